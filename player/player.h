@@ -1,0 +1,101 @@
+// The vector-movie engine: reads a movie, runs its timelines and scripts, answers pointer
+// input through the movie's buttons and draws through a Painter. It knows no platform: time
+// arrives as Tick() calls, pointer input as calls in the view's pixels.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "player/model/model.h"
+#include "player/raster/painter.h"
+
+namespace ws::player {
+
+// A movie that cannot be read. what() names the problem and where: the tag and byte offset.
+class MovieError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class ScaleMode : uint8_t { NoBorder, ShowAll, ExactFit, NoScale };
+
+struct Settings {
+  bool play = false;  // the main timeline starts by itself
+  bool loop = true;   // after the main timeline's last frame, play goes on at its first
+  ScaleMode scale = ScaleMode::NoBorder;
+  Quality quality = Quality::High;
+  bool device_font = false;
+  std::optional<RGBA> background;  // overrides the movie's own background colour
+};
+
+// One node of the display tree, for tests and tools.
+struct InstanceInfo {
+  std::string path;      // host form: "Tarnvik/date"; "" for the main timeline
+  std::string name;      // instance name ("" when none)
+  int depth = 0;
+  uint16_t character = 0;
+  std::string kind;      // "sprite", "shape", "morph", "text", "button", "bitmap"
+  Matrix matrix;
+  ColorTransform cx;
+  uint16_t ratio = 0;
+  int current_frame = 0;  // 1-based, sprites only
+  int frame_count = 0;
+  bool playing = false;
+  bool visible = true;
+  double rotation = 0;    // degrees, as _rotation reads it
+};
+
+class Player {
+ public:
+  using CommandHandler = std::function<void(const std::string& command, const std::string& args)>;
+
+  // Reads the movie and builds its first frame; frame 1's actions run before this returns
+  // (commands they raise reach `on_command` from inside this call). Throws MovieError.
+  static std::unique_ptr<Player> Create(std::span<const uint8_t> movie, const Settings& settings,
+                                        CommandHandler on_command);
+  virtual ~Player() = default;
+
+  virtual double FrameRate() const = 0;      // frames per second
+  virtual RGBA Background() const = 0;       // the colour that the stage is cleared to
+  virtual int StageWidthTwips() const = 0;
+  virtual int StageHeightTwips() const = 0;
+
+  // The view in pixels; the movie is laid into it by the scale mode.
+  virtual void SetViewSize(int width_px, int height_px) = 0;
+
+  // One frame interval: every playing timeline moves on one frame, scripts run.
+  virtual void Tick() = 0;
+
+  // The host's go-to: the clip at `path` ("Tarnvik/date", "" = main timeline) goes to frame
+  // index + 1, runs that frame's actions and stops there. An unknown path, a path that names
+  // no clip, or an index outside the clip is ignored.
+  virtual void GotoFrame(std::string_view path, int32_t index) = 0;
+
+  // Pointer input in view pixels (fractions allowed).
+  virtual void PointerMove(float x, float y) = 0;
+  virtual void PointerDown(float x, float y) = 0;
+  virtual void PointerUp(float x, float y) = 0;
+  virtual void PointerLeave() = 0;
+
+  // Draws what changed since the last call (everything on the first call and after
+  // SetViewSize or ForceRedraw) into `target`, which must have the view's size and keep its
+  // contents between calls. `dirty` receives the rectangles that were redrawn.
+  virtual void Render(FrameBuffer& target, Painter& painter, std::vector<IntRect>& dirty) = 0;
+  virtual void ForceRedraw() = 0;
+
+  // Inspection, for tests and tools.
+  virtual std::vector<InstanceInfo> Inspect() const = 0;
+  // Whether the clip at `path` (host form) is drawn: its own _visible and every ancestor's.
+  // nullopt when the path names no instance.
+  virtual std::optional<bool> IsShown(std::string_view path) const = 0;
+  virtual std::optional<InstanceInfo> Find(std::string_view path) const = 0;
+};
+
+}  // namespace ws::player
