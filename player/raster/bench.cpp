@@ -1,0 +1,54 @@
+#include "player/raster/bench.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "player/raster/cairo_painter.h"
+
+namespace ws::player {
+namespace {
+
+template <typename F>
+double MedianMs(const RedrawBenchOptions& options, F&& run) {
+  for (int i = 0; i < options.warmup; ++i) run();
+  std::vector<double> times;
+  for (int i = 0; i < std::max(1, options.runs); ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    run();
+    const auto t1 = std::chrono::steady_clock::now();
+    times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+}  // namespace
+
+void RunRedrawBench(int width, int height, const DrawFrame& draw_frame, std::ostream& out,
+                    const RedrawBenchOptions& options) {
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+  FrameBuffer fb{pixels.data(), width, height, width};
+  const std::string size = std::to_string(width) + "x" + std::to_string(height);
+
+  auto ours = MakePainter(Quality::High);
+  const double ours_ms = MedianMs(options, [&] { draw_frame(*ours, fb); });
+  auto cairo = MakeCairoPainter(Quality::High);
+  const double cairo_ms = MedianMs(options, [&] { draw_frame(*cairo, fb); });
+  volatile uint32_t sink = 0;
+  int fill = 0;
+  const double memset_ms = MedianMs(options, [&] {
+    std::memset(pixels.data(), ++fill & 0xFF, pixels.size() * sizeof(uint32_t));
+    sink = sink + pixels[pixels.size() / 2];
+  });
+
+  out << "redraw_ms_" << size << " " << ours_ms << "\n";
+  out << "redraw_cairo_ms_" << size << " " << cairo_ms << "\n";
+  out << "redraw_speedup_vs_cairo_" << size << " " << cairo_ms / ours_ms << "\n";
+  out << "memset_ms_" << size << " " << memset_ms << "\n";
+  out << "redraw_vs_memset_" << size << " " << ours_ms / memset_ms << "\n";
+}
+
+}  // namespace ws::player

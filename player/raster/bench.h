@@ -1,0 +1,31 @@
+// The redraw benchmark: one full frame drawn through our painter and through the Cairo
+// reference painter, against a memset of the same buffer.
+#pragma once
+
+#include <functional>
+#include <ostream>
+
+#include "player/raster/painter.h"
+
+namespace ws::player {
+
+// Draws one whole frame into the buffer through the painter (Begin ... End included).
+using DrawFrame = std::function<void(Painter& painter, FrameBuffer& target)>;
+
+struct RedrawBenchOptions {
+  int runs = 9;     // timed runs per measurement; the median is reported
+  int warmup = 2;   // untimed runs first
+};
+
+// Prints, one "KEY VALUE" per line, for a w x h frame:
+//   redraw_ms_WxH, redraw_cairo_ms_WxH, redraw_speedup_vs_cairo_WxH,
+//   memset_ms_WxH, redraw_vs_memset_WxH
+void RunRedrawBench(int width, int height, const DrawFrame& draw_frame, std::ostream& out,
+                    const RedrawBenchOptions& options = {});
+
+// A stand-in frame for the benchmark and tests: a white stage filled the way the clock movie
+// fills it (photo-sized bitmap rectangles, a radial vignette, gradient and outlined hands, a
+// glyph), scaled to cover the buffer.
+void DrawSampleScene(Painter& painter, FrameBuffer& target);
+
+}  // namespace ws::player

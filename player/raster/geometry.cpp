@@ -1,0 +1,95 @@
+#include "player/raster/geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace ws::player::raster {
+
+bool UsableMatrix(const Matrix& m) {
+  for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty})
+    if (!std::isfinite(v)) return false;
+  const double det = m.Determinant();
+  return std::isfinite(det) && std::fabs(det) > 1e-12;
+}
+
+namespace {
+
+bool OutsideBox(double xmin, double ymin, double xmax, double ymax, const IntRect& box) {
+  return xmax <= box.x0 || xmin >= box.x1 || ymax <= box.y0 || ymin >= box.y1;
+}
+
+}  // namespace
+
+void FlattenEdge(const Edge& e, const Matrix& m, const IntRect& box, std::vector<PointD>& pts) {
+  pts.clear();
+  const Point p0 = m.Apply(e.x0, e.y0);
+  const Point p1 = m.Apply(e.x1, e.y1);
+  pts.push_back({p0.x, p0.y});
+  if (e.curved) {
+    const Point c = m.Apply(e.cx, e.cy);
+    const double xmin = std::min({p0.x, c.x, p1.x}), xmax = std::max({p0.x, c.x, p1.x});
+    const double ymin = std::min({p0.y, c.y, p1.y}), ymax = std::max({p0.y, c.y, p1.y});
+    if (!OutsideBox(xmin, ymin, xmax, ymax, box)) {
+      // A quadratic cut into n equal steps strays at most |p0 - 2c + p1| / (8 n^2).
+      const double ddx = p0.x - 2 * c.x + p1.x, ddy = p0.y - 2 * c.y + p1.y;
+      const double dd = std::sqrt(ddx * ddx + ddy * ddy);
+      double steps = std::ceil(std::sqrt(dd / (8.0 * kFlatness)));
+      if (!(steps >= 1)) steps = 1;
+      const int n = static_cast<int>(std::min(steps, 512.0));
+      for (int i = 1; i < n; ++i) {
+        const double t = static_cast<double>(i) / n, u = 1 - t;
+        pts.push_back({u * u * p0.x + 2 * u * t * c.x + t * t * p1.x,
+                       u * u * p0.y + 2 * u * t * c.y + t * t * p1.y});
+      }
+    }
+  }
+  pts.push_back({p1.x, p1.y});
+}
+
+namespace {
+
+void AddCircle(Rasterizer& rast, int32_t style, PointD p, double r) {
+  const IntRect& box = rast.Box();
+  if (OutsideBox(p.x - r, p.y - r, p.x + r, p.y + r, box)) return;
+  // Enough sides that each chord strays less than the flatness from the circle.
+  int n = 8;
+  if (r > kFlatness) {
+    const double step = 2 * std::acos(1 - kFlatness / r);
+    n = static_cast<int>(std::clamp(std::ceil(2 * std::numbers::pi / step), 8.0, 256.0));
+  }
+  double px = p.x + r, py = p.y;
+  for (int i = 1; i <= n; ++i) {
+    const double t = 2 * std::numbers::pi * i / n;
+    const double qx = i == n ? p.x + r : p.x + r * std::cos(t);
+    const double qy = i == n ? p.y : p.y + r * std::sin(t);
+    rast.AddLine(style, px, py, qx, qy);
+    px = qx;
+    py = qy;
+  }
+}
+
+}  // namespace
+
+void StrokePolyline(Rasterizer& rast, int32_t style, std::span<const PointD> pts, double width) {
+  if (pts.empty() || !(width > 0) || !std::isfinite(width)) return;
+  const double r = width * 0.5;
+  const IntRect& box = rast.Box();
+  for (size_t i = 0; i + 1 < pts.size(); ++i) {
+    const PointD a = pts[i], b = pts[i + 1];
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double len = std::sqrt(dx * dx + dy * dy);
+    if (!(len > 0) || !std::isfinite(len)) continue;
+    if (OutsideBox(std::min(a.x, b.x) - r, std::min(a.y, b.y) - r, std::max(a.x, b.x) + r,
+                   std::max(a.y, b.y) + r, box))
+      continue;
+    const double nx = -dy / len * r, ny = dx / len * r;
+    // a - n, b - n, b + n, a + n: the same turning sense as the circles below.
+    const PointD q[4] = {{a.x - nx, a.y - ny}, {b.x - nx, b.y - ny}, {b.x + nx, b.y + ny},
+                         {a.x + nx, a.y + ny}};
+    for (int k = 0; k < 4; ++k) rast.AddLine(style, q[k].x, q[k].y, q[(k + 1) % 4].x, q[(k + 1) % 4].y);
+  }
+  for (const PointD& p : pts) AddCircle(rast, style, p, r);
+}
+
+}  // namespace ws::player::raster

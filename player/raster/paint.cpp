@@ -1,0 +1,320 @@
+#include "player/raster/paint.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "player/raster/geometry.h"
+
+namespace ws::player::raster {
+namespace {
+
+// x * a / 255, rounded, on the two 8-bit lanes of 0x00XX00YY.
+inline uint32_t MulLanes(uint32_t lanes, uint32_t a) {
+  uint32_t t = lanes * a + 0x00800080u;
+  t = (t + ((t >> 8) & 0x00FF00FFu)) >> 8;
+  return t & 0x00FF00FFu;
+}
+
+// Every channel of a premultiplied pixel times a / 255.
+inline uint32_t Scale(uint32_t p, uint32_t a) {
+  return MulLanes(p & 0x00FF00FFu, a) | (MulLanes((p >> 8) & 0x00FF00FFu, a) << 8);
+}
+
+inline uint32_t Over(uint32_t src, uint32_t dst) {
+  return src + Scale(dst, 255 - (src >> 24));
+}
+
+inline uint32_t Pack(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+  return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+// Straight colour through the transform, then premultiplied.
+inline uint32_t TransformPixel(uint32_t p, const ColorTransform& cx) {
+  const uint32_t a = p >> 24;
+  if (a == 0 && cx.aa <= 0) return 0;
+  RGBA c;
+  c.a = static_cast<uint8_t>(a);
+  if (a == 0) {
+    c.r = c.g = c.b = 0;
+  } else {
+    c.r = static_cast<uint8_t>(std::min<uint32_t>(255, (((p >> 16) & 255) * 255 + a / 2) / a));
+    c.g = static_cast<uint8_t>(std::min<uint32_t>(255, (((p >> 8) & 255) * 255 + a / 2) / a));
+    c.b = static_cast<uint8_t>(std::min<uint32_t>(255, ((p & 255) * 255 + a / 2) / a));
+  }
+  return Premultiply(cx.Apply(c));
+}
+
+inline uint8_t LerpU8(uint8_t a, uint8_t b, double t) {
+  return static_cast<uint8_t>(std::lround(a + (b - a) * t));
+}
+
+// Bilinear blend of four premultiplied pixels with weights fx, fy in 0..256.
+inline uint32_t Bilinear(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t fx,
+                         uint32_t fy) {
+  const uint32_t w11 = (fx * fy) >> 8;  // 0..256
+  const uint32_t w10 = fx - w11;
+  const uint32_t w01 = fy - w11;
+  const uint32_t w00 = 256 - fx - fy + w11;
+  const uint32_t rb = ((p00 & 0x00FF00FFu) * w00 + (p10 & 0x00FF00FFu) * w10 +
+                       (p01 & 0x00FF00FFu) * w01 + (p11 & 0x00FF00FFu) * w11 + 0x00800080u) >>
+                      8;
+  const uint32_t ag = (((p00 >> 8) & 0x00FF00FFu) * w00 + ((p10 >> 8) & 0x00FF00FFu) * w10 +
+                       ((p01 >> 8) & 0x00FF00FFu) * w01 + ((p11 >> 8) & 0x00FF00FFu) * w11 +
+                       0x00800080u) >>
+                      8;
+  return (rb & 0x00FF00FFu) | ((ag & 0x00FF00FFu) << 8);
+}
+
+inline int Wrap(int64_t v, int n) {
+  int64_t r = v % n;
+  if (r < 0) r += n;
+  return static_cast<int>(r);
+}
+
+inline int Clamp(int64_t v, int n) { return static_cast<int>(std::clamp<int64_t>(v, 0, n - 1)); }
+
+// Image coordinates are kept in 16.16 fixed point, limited so nothing overflows.
+inline int64_t ToFixed(double v) {
+  return static_cast<int64_t>(std::clamp(v, -1e9, 1e9) * 65536.0);
+}
+
+}  // namespace
+
+uint32_t Premultiply(RGBA c) {
+  const uint32_t a = c.a;
+  auto mul = [a](uint32_t v) { return (v * a + 127) / 255; };
+  return Pack(a, mul(c.r), mul(c.g), mul(c.b));
+}
+
+void Paint::SetupSolid(RGBA color, const ColorTransform& cx) {
+  kind_ = Kind::Solid;
+  color_ = Premultiply(cx.Apply(color));
+}
+
+void Paint::Setup(const FillStyle& fill, const Matrix& to_pixels, const ColorTransform& cx,
+                  const RGBA* solid, bool smooth_allowed) {
+  kind_ = Kind::None;
+  if (solid != nullptr) return SetupSolid(*solid, cx);
+  switch (fill.kind) {
+    case FillKind::Solid:
+      return SetupSolid(fill.color, cx);
+    case FillKind::LinearGradient:
+    case FillKind::RadialGradient: {
+      if (fill.stops.empty()) return;
+      if (!Matrix::Concat(to_pixels, fill.matrix).Invert(inv_) || !UsableMatrix(inv_)) return;
+      // 256 entries across the ratio range, pad beyond the first and last stop.
+      const auto& stops = fill.stops;
+      size_t s = 0;
+      for (int i = 0; i < 256; ++i) {
+        while (s < stops.size() && stops[s].ratio < i) ++s;
+        RGBA c;
+        if (s == 0) {
+          c = stops.front().color;
+        } else if (s == stops.size()) {
+          c = stops.back().color;
+        } else {
+          const GradientStop& a = stops[s - 1];
+          const GradientStop& b = stops[s];
+          const double t = b.ratio == a.ratio ? 1.0 : (i - a.ratio) / double(b.ratio - a.ratio);
+          c = {LerpU8(a.color.r, b.color.r, t), LerpU8(a.color.g, b.color.g, t),
+               LerpU8(a.color.b, b.color.b, t), LerpU8(a.color.a, b.color.a, t)};
+        }
+        lut_[i] = Premultiply(cx.Apply(c));
+      }
+      kind_ = fill.kind == FillKind::LinearGradient ? Kind::Linear : Kind::Radial;
+      return;
+    }
+    case FillKind::Bitmap: {
+      const Bitmap* bmp = fill.bitmap.get();
+      if (bmp == nullptr || bmp->width <= 0 || bmp->height <= 0 ||
+          bmp->pixels.size() < static_cast<size_t>(bmp->width) * bmp->height)
+        return;
+      if (!Matrix::Concat(to_pixels, fill.matrix).Invert(inv_) || !UsableMatrix(inv_)) return;
+      bitmap_ = bmp;
+      repeat_ = fill.bitmap_repeat;
+      smooth_ = fill.bitmap_smooth && smooth_allowed;
+      cx_ = cx;
+      cx_identity_ = cx.IsIdentity();
+      kind_ = Kind::Bitmap;
+      return;
+    }
+  }
+}
+
+void Paint::Fetch(int x, int y, int n, uint32_t* out) const {
+  switch (kind_) {
+    case Kind::None:
+      std::fill_n(out, n, 0u);
+      return;
+    case Kind::Solid:
+      std::fill_n(out, n, color_);
+      return;
+    case Kind::Linear:
+    case Kind::Radial:
+      return FetchGradient(x, y, n, out);
+    case Kind::Bitmap:
+      return FetchBitmap(x, y, n, out);
+  }
+}
+
+void Paint::FetchGradient(int x, int y, int n, uint32_t* out) const {
+  double gx = inv_.a * (x + 0.5) + inv_.c * (y + 0.5) + inv_.tx;
+  double gy = inv_.b * (x + 0.5) + inv_.d * (y + 0.5) + inv_.ty;
+  constexpr double kScale = 255.0 / 32768.0;
+  if (kind_ == Kind::Linear) {
+    for (int i = 0; i < n; ++i, gx += inv_.a) {
+      const double t = (gx + 16384.0) * kScale;
+      const int idx = t <= 0 ? 0 : t >= 255 ? 255 : static_cast<int>(t + 0.5);
+      out[i] = lut_[idx];
+    }
+  } else {
+    constexpr double kRadial = 255.0 / 16384.0;
+    for (int i = 0; i < n; ++i, gx += inv_.a, gy += inv_.b) {
+      const double t = std::sqrt(gx * gx + gy * gy) * kRadial;
+      const int idx = t >= 255 || !(t >= 0) ? 255 : static_cast<int>(t + 0.5);
+      out[i] = lut_[idx];
+    }
+  }
+}
+
+void Paint::FetchBitmap(int x, int y, int n, uint32_t* out) const {
+  const int w = bitmap_->width, h = bitmap_->height;
+  const uint32_t* px = bitmap_->pixels.data();
+  const double cxp = x + 0.5, cyp = y + 0.5;
+  double u = inv_.a * cxp + inv_.c * cyp + inv_.tx;
+  double v = inv_.b * cxp + inv_.d * cyp + inv_.ty;
+  const bool axis_aligned = inv_.b == 0;
+  if (!smooth_) {
+    int64_t fu = ToFixed(u), fv = ToFixed(v);
+    const int64_t du = ToFixed(inv_.a), dv = ToFixed(inv_.b);
+    if (axis_aligned) {
+      const int64_t iy = fv >> 16;
+      const uint32_t* row = px + static_cast<size_t>(repeat_ ? Wrap(iy, h) : Clamp(iy, h)) * w;
+      for (int i = 0; i < n; ++i, fu += du) {
+        const int64_t ix = fu >> 16;
+        out[i] = row[repeat_ ? Wrap(ix, w) : Clamp(ix, w)];
+      }
+    } else {
+      for (int i = 0; i < n; ++i, fu += du, fv += dv) {
+        const int64_t ix = fu >> 16, iy = fv >> 16;
+        const int xx = repeat_ ? Wrap(ix, w) : Clamp(ix, w);
+        const int yy = repeat_ ? Wrap(iy, h) : Clamp(iy, h);
+        out[i] = px[static_cast<size_t>(yy) * w + xx];
+      }
+    }
+  } else {
+    // Bilinear: the four image pixels whose centres surround the sample point.
+    int64_t fu = ToFixed(u - 0.5), fv = ToFixed(v - 0.5);
+    const int64_t du = ToFixed(inv_.a), dv = ToFixed(inv_.b);
+    if (axis_aligned) {
+      const int64_t iy = fv >> 16;
+      const uint32_t fy = static_cast<uint32_t>((fv >> 8) & 0xFF);
+      const int y0 = repeat_ ? Wrap(iy, h) : Clamp(iy, h);
+      const int y1 = repeat_ ? Wrap(iy + 1, h) : Clamp(iy + 1, h);
+      const uint32_t* r0 = px + static_cast<size_t>(y0) * w;
+      const uint32_t* r1 = px + static_cast<size_t>(y1) * w;
+      int i = 0;
+      if (!repeat_) {
+        // Leading and trailing samples clamp; those in between read two columns directly.
+        for (; i < n && (fu >> 16) < 0; ++i, fu += du) {
+          const uint32_t fx = static_cast<uint32_t>((fu >> 8) & 0xFF);
+          const int x0 = Clamp(fu >> 16, w), x1 = Clamp((fu >> 16) + 1, w);
+          out[i] = Bilinear(r0[x0], r0[x1], r1[x0], r1[x1], fx, fy);
+        }
+        for (; i < n && (fu >> 16) >= 0 && (fu >> 16) + 1 < w; ++i, fu += du) {
+          const uint32_t fx = static_cast<uint32_t>((fu >> 8) & 0xFF);
+          const size_t x0 = static_cast<size_t>(fu >> 16);
+          out[i] = Bilinear(r0[x0], r0[x0 + 1], r1[x0], r1[x0 + 1], fx, fy);
+        }
+      }
+      for (; i < n; ++i, fu += du) {
+        const uint32_t fx = static_cast<uint32_t>((fu >> 8) & 0xFF);
+        const int64_t ix = fu >> 16;
+        const int x0 = repeat_ ? Wrap(ix, w) : Clamp(ix, w);
+        const int x1 = repeat_ ? Wrap(ix + 1, w) : Clamp(ix + 1, w);
+        out[i] = Bilinear(r0[x0], r0[x1], r1[x0], r1[x1], fx, fy);
+      }
+    } else {
+      for (int i = 0; i < n; ++i, fu += du, fv += dv) {
+        const uint32_t fx = static_cast<uint32_t>((fu >> 8) & 0xFF);
+        const uint32_t fy = static_cast<uint32_t>((fv >> 8) & 0xFF);
+        const int64_t ix = fu >> 16, iy = fv >> 16;
+        const int x0 = repeat_ ? Wrap(ix, w) : Clamp(ix, w);
+        const int x1 = repeat_ ? Wrap(ix + 1, w) : Clamp(ix + 1, w);
+        const int y0 = repeat_ ? Wrap(iy, h) : Clamp(iy, h);
+        const int y1 = repeat_ ? Wrap(iy + 1, h) : Clamp(iy + 1, h);
+        const uint32_t* r0 = px + static_cast<size_t>(y0) * w;
+        const uint32_t* r1 = px + static_cast<size_t>(y1) * w;
+        out[i] = Bilinear(r0[x0], r0[x1], r1[x0], r1[x1], fx, fy);
+      }
+    }
+  }
+  if (!cx_identity_)
+    for (int i = 0; i < n; ++i) out[i] = TransformPixel(out[i], cx_);
+}
+
+void CompositeRow(uint32_t* dst, const uint32_t* src, uint32_t solid, int n, int cov,
+                  const uint8_t* mask) {
+  if (src == nullptr) {
+    if (cov != -1) {
+      const uint32_t c = cov == 255 ? solid : Scale(solid, static_cast<uint32_t>(cov));
+      if ((c >> 24) == 255) {
+        std::fill_n(dst, n, c);
+      } else if (c != 0) {
+        const uint32_t inv = 255 - (c >> 24);
+        for (int i = 0; i < n; ++i) dst[i] = c + Scale(dst[i], inv);
+      }
+    } else {
+      for (int i = 0; i < n; ++i) {
+        const uint32_t m = mask[i];
+        const uint32_t c = m == 255 ? solid : Scale(solid, m);
+        dst[i] = Over(c, dst[i]);
+      }
+    }
+    return;
+  }
+  if (cov == 255) {
+    for (int i = 0; i < n; ++i) {
+      const uint32_t s = src[i];
+      const uint32_t a = s >> 24;
+      if (a == 255) {
+        dst[i] = s;
+      } else if (a != 0) {
+        dst[i] = s + Scale(dst[i], 255 - a);
+      }
+    }
+  } else if (cov != -1) {
+    for (int i = 0; i < n; ++i) dst[i] = Over(Scale(src[i], static_cast<uint32_t>(cov)), dst[i]);
+  } else {
+    for (int i = 0; i < n; ++i) dst[i] = Over(Scale(src[i], mask[i]), dst[i]);
+  }
+}
+
+void AccumulateRow(uint32_t* acc, const uint32_t* src, uint32_t solid, int n, int cov,
+                   const uint8_t* mask) {
+  for (int i = 0; i < n; ++i) {
+    const uint32_t p = src != nullptr ? src[i] : solid;
+    const uint32_t c = cov == -1 ? mask[i] : static_cast<uint32_t>(cov);
+    uint32_t* a = acc + 4 * i;
+    a[0] += (p >> 24) * c;
+    a[1] += ((p >> 16) & 255) * c;
+    a[2] += ((p >> 8) & 255) * c;
+    a[3] += (p & 255) * c;
+  }
+}
+
+void CompositeAccumulated(uint32_t* dst, uint32_t* acc, int n) {
+  for (int i = 0; i < n; ++i) {
+    uint32_t* a = acc + 4 * i;
+    if (a[0] != 0) {
+      const uint32_t al = std::min<uint32_t>(255, (a[0] + 127) / 255);
+      const uint32_t r = std::min<uint32_t>(al, (a[1] + 127) / 255);
+      const uint32_t g = std::min<uint32_t>(al, (a[2] + 127) / 255);
+      const uint32_t b = std::min<uint32_t>(al, (a[3] + 127) / 255);
+      dst[i] = Over(Pack(al, r, g, b), dst[i]);
+    }
+    a[0] = a[1] = a[2] = a[3] = 0;
+  }
+}
+
+}  // namespace ws::player::raster

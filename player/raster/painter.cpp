@@ -1,0 +1,215 @@
+// Our painter: edges -> coverage -> paint -> composite.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "player/raster/coverage.h"
+#include "player/raster/geometry.h"
+#include "player/raster/paint.h"
+#include "player/raster/painter.h"
+
+namespace ws::player {
+namespace {
+
+using raster::Cell;
+using raster::Paint;
+using raster::PointD;
+using raster::Span;
+
+class RasterPainter final : public Painter {
+ public:
+  explicit RasterPainter(Quality quality) : quality_(quality) {}
+
+  void Begin(FrameBuffer& target, IntRect clip, RGBA background) override {
+    target_ = target;
+    clip_ = {std::max(clip.x0, 0), std::max(clip.y0, 0), std::min(clip.x1, target.width),
+             std::min(clip.y1, target.height)};
+    if (target.pixels == nullptr || target.stride < target.width || clip_.Empty()) {
+      clip_ = {};
+      return;
+    }
+    if (mask_.size() < static_cast<size_t>(target.width)) {
+      mask_.resize(target.width);
+      src_.resize(target.width);
+      acc_.assign(static_cast<size_t>(target.width) * 4, 0);
+    }
+    const uint32_t bg = raster::Premultiply(background);
+    for (int y = clip_.y0; y < clip_.y1; ++y)
+      std::fill_n(Row(y) + clip_.x0, clip_.Width(), bg);
+  }
+
+  void DrawShape(const Shape& shape, const Matrix& to_pixels, const ColorTransform& cx,
+                 const RGBA* solid) override {
+    if (clip_.Empty() || !raster::UsableMatrix(to_pixels)) return;
+    DrawFills(shape, to_pixels, cx, solid);
+    DrawLines(shape, to_pixels, cx);
+  }
+
+  void End() override { clip_ = {}; }
+
+ private:
+  uint32_t* Row(int y) const { return target_.pixels + static_cast<size_t>(y) * target_.stride; }
+  bool Antialias() const { return quality_ == Quality::High; }
+
+  // Fills that paint the same solid colour share one slot, so the edges between them cancel
+  // out; every other used fill gets its own slot.
+  void AssignSlots(const Shape& shape, const ColorTransform& cx, const RGBA* solid) {
+    const size_t nfills = shape.fills.size();
+    slot_of_fill_.assign(nfills + 1, -1);
+    std::vector<uint8_t>& used = used_fill_;
+    used.assign(nfills + 1, 0);
+    for (const Edge& e : shape.edges) {
+      if (e.fill0 != 0 && e.fill0 <= nfills) used[e.fill0] = 1;
+      if (e.fill1 != 0 && e.fill1 <= nfills) used[e.fill1] = 1;
+    }
+    slots_used_ = 0;
+    for (size_t f = 1; f <= nfills; ++f) {
+      if (!used[f]) continue;
+      const FillStyle& style = shape.fills[f - 1];
+      if (slots_used_ >= paints_.size()) paints_.emplace_back();
+      Paint& p = paints_[slots_used_];
+      p.Setup(style, to_pixels_, cx, solid, quality_ == Quality::High);
+      if (p.kind() == Paint::Kind::Solid) {
+        int shared = -1;
+        for (size_t s = 0; s < slots_used_; ++s)
+          if (paints_[s].kind() == Paint::Kind::Solid && paints_[s].color() == p.color())
+            shared = static_cast<int>(s);
+        if (shared >= 0) {
+          slot_of_fill_[f] = shared;
+          continue;
+        }
+      }
+      slot_of_fill_[f] = static_cast<int>(slots_used_++);
+    }
+  }
+
+  int SlotOf(const Shape& shape, uint16_t fill) const {
+    return fill == 0 || fill > shape.fills.size() ? -1 : slot_of_fill_[fill];
+  }
+
+  void DrawFills(const Shape& shape, const Matrix& m, const ColorTransform& cx,
+                 const RGBA* solid) {
+    to_pixels_ = m;
+    AssignSlots(shape, cx, solid);
+    if (slots_used_ == 0) return;
+    rast_.Reset(clip_);
+    for (const Edge& e : shape.edges) {
+      const int s0 = SlotOf(shape, e.fill0), s1 = SlotOf(shape, e.fill1);
+      if (s0 == s1) continue;  // the same paint on both sides: no boundary
+      raster::FlattenEdge(e, m, clip_, pts_);
+      for (size_t i = 0; i + 1 < pts_.size(); ++i) {
+        const PointD a = pts_[i], b = pts_[i + 1];
+        if (s1 >= 0) rast_.AddLine(s1, a.x, a.y, b.x, b.y);
+        if (s0 >= 0) rast_.AddLine(s0, b.x, b.y, a.x, a.y);
+      }
+    }
+    if (slots_used_ == 1) {
+      RenderSingle(paints_[0]);
+    } else {
+      RenderAccumulated();
+    }
+  }
+
+  void DrawLines(const Shape& shape, const Matrix& m, const ColorTransform& cx) {
+    if (shape.lines.empty()) return;
+    // The line width follows the matrix's mean scale, never thinner than one pixel.
+    const double scale = std::sqrt(std::fabs(m.Determinant()));
+    for (size_t l = 1; l <= shape.lines.size(); ++l) {
+      const LineStyle& style = shape.lines[l - 1];
+      bool any = false;
+      for (const Edge& e : shape.edges) any = any || e.line == l;
+      if (!any) continue;
+      const double width = std::max(1.0, style.width * scale);
+      rast_.Reset(clip_);
+      for (const Edge& e : shape.edges) {
+        if (e.line != l) continue;
+        raster::FlattenEdge(e, m, clip_, pts_);
+        raster::StrokePolyline(rast_, 0, pts_, width);
+      }
+      Paint p;
+      p.SetupSolid(style.color, cx);
+      RenderSingle(p);
+    }
+  }
+
+  // One paint: coverage spans composite straight onto the target.
+  void RenderSingle(const Paint& paint) {
+    if (paint.kind() == Paint::Kind::None) return;
+    const bool solid = paint.kind() == Paint::Kind::Solid;
+    for (int y = rast_.RowBegin(); y < rast_.RowEnd(); ++y) {
+      std::span<const Cell> cells = rast_.SortedRow(y);
+      if (cells.empty()) continue;
+      raster::SweepCells(cells, clip_.x1, Antialias(), spans_, mask_.data());
+      uint32_t* row = Row(y);
+      for (const Span& s : spans_) {
+        const int n = s.x1 - s.x0;
+        const uint8_t* mask = mask_.data() + s.x0;
+        if (solid) {
+          raster::CompositeRow(row + s.x0, nullptr, paint.color(), n, s.cov, mask);
+        } else {
+          paint.Fetch(s.x0, y, n, src_.data());
+          raster::CompositeRow(row + s.x0, src_.data(), 0, n, s.cov, mask);
+        }
+      }
+    }
+  }
+
+  // Several paints: each pixel sums the coverage-weighted paints of all slots first.
+  void RenderAccumulated() {
+    for (int y = rast_.RowBegin(); y < rast_.RowEnd(); ++y) {
+      std::span<const Cell> cells = rast_.SortedRow(y);
+      if (cells.empty()) continue;
+      int xmin = clip_.x1, xmax = clip_.x0;
+      size_t i = 0;
+      while (i < cells.size()) {
+        const int slot = cells[i].style;
+        size_t j = i;
+        while (j < cells.size() && cells[j].style == slot) ++j;
+        raster::SweepCells(cells.subspan(i, j - i), clip_.x1, Antialias(), spans_, mask_.data());
+        const Paint& paint = paints_[slot];
+        const bool solid = paint.kind() == Paint::Kind::Solid;
+        if (paint.kind() != Paint::Kind::None) {
+          for (const Span& s : spans_) {
+            const int n = s.x1 - s.x0;
+            const uint32_t* src = nullptr;
+            if (!solid) {
+              paint.Fetch(s.x0, y, n, src_.data());
+              src = src_.data();
+            }
+            raster::AccumulateRow(acc_.data() + 4 * static_cast<size_t>(s.x0), src,
+                                  paint.color(), n, s.cov, mask_.data() + s.x0);
+            xmin = std::min(xmin, s.x0);
+            xmax = std::max(xmax, s.x1);
+          }
+        }
+        i = j;
+      }
+      if (xmax > xmin)
+        raster::CompositeAccumulated(Row(y) + xmin, acc_.data() + 4 * static_cast<size_t>(xmin),
+                                     xmax - xmin);
+    }
+  }
+
+  Quality quality_;
+  FrameBuffer target_;
+  IntRect clip_;
+  Matrix to_pixels_;
+  raster::Rasterizer rast_;
+  std::vector<Paint> paints_;
+  size_t slots_used_ = 0;
+  std::vector<int> slot_of_fill_;
+  std::vector<uint8_t> used_fill_;
+  std::vector<PointD> pts_;
+  std::vector<Span> spans_;
+  std::vector<uint8_t> mask_;
+  std::vector<uint32_t> src_;
+  std::vector<uint32_t> acc_;
+};
+
+}  // namespace
+
+std::unique_ptr<Painter> MakePainter(Quality quality) {
+  return std::make_unique<RasterPainter>(quality);
+}
+
+}  // namespace ws::player
