@@ -1,0 +1,54 @@
+// Sends the window's pointer and key input to whoever answers it: positions over the player's
+// child window go to the child in child pixels, positions in the margin around it go to the
+// window's handlers in layout units, and every key goes to the window's key handler.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/platform.h"
+
+namespace ws::platform::sdl {
+
+// Mouse buttons and shift state as the window's handlers receive them.
+inline constexpr int16_t kButtonLeft = 1, kButtonRight = 2, kButtonMiddle = 4;
+inline constexpr int16_t kShiftMask = 1, kCtrlMask = 2, kAltMask = 4;
+
+class InputRouter {
+ public:
+  // layout_units_per_pixel: 1.5 at 15 twips per pixel and 10 twips per layout unit.
+  explicit InputRouter(float layout_units_per_pixel) : units_per_px_(layout_units_per_pixel) {}
+
+  void SetChild(ChildWindow* child) { child_ = child; }
+  void SetChildBounds(int x, int y, int width, int height);
+  void SetEvents(WindowEvents* events) { events_ = events; }
+
+  // Where the pointer rests when the window appears (window pixels). A motion report at this
+  // position is no movement.
+  void SetPointerPosition(float x, float y);
+
+  // Pointer input in window pixels. A move to the position that the pointer already has is
+  // dropped: X reports one when a window appears under a resting pointer.
+  void PointerMove(float x, float y, int16_t buttons, int16_t shift);
+  void PointerDown(float x, float y, int16_t button, int16_t shift);
+  void PointerUp(float x, float y, int16_t button, int16_t shift);
+  // The pointer went out of the window.
+  void PointerLeftWindow();
+  void Key(int16_t key_code, int16_t shift);
+
+  bool InChild(float x, float y) const;
+  bool pointer_in_child() const { return in_child_; }
+
+ private:
+  // Tells the child that the pointer left it, if it was over it.
+  void LeaveChild();
+
+  float units_per_px_;
+  ChildWindow* child_ = nullptr;
+  WindowEvents* events_ = nullptr;
+  int cx_ = 0, cy_ = 0, cw_ = 0, ch_ = 0;
+  std::optional<float> last_x_, last_y_;
+  bool in_child_ = false;
+};
+
+}  // namespace ws::platform::sdl

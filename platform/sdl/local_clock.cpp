@@ -1,0 +1,47 @@
+#include "platform/sdl/local_clock.h"
+
+namespace ws::platform::sdl {
+namespace {
+
+std::tm LocalNow(long* nanoseconds) {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  std::tm local{};
+  localtime_r(&ts.tv_sec, &local);
+  if (nanoseconds) *nanoseconds = ts.tv_nsec;
+  return local;
+}
+
+}  // namespace
+
+TimeOfDay TimeOfDayFrom(const std::tm& local) {
+  TimeOfDay t;
+  t.hour = static_cast<int16_t>(local.tm_hour);
+  t.minute = static_cast<int16_t>(local.tm_min);
+  // A leap second reads as :60; the clock's frame range ends at 59.
+  t.second = static_cast<int16_t>(local.tm_sec > 59 ? 59 : local.tm_sec);
+  return t;
+}
+
+CalendarDate DateFrom(const std::tm& local) {
+  CalendarDate d;
+  d.year = static_cast<int16_t>(local.tm_year + 1900);
+  d.month = static_cast<int16_t>(local.tm_mon + 1);
+  d.day = static_cast<int16_t>(local.tm_mday);
+  return d;
+}
+
+float SecondsSinceMidnight(const std::tm& local, long nanoseconds) {
+  const double whole = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
+  return static_cast<float>(whole + static_cast<double>(nanoseconds) / 1e9);
+}
+
+TimeOfDay LocalTimeOfDay() { return TimeOfDayFrom(LocalNow(nullptr)); }
+CalendarDate LocalDate() { return DateFrom(LocalNow(nullptr)); }
+float LocalTimer() {
+  long ns = 0;
+  const std::tm local = LocalNow(&ns);
+  return SecondsSinceMidnight(local, ns);
+}
+
+}  // namespace ws::platform::sdl

@@ -1,0 +1,20 @@
+// Readings of the local clock, as the platform interface gives them.
+#pragma once
+
+#include <ctime>
+
+#include "platform/platform.h"
+
+namespace ws::platform::sdl {
+
+TimeOfDay TimeOfDayFrom(const std::tm& local);
+CalendarDate DateFrom(const std::tm& local);
+// Seconds since local midnight, with the fraction of the current second.
+float SecondsSinceMidnight(const std::tm& local, long nanoseconds);
+
+// Readings of the real clock; each call reads it anew.
+TimeOfDay LocalTimeOfDay();
+CalendarDate LocalDate();
+float LocalTimer();
+
+}  // namespace ws::platform::sdl

@@ -1,0 +1,64 @@
+#include "platform/sdl/pixel_convert.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace ws::platform::sdl {
+namespace {
+
+// Places an 8-bit channel value into the bits of `mask`, scaled to the mask's width.
+uint32_t Place(uint32_t value8, uint32_t mask) {
+  if (mask == 0) return 0;
+  const int shift = std::countr_zero(mask);
+  const int bits = std::popcount(mask);
+  uint32_t v = bits >= 8 ? value8 << (bits - 8) : value8 >> (8 - bits);
+  if (bits > 8) v |= value8 >> (16 - bits);  // fill the low bits of a wider channel
+  return (v << shift) & mask;
+}
+
+}  // namespace
+
+uint32_t PackRgb(uint32_t rgb, const PixelMasks& masks) {
+  return Place((rgb >> 16) & 0xff, masks.red) | Place((rgb >> 8) & 0xff, masks.green) |
+         Place(rgb & 0xff, masks.blue);
+}
+
+void CopyPixels(const player::FrameBuffer& src, player::IntRect rect, uint32_t* dst,
+                int dst_width, int dst_height, int dst_stride, int dst_x, int dst_y,
+                const PixelMasks& masks, uint32_t back_rgb) {
+  if (!src.pixels || !dst) return;
+  // Clip to the source, then to the destination.
+  int x0 = std::max(rect.x0, 0), y0 = std::max(rect.y0, 0);
+  int x1 = std::min(rect.x1, src.width), y1 = std::min(rect.y1, src.height);
+  x0 = std::max(x0, -dst_x);
+  y0 = std::max(y0, -dst_y);
+  x1 = std::min(x1, dst_width - dst_x);
+  y1 = std::min(y1, dst_height - dst_y);
+  if (x1 <= x0 || y1 <= y0) return;
+
+  const bool native = masks.red == 0x00ff0000 && masks.green == 0x0000ff00 &&
+                      masks.blue == 0x000000ff;
+  const uint32_t br = (back_rgb >> 16) & 0xff, bg = (back_rgb >> 8) & 0xff, bb = back_rgb & 0xff;
+  for (int y = y0; y < y1; ++y) {
+    const uint32_t* s = src.pixels + static_cast<ptrdiff_t>(y) * src.stride;
+    uint32_t* d = dst + static_cast<ptrdiff_t>(y + dst_y) * dst_stride + dst_x;
+    for (int x = x0; x < x1; ++x) {
+      const uint32_t p = s[x];
+      const uint32_t a = p >> 24;
+      uint32_t rgb;
+      if (a == 255) {
+        rgb = p & 0xffffff;
+      } else {
+        // Premultiplied: colour + background * (1 - alpha).
+        const uint32_t k = 255 - a;
+        const uint32_t r = std::min<uint32_t>(255, ((p >> 16) & 0xff) + (br * k + 127) / 255);
+        const uint32_t g = std::min<uint32_t>(255, ((p >> 8) & 0xff) + (bg * k + 127) / 255);
+        const uint32_t b = std::min<uint32_t>(255, (p & 0xff) + (bb * k + 127) / 255);
+        rgb = (r << 16) | (g << 8) | b;
+      }
+      d[x] = native ? rgb : PackRgb(rgb, masks);
+    }
+  }
+}
+
+}  // namespace ws::platform::sdl

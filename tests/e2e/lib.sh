@@ -1,0 +1,113 @@
+# Shared by the end-to-end tests: a private Xvfb, programs that are always cleaned up, and
+# checks on the screen's pixels. Every wait has a limit.
+set -u
+
+E2E_PIDS=()
+E2E_TMP=$(mktemp -d /tmp/ws-e2e.XXXXXX)
+E2E_FAILED=0
+
+e2e_cleanup() {
+  local pid
+  for pid in "${E2E_PIDS[@]}"; do
+    kill "$pid" 2>/dev/null
+  done
+  sleep 0.2
+  for pid in "${E2E_PIDS[@]}"; do
+    kill -9 "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  rm -rf "$E2E_TMP"
+}
+trap e2e_cleanup EXIT
+trap 'exit 1' INT TERM
+
+fail() {
+  echo "FAIL: $*" >&2
+  E2E_FAILED=1
+}
+
+pass() { echo "ok: $*"; }
+
+# Starts Xvfb on a free display number and exports DISPLAY.
+start_xvfb() {
+  local size=${1:-1024x768x24} n
+  for n in $(seq $((100 + RANDOM % 300)) 499); do
+    [ -e /tmp/.X$n-lock ] && continue
+    [ -e /tmp/.X11-unix/X$n ] && continue
+    Xvfb :$n -screen 0 "$size" -noreset -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
+    local pid=$!
+    E2E_PIDS+=("$pid")
+    local i
+    for i in $(seq 1 50); do
+      if ! kill -0 "$pid" 2>/dev/null; then break; fi
+      if DISPLAY=:$n timeout 2 xdotool getdisplaygeometry >/dev/null 2>&1; then
+        export DISPLAY=:$n
+        return 0
+      fi
+      sleep 0.1
+    done
+  done
+  echo "cannot start Xvfb" >&2
+  exit 1
+}
+
+# Starts a program in the background; its output goes to $E2E_TMP/NAME.out; sets LAST_PID.
+start_program() {
+  local name=$1
+  shift
+  "$@" >"$E2E_TMP/$name.out" 2>"$E2E_TMP/$name.err" &
+  LAST_PID=$!
+  E2E_PIDS+=("$LAST_PID")
+}
+
+# wait_for_line FILE REGEX SECONDS: true once FILE has a line matching REGEX.
+wait_for_line() {
+  local file=$1 re=$2 limit=$3 i
+  for i in $(seq 1 $((limit * 20))); do
+    grep -Eq -- "$re" "$file" 2>/dev/null && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# wait_exit PID SECONDS: true when PID ended within SECONDS; its exit status is in EXIT_STATUS.
+wait_exit() {
+  local pid=$1 limit=$2 i
+  for i in $(seq 1 $((limit * 20))); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid"
+      EXIT_STATUS=$?
+      return 0
+    fi
+    sleep 0.05
+  done
+  EXIT_STATUS=
+  return 1
+}
+
+# Saves the root window as $E2E_TMP/NAME.png.
+screenshot() {
+  timeout 20 import -window root "$E2E_TMP/$1.png"
+}
+
+# pixel SHOT X Y: the pixel as RRGGBB hex.
+pixel() {
+  timeout 20 convert "$E2E_TMP/$1.png" -format '%[hex:p{'"$2,$3"'}]' info: | cut -c1-6
+}
+
+# colours SHOT GEOMETRY: the number of distinct colours in a region (WxH+X+Y).
+colours() {
+  timeout 20 convert "$E2E_TMP/$1.png" -crop "$2" +repage -format '%k' info:
+}
+
+finish() {
+  if [ "$E2E_FAILED" -ne 0 ]; then
+    echo "--- program output ---" >&2
+    local f
+    for f in "$E2E_TMP"/*.out "$E2E_TMP"/*.err; do
+      [ -s "$f" ] && { echo "== $f" >&2; tail -40 "$f" >&2; }
+    done
+    exit 1
+  fi
+  exit 0
+}
