@@ -1,0 +1,168 @@
+#include "movie/player_record.h"
+
+#include <cmath>
+
+namespace ws::movie {
+namespace {
+
+void PutU16(std::vector<uint8_t>& out, uint32_t v) {
+  out.push_back(static_cast<uint8_t>(v));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+void PutU32(std::vector<uint8_t>& out, uint32_t v) {
+  PutU16(out, v & 0xFFFF);
+  PutU16(out, v >> 16);
+}
+
+enum VariantType : uint16_t { kBstr = 8, kBool = 11 };
+
+void PutText(std::vector<uint8_t>& out, std::string_view text) {
+  PutU16(out, kBstr);
+  PutU32(out, static_cast<uint32_t>(text.size() * 2 + 2));
+  for (char c : text) PutU16(out, static_cast<uint8_t>(c));
+  PutU16(out, 0);
+}
+void PutBool(std::vector<uint8_t>& out, bool v) {
+  PutU16(out, kBool);
+  PutU16(out, v ? 0xFFFF : 0);
+}
+
+class Reader {
+ public:
+  Reader(std::span<const uint8_t> bytes, size_t base) : bytes_(bytes), base_(base) {}
+
+  size_t pos() const { return pos_; }
+  [[noreturn]] void Fail(std::string_view what, size_t at) const {
+    throw RecordError("player state block: " + std::string(what) + " at offset " +
+                      std::to_string(base_ + at));
+  }
+  void Need(size_t n, std::string_view what) const {
+    if (bytes_.size() - pos_ < n) Fail(std::string(what) + " runs past the end of the block", pos_);
+  }
+  uint32_t U16(std::string_view what) {
+    Need(2, what);
+    const uint32_t v = bytes_[pos_] | (bytes_[pos_ + 1] << 8);
+    pos_ += 2;
+    return v;
+  }
+  uint32_t U32(std::string_view what) {
+    const uint32_t lo = U16(what);
+    return lo | (U16(what) << 16);
+  }
+  std::span<const uint8_t> Bytes(size_t n, std::string_view what) {
+    Need(n, what);
+    auto s = bytes_.subspan(pos_, n);
+    pos_ += n;
+    return s;
+  }
+
+  std::string Text(std::string_view name) {
+    const size_t at = pos_;
+    if (U16(name) != kBstr) Fail(std::string(name) + ": not a text value", at);
+    const size_t count_at = pos_;
+    const uint32_t count = U32(name);
+    if (count < 2 || count % 2 != 0) Fail(std::string(name) + ": bad text length", count_at);
+    auto chars = Bytes(count, name);
+    if (chars[count - 2] != 0 || chars[count - 1] != 0) {
+      Fail(std::string(name) + ": text lacks its terminator", count_at);
+    }
+    std::string text;
+    for (size_t i = 0; i + 2 < count; i += 2) {
+      const uint32_t unit = chars[i] | (chars[i + 1] << 8);
+      text.push_back(unit < 0x80 ? static_cast<char>(unit) : '?');
+    }
+    return text;
+  }
+  bool Bool(std::string_view name) {
+    const size_t at = pos_;
+    if (U16(name) != kBool) Fail(std::string(name) + ": not a boolean value", at);
+    const size_t value_at = pos_;
+    const uint32_t v = U16(name);
+    if (v != 0 && v != 0xFFFF) Fail(std::string(name) + ": boolean is neither 0 nor 0xFFFF", value_at);
+    return v == 0xFFFF;
+  }
+
+ private:
+  std::span<const uint8_t> bytes_;
+  size_t base_;
+  size_t pos_ = 0;
+};
+
+}  // namespace
+
+uint32_t ExtentWord(int twips) {
+  const auto hundredths_mm = static_cast<uint32_t>(std::lround(twips * 2540.0 / 1440.0));
+  return (hundredths_mm & 0xFFFF) | (uint32_t{kExtentHighHalf} << 16);
+}
+
+std::vector<uint8_t> WriteStateBlock(std::span<const uint8_t> movie,
+                                     const PlayerProperties& p) {
+  std::vector<uint8_t> out;
+  out.reserve(movie.size() + 512);
+  PutU32(out, kStateMagic);
+  PutU32(out, static_cast<uint32_t>(movie.size()));
+  out.insert(out.end(), movie.begin(), movie.end());
+  PutU32(out, kPropertyBlockOpener);
+  PutU32(out, ExtentWord(6400));
+  PutU32(out, ExtentWord(4800));
+  PutText(out, p.Movie);
+  PutText(out, p.Src);
+  PutText(out, p.WMode);
+  PutBool(out, p.Play);
+  PutBool(out, p.Loop);
+  PutText(out, p.Quality);
+  PutText(out, p.SAlign);
+  PutBool(out, p.Menu);
+  PutText(out, p.Base);
+  PutText(out, p.Scale);
+  PutBool(out, p.DeviceFont);
+  PutBool(out, p.EmbedMovie);
+  PutText(out, p.BGColor);
+  PutText(out, p.SWRemote);
+  return out;
+}
+
+StateBlock ReadStateBlock(std::span<const uint8_t> block, size_t base) {
+  Reader r(block, base);
+  StateBlock s;
+  if (r.U32("magic") != kStateMagic) r.Fail("bad magic (expected \"fUfU\")", 0);
+  const size_t length_at = r.pos();
+  const uint32_t movie_length = r.U32("movie length");
+  if (movie_length > block.size() - r.pos()) {
+    r.Fail("movie length " + std::to_string(movie_length) + " runs past the end of the block",
+           length_at);
+  }
+  s.movie = r.Bytes(movie_length, "movie");
+  // The movie's own length field must agree with the length stored in front of it.
+  if (movie_length < 8) r.Fail("movie too short to hold its header", length_at + 4);
+  const uint32_t own = s.movie[4] | (s.movie[5] << 8) | (s.movie[6] << 16) |
+                       (static_cast<uint32_t>(s.movie[7]) << 24);
+  if (own != movie_length) {
+    r.Fail("movie's own length " + std::to_string(own) + " disagrees with the stored length " +
+               std::to_string(movie_length),
+           length_at + 4 + 4);
+  }
+  const size_t opener_at = r.pos();
+  if (r.U32("property block") != kPropertyBlockOpener) r.Fail("bad property block opener", opener_at);
+  s.extent_x = r.U32("horizontal extent");
+  s.extent_y = r.U32("vertical extent");
+  PlayerProperties& p = s.properties;
+  p.Movie = r.Text("Movie");
+  p.Src = r.Text("Src");
+  p.WMode = r.Text("WMode");
+  p.Play = r.Bool("Play");
+  p.Loop = r.Bool("Loop");
+  p.Quality = r.Text("Quality");
+  p.SAlign = r.Text("SAlign");
+  p.Menu = r.Bool("Menu");
+  p.Base = r.Text("Base");
+  p.Scale = r.Text("Scale");
+  p.DeviceFont = r.Bool("DeviceFont");
+  p.EmbedMovie = r.Bool("EmbedMovie");
+  p.BGColor = r.Text("BGColor");
+  p.SWRemote = r.Text("SWRemote");
+  if (r.pos() != block.size()) r.Fail("unexpected bytes after the last property", r.pos());
+  return s;
+}
+
+}  // namespace ws::movie

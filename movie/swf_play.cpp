@@ -1,0 +1,157 @@
+#include "movie/swf_play.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace ws::movie {
+namespace {
+
+player::Settings EngineSettings(const PlayerProperties& p) {
+  player::Settings s;
+  s.play = p.Play;
+  s.loop = p.Loop;
+  s.quality = (p.Quality == "Low") ? player::Quality::Low : player::Quality::High;
+  if (p.Scale == "ShowAll") {
+    s.scale = player::ScaleMode::ShowAll;
+  } else if (p.Scale == "ExactFit") {
+    s.scale = player::ScaleMode::ExactFit;
+  } else if (p.Scale == "NoScale") {
+    s.scale = player::ScaleMode::NoScale;
+  } else {
+    s.scale = player::ScaleMode::NoBorder;
+  }
+  s.device_font = p.DeviceFont;
+  if (p.BGColor.size() == 7 && p.BGColor[0] == '#') {
+    const unsigned long v = std::strtoul(p.BGColor.c_str() + 1, nullptr, 16);
+    s.background = player::RGBA{static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
+                                static_cast<uint8_t>(v), 255};
+  }
+  return s;
+}
+
+std::string QuoteEmpty(const std::string& s) { return s.empty() ? "\"\"" : s; }
+
+}  // namespace
+
+swfPlay::swfPlay(platform::Platform& platform, EventSink& window,
+                 std::span<const uint8_t> state_block, size_t state_block_offset,
+                 float twips_per_unit)
+    : platform_(platform), window_(window), twips_per_unit_(twips_per_unit) {
+  const StateBlock state = ReadStateBlock(state_block, state_block_offset);
+  properties_ = state.properties;
+  engine_ = player::Player::Create(
+      state.movie, EngineSettings(properties_),
+      [this](const std::string& command, const std::string& args) { OnCommand(command, args); });
+  painter_ = player::MakePainter(EngineSettings(properties_).quality);
+  platform_.SetChildWindow(this);
+  const double rate = engine_->FrameRate();
+  const int interval = rate > 0 ? static_cast<int>(std::lround(1000.0 / rate)) : 1000;
+  platform_.StartTimer(interval < 1 ? 1 : interval, [this] {
+    engine_->Tick();
+    platform_.InvalidateChild();
+  });
+}
+
+swfPlay::~swfPlay() { platform_.SetChildWindow(nullptr); }
+
+// A child window lies on whole pixels: a size or position in layout units is rounded to the
+// nearest pixel, and reads back as that pixel count in units.
+int swfPlay::ToPixelsX(float units) const {
+  return static_cast<int>(std::lround(units * twips_per_unit_ / platform_.TwipsPerPixelX()));
+}
+int swfPlay::ToPixelsY(float units) const {
+  return static_cast<int>(std::lround(units * twips_per_unit_ / platform_.TwipsPerPixelY()));
+}
+
+void swfPlay::SetLeft(float units) {
+  left_px_ = ToPixelsX(units);
+  UpdateBounds();
+}
+void swfPlay::SetTop(float units) {
+  top_px_ = ToPixelsY(units);
+  UpdateBounds();
+}
+void swfPlay::SetWidth(float units) {
+  width_px_ = std::max(0, ToPixelsX(units));
+  UpdateBounds();
+}
+void swfPlay::SetHeight(float units) {
+  height_px_ = std::max(0, ToPixelsY(units));
+  UpdateBounds();
+}
+float swfPlay::Left() const {
+  return static_cast<float>(left_px_) * platform_.TwipsPerPixelX() / twips_per_unit_;
+}
+float swfPlay::Top() const {
+  return static_cast<float>(top_px_) * platform_.TwipsPerPixelY() / twips_per_unit_;
+}
+float swfPlay::Width() const {
+  return static_cast<float>(width_px_) * platform_.TwipsPerPixelX() / twips_per_unit_;
+}
+float swfPlay::Height() const {
+  return static_cast<float>(height_px_) * platform_.TwipsPerPixelY() / twips_per_unit_;
+}
+
+void swfPlay::UpdateBounds() {
+  platform_.SetChildBounds(left_px_, top_px_, width_px_, height_px_);
+  if (width_px_ > 0 && height_px_ > 0) engine_->SetViewSize(width_px_, height_px_);
+  platform_.InvalidateChild();
+}
+
+void swfPlay::TGotoFrame(std::string_view target, int32_t frame) {
+  if (platform_.TracesGotos()) {
+    platform_.Trace("goto " + std::string(target) + " " + std::to_string(frame));
+  }
+  engine_->GotoFrame(target, frame);
+}
+
+Variant swfPlay::Invoke(int32_t dispid, std::span<const Variant> args) {
+  if (dispid == kDispidTGotoFrame) {
+    if (args.size() != 2) throw std::invalid_argument("TGotoFrame takes two arguments");
+    const auto* target = std::get_if<std::string>(&args[0]);
+    const auto* frame = std::get_if<int32_t>(&args[1]);
+    if (target == nullptr || frame == nullptr) {
+      throw std::invalid_argument("TGotoFrame takes a text and a 32-bit integer");
+    }
+    TGotoFrame(*target, *frame);
+    return {};
+  }
+  throw std::invalid_argument("the player has no member " + std::to_string(dispid));
+}
+
+void swfPlay::OnCommand(const std::string& command, const std::string& args) {
+  // Raised from inside the engine (at creation, or while a frame runs); the window hears of it
+  // through the event loop.
+  platform_.PostEvent([this, command, args] {
+    platform_.Trace("fscommand " + QuoteEmpty(command) + " " + QuoteEmpty(args));
+    const Variant event_args[2] = {command, args};
+    window_.RaiseEvent(kDispidFSCommand, event_args);
+  });
+}
+
+void swfPlay::PointerMove(float x, float y) {
+  engine_->PointerMove(x, y);
+  platform_.InvalidateChild();
+}
+void swfPlay::PointerDown(float x, float y) {
+  engine_->PointerDown(x, y);
+  platform_.InvalidateChild();
+}
+void swfPlay::PointerUp(float x, float y) {
+  engine_->PointerUp(x, y);
+  platform_.InvalidateChild();
+}
+void swfPlay::PointerLeave() { engine_->PointerLeave(); }
+
+const player::FrameBuffer& swfPlay::Paint(std::vector<player::IntRect>& dirty) {
+  dirty.clear();
+  if (frame_.width != width_px_ || frame_.height != height_px_) {
+    pixels_.assign(static_cast<size_t>(width_px_) * static_cast<size_t>(height_px_), 0xFFFFFFFFu);
+    frame_ = {pixels_.data(), width_px_, height_px_, width_px_};
+    engine_->ForceRedraw();
+  }
+  if (width_px_ > 0 && height_px_ > 0) engine_->Render(frame_, *painter_, dirty);
+  return frame_;
+}
+
+}  // namespace ws::movie

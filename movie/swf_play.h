@@ -1,0 +1,75 @@
+// swfPlay: the movie player component on the saver window.
+//
+// It is created from its stored record (the state block carries the movie and the player's
+// settings), draws in a child window of its own, takes its size and position in the window's
+// layout units (snapped to whole pixels, as a real child window is), moves named clips on
+// TGotoFrame and raises FSCommand to the window when the movie sends a command.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "movie/automation.h"
+#include "movie/player_record.h"
+#include "platform/platform.h"
+#include "player/player.h"
+
+namespace ws::movie {
+
+class swfPlay final : public Automation, public platform::ChildWindow {
+ public:
+  // Reads the state block, loads the embedded movie (frame 1 and its script run now; the
+  // commands they raise wait in the event queue) and starts the frame clock. `twips_per_unit`
+  // is the window's layout unit. Throws RecordError or player::MovieError.
+  swfPlay(platform::Platform& platform, EventSink& window, std::span<const uint8_t> state_block,
+          size_t state_block_offset, float twips_per_unit);
+  ~swfPlay() override;
+
+  // Container properties, in layout units.
+  void SetLeft(float units);
+  void SetTop(float units);
+  void SetWidth(float units);
+  void SetHeight(float units);
+  float Left() const;
+  float Top() const;
+  float Width() const;
+  float Height() const;
+
+  // Moves the clip at `target` to frame `frame` + 1 and rests it there; targets and frames
+  // that the movie lacks are ignored.
+  void TGotoFrame(std::string_view target, int32_t frame);
+
+  Variant Invoke(int32_t dispid, std::span<const Variant> args) override;
+
+  const PlayerProperties& properties() const { return properties_; }
+  player::Player& engine() { return *engine_; }
+  const player::Player& engine() const { return *engine_; }
+
+  // platform::ChildWindow
+  void PointerMove(float x, float y) override;
+  void PointerDown(float x, float y) override;
+  void PointerUp(float x, float y) override;
+  void PointerLeave() override;
+  const player::FrameBuffer& Paint(std::vector<player::IntRect>& dirty) override;
+
+ private:
+  int ToPixelsX(float units) const;
+  int ToPixelsY(float units) const;
+  void UpdateBounds();
+  void OnCommand(const std::string& command, const std::string& args);
+
+  platform::Platform& platform_;
+  EventSink& window_;
+  float twips_per_unit_;
+  PlayerProperties properties_;
+  std::unique_ptr<player::Player> engine_;
+  std::unique_ptr<player::Painter> painter_;
+  int left_px_ = 0, top_px_ = 0, width_px_ = 0, height_px_ = 0;
+  std::vector<uint32_t> pixels_;
+  player::FrameBuffer frame_;
+};
+
+}  // namespace ws::movie

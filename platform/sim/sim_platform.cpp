@@ -1,0 +1,183 @@
+#include "platform/sim/sim_platform.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ws::platform::sim {
+
+namespace {
+constexpr int64_t kMicrosPerDay = 86'400'000'000;
+int64_t ToUs(double seconds) { return static_cast<int64_t>(std::llround(seconds * 1e6)); }
+}  // namespace
+
+SimPlatform::SimPlatform(SimOptions options) : options_(options) {}
+
+float SimPlatform::ScreenWidthTwips() const {
+  return static_cast<float>(options_.screen_width) * options_.twips_per_pixel;
+}
+float SimPlatform::ScreenHeightTwips() const {
+  return static_cast<float>(options_.screen_height) * options_.twips_per_pixel;
+}
+
+int SimPlatform::ShowCursor(bool show) {
+  cursor_count_ += show ? 1 : -1;
+  Trace(show ? "cursor show" : "cursor hide");
+  return cursor_count_;
+}
+
+void SimPlatform::SetChildBounds(int x, int y, int width, int height) {
+  child_bounds_ = {x, y, width, height};
+}
+
+void SimPlatform::Schedule(int64_t at_us, std::function<void()> event) {
+  queue_.emplace(at_us, std::move(event));
+}
+
+void SimPlatform::ScheduleInput(const InputEvent& event) {
+  Schedule(ToUs(event.t), [this, event] { DeliverInput(event); });
+}
+
+void SimPlatform::ScheduleClockSet(double t, const CivilTime& to) {
+  const int64_t at = ToUs(t);
+  Schedule(at, [this, at, to] { clock_offset_us_ = ToMicros(to) - ToMicros(options_.start) - at; });
+}
+
+void SimPlatform::ScheduleCall(double t, std::function<void()> call) {
+  Schedule(ToUs(t), std::move(call));
+}
+
+void SimPlatform::StartTimer(int interval_ms, std::function<void()> on_tick) {
+  const int64_t interval = std::max<int64_t>(1, interval_ms) * 1000;
+  const size_t index = timers_.size();
+  timers_.push_back({interval, std::move(on_tick)});
+  Schedule(now_us_ + interval, [this, index] { FireTimer(index); });
+}
+
+void SimPlatform::FireTimer(size_t index) {
+  // The next tick is queued before this one runs, so that a handler that pumps events still
+  // sees the timer going on.
+  Schedule(now_us_ + timers_[index].interval_us, [this, index] { FireTimer(index); });
+  timers_[index].on_tick();
+}
+
+void SimPlatform::PostEvent(std::function<void()> event) { Schedule(now_us_, std::move(event)); }
+
+void SimPlatform::Dispatch(Queue::iterator it) {
+  std::function<void()> event = std::move(it->second);
+  queue_.erase(it);
+  event();
+  if (after_event_) after_event_();
+}
+
+void SimPlatform::DoEvents() {
+  ++do_events_calls_;
+  while (!queue_.empty() && queue_.begin()->first <= now_us_) Dispatch(queue_.begin());
+  // Nothing more is due: the busy caller's clock moves on, to the next event at the latest.
+  int64_t next = now_us_ + options_.pump_step_us;
+  if (!queue_.empty()) next = std::min(next, queue_.begin()->first);
+  now_us_ = next;
+}
+
+void SimPlatform::RunEventLoop() {
+  try {
+    while (!queue_.empty() && queue_.begin()->first <= until_us_) {
+      now_us_ = std::max(now_us_, queue_.begin()->first);
+      Dispatch(queue_.begin());
+    }
+    now_us_ = std::max(now_us_, until_us_);
+    Trace("until");
+  } catch (const ProgramEnded&) {
+    ended_ = true;
+  }
+}
+
+void SimPlatform::EndProgram() {
+  Trace("end");
+  ended_ = true;
+  throw ProgramEnded{};
+}
+
+void SimPlatform::DeliverInput(const InputEvent& e) {
+  if (e.kind == InputEvent::Kind::Key) {
+    if (events_) events_->KeyDown(static_cast<int16_t>(e.code), 0);
+    return;
+  }
+  if (e.kind == InputEvent::Kind::Move) {
+    // A report of the position the pointer already has is no movement.
+    if (pointer_ && pointer_->first == e.x && pointer_->second == e.y) return;
+    pointer_ = std::make_pair(e.x, e.y);
+  }
+  const Bounds& b = child_bounds_;
+  const bool over_child = child_ != nullptr && e.x >= b.x && e.x < b.x + b.width && e.y >= b.y &&
+                          e.y < b.y + b.height;
+  if (over_child) {
+    const auto cx = static_cast<float>(e.x - b.x), cy = static_cast<float>(e.y - b.y);
+    pointer_in_child_ = true;
+    switch (e.kind) {
+      case InputEvent::Kind::Move: child_->PointerMove(cx, cy); break;
+      case InputEvent::Kind::Down: child_->PointerDown(cx, cy); break;
+      case InputEvent::Kind::Up: child_->PointerUp(cx, cy); break;
+      case InputEvent::Kind::Key: break;
+    }
+    return;
+  }
+  if (pointer_in_child_ && child_ != nullptr) {
+    pointer_in_child_ = false;
+    child_->PointerLeave();
+  }
+  if (events_ == nullptr) return;
+  // The window reports positions in layout units of 10 twips.
+  const float x = static_cast<float>(e.x) * options_.twips_per_pixel / 10.0f;
+  const float y = static_cast<float>(e.y) * options_.twips_per_pixel / 10.0f;
+  if (e.kind == InputEvent::Kind::Move) events_->MouseMove(0, 0, x, y);
+  if (e.kind == InputEvent::Kind::Down) events_->MouseDown(1, 0, x, y);
+}
+
+CivilTime SimPlatform::LocalTime() const {
+  return FromMicros(ToMicros(options_.start) + now_us_ + clock_offset_us_);
+}
+
+TimeOfDay SimPlatform::Time() {
+  const CivilTime t = LocalTime();
+  return {static_cast<int16_t>(t.hour), static_cast<int16_t>(t.minute),
+          static_cast<int16_t>(t.second)};
+}
+
+CalendarDate SimPlatform::Date() {
+  const CivilTime t = LocalTime();
+  return {static_cast<int16_t>(t.year), static_cast<int16_t>(t.month),
+          static_cast<int16_t>(t.day)};
+}
+
+float SimPlatform::Timer() {
+  int64_t of_day = (ToMicros(options_.start) + now_us_ + clock_offset_us_) % kMicrosPerDay;
+  if (of_day < 0) of_day += kMicrosPerDay;
+  return static_cast<float>(static_cast<double>(of_day) / 1e6);
+}
+
+void SimPlatform::Trace(std::string_view event) {
+  if (trace_) trace_(Now(), event);
+}
+
+std::vector<uint32_t> SimPlatform::Screen() {
+  const int w = options_.screen_width, h = options_.screen_height;
+  std::vector<uint32_t> screen(static_cast<size_t>(w) * static_cast<size_t>(h),
+                               0xFF000000u | back_color_);
+  if (child_ == nullptr) return screen;
+  std::vector<player::IntRect> dirty;
+  const player::FrameBuffer& fb = child_->Paint(dirty);
+  const Bounds& b = child_bounds_;
+  for (int y = 0; y < fb.height; ++y) {
+    const int sy = b.y + y;
+    if (sy < 0 || sy >= h) continue;
+    for (int x = 0; x < fb.width; ++x) {
+      const int sx = b.x + x;
+      if (sx < 0 || sx >= w) continue;
+      screen[static_cast<size_t>(sy) * static_cast<size_t>(w) + static_cast<size_t>(sx)] =
+          fb.pixels[static_cast<size_t>(y) * static_cast<size_t>(fb.stride) + static_cast<size_t>(x)];
+    }
+  }
+  return screen;
+}
+
+}  // namespace ws::platform::sim

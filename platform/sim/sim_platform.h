@@ -1,0 +1,137 @@
+// The simulated platform: a virtual clock, one event queue and scripted input. Fully
+// deterministic; it runs the very same saver, clock and player code as the real platforms.
+//
+// Virtual time only moves when the event loop takes the next event, or when DoEvents (the
+// pause's busy loop) has handled everything due and steps the clock on.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/sim/civil_time.h"
+
+namespace ws::platform::sim {
+
+// Thrown by EndProgram to unwind every handler at once; RunEventLoop catches it.
+struct ProgramEnded {};
+
+struct SimOptions {
+  int screen_width = 1024, screen_height = 768;  // pixels
+  float twips_per_pixel = 15.0f;
+  CivilTime start{2026, 1, 1, 12, 0, 0, 0};
+  int64_t pump_step_us = 1000;  // how far one DoEvents steps the clock when nothing is due
+};
+
+struct InputEvent {
+  enum class Kind : uint8_t { Move, Down, Up, Key };
+  Kind kind = Kind::Move;
+  double t = 0;   // seconds since start
+  int x = 0, y = 0;  // screen pixels
+  int code = 0;      // key code
+};
+
+class SimPlatform : public Platform {
+ public:
+  explicit SimPlatform(SimOptions options);
+
+  // --- scripting ---------------------------------------------------------------------------
+  void ScheduleInput(const InputEvent& event);
+  void ScheduleClockSet(double t, const CivilTime& to);
+  void ScheduleCall(double t, std::function<void()> call);
+  void SetUntil(double seconds) { until_us_ = static_cast<int64_t>(seconds * 1e6 + 0.5); }
+  // Trace lines: (seconds since start, event text).
+  void SetTraceSink(std::function<void(double, std::string_view)> sink) { trace_ = std::move(sink); }
+  void SetTraceGotos(bool on) { trace_gotos_ = on; }
+  // Called after every event that the loop or DoEvents handled.
+  void SetAfterEvent(std::function<void()> hook) { after_event_ = std::move(hook); }
+
+  // --- observation -------------------------------------------------------------------------
+  double Now() const { return static_cast<double>(now_us_) / 1e6; }
+  bool ended() const { return ended_; }
+  bool shown() const { return shown_; }
+  int cursor_count() const { return cursor_count_; }
+  uint32_t back_color() const { return back_color_; }
+  struct Bounds {
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  Bounds child_bounds() const { return child_bounds_; }
+  int screen_width() const { return options_.screen_width; }
+  int screen_height() const { return options_.screen_height; }
+  int do_events_calls() const { return do_events_calls_; }
+  // The screen as shown: the window's background with the player's pixels in their place;
+  // premultiplied 0xAARRGGBB, row after row.
+  std::vector<uint32_t> Screen();
+
+  // --- Platform ----------------------------------------------------------------------------
+  float ScreenWidthTwips() const override;
+  float ScreenHeightTwips() const override;
+  float TwipsPerPixelX() const override { return options_.twips_per_pixel; }
+  float TwipsPerPixelY() const override { return options_.twips_per_pixel; }
+  void SetWindowState(WindowState state) override { window_state_ = state; }
+  WindowState GetWindowState() const override { return window_state_; }
+  void SetWindowWidth(float twips) override { window_width_ = twips; }
+  void SetWindowHeight(float twips) override { window_height_ = twips; }
+  float GetWindowWidth() const override { return window_width_; }
+  float GetWindowHeight() const override { return window_height_; }
+  void SetBackColor(uint32_t rgb) override { back_color_ = rgb; }
+  void ShowWindow() override { shown_ = true; }
+  int ShowCursor(bool show) override;
+  void SetChildWindow(ChildWindow* child) override { child_ = child; }
+  void SetChildBounds(int x, int y, int width, int height) override;
+  void InvalidateChild() override {}
+  void SetWindowEvents(WindowEvents* events) override { events_ = events; }
+  void StartTimer(int interval_ms, std::function<void()> on_tick) override;
+  void PostEvent(std::function<void()> event) override;
+  void DoEvents() override;
+  // Runs until the program ends or the time set by SetUntil; then returns.
+  void RunEventLoop() override;
+  [[noreturn]] void EndProgram() override;
+  TimeOfDay Time() override;
+  CalendarDate Date() override;
+  float Timer() override;
+  void Trace(std::string_view event) override;
+  bool TracesGotos() const override { return trace_gotos_; }
+
+ private:
+  struct Timer_ {
+    int64_t interval_us;
+    std::function<void()> on_tick;
+  };
+  using Queue = std::multimap<int64_t, std::function<void()>>;  // equal times keep their order
+
+  void Schedule(int64_t at_us, std::function<void()> event);
+  void Dispatch(Queue::iterator it);
+  void FireTimer(size_t index);
+  void DeliverInput(const InputEvent& event);
+  CivilTime LocalTime() const;
+
+  SimOptions options_;
+  int64_t now_us_ = 0;
+  int64_t clock_offset_us_ = 0;  // local clock = start + now + offset
+  int64_t until_us_ = 300'000'000;
+  Queue queue_;
+  std::deque<Timer_> timers_;  // stable: a tick may start another timer
+  bool ended_ = false;
+  bool shown_ = false;
+  int cursor_count_ = 0;
+  int do_events_calls_ = 0;
+  WindowState window_state_ = WindowState::Normal;
+  float window_width_ = 0, window_height_ = 0;
+  uint32_t back_color_ = 0x000000;
+  ChildWindow* child_ = nullptr;
+  Bounds child_bounds_;
+  WindowEvents* events_ = nullptr;
+  std::optional<std::pair<int, int>> pointer_;
+  bool pointer_in_child_ = false;
+  bool trace_gotos_ = false;
+  std::function<void(double, std::string_view)> trace_;
+  std::function<void()> after_event_;
+};
+
+}  // namespace ws::platform::sim
