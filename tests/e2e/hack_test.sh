@@ -1,0 +1,84 @@
+#!/bin/bash
+# The XScreenSaver hack, the real program, drawing into windows that the test makes.
+#   hack_test.sh HACK XHELPER
+. "$(dirname "$0")/lib.sh"
+HACK=$1
+XHELPER=$2
+
+start_xvfb 1024x768x24
+
+# The command line is checked before anything is drawn.
+timeout 5 "$HACK" >/dev/null 2>"$E2E_TMP/noargs.err"
+st=$?
+[ $st = 2 ] && grep -q 'no window to draw into' "$E2E_TMP/noargs.err" \
+  && pass "no window: status 2 with a message" || fail "no window: status $st: $(cat "$E2E_TMP/noargs.err")"
+timeout 5 "$HACK" -window-id 0x7fffff1 >/dev/null 2>"$E2E_TMP/nowin.err"
+st=$?
+[ $st = 1 ] && grep -q 'no window 0x7fffff1' "$E2E_TMP/nowin.err" \
+  && pass "unknown window: status 1 with a message" \
+  || fail "unknown window: status $st: $(cat "$E2E_TMP/nowin.err")"
+
+# A 400 x 300 black window at 0,0.
+start_program win1 "$XHELPER" window 400 300
+WIN_PID=$LAST_PID
+wait_for_line "$E2E_TMP/win1.out" '^0x' 5 || { fail "no test window"; finish; }
+WIN=$(head -1 "$E2E_TMP/win1.out")
+start_program hack "$HACK" -window-id "$WIN"
+PID=$LAST_PID
+sleep 2
+kill -0 "$PID" 2>/dev/null || { fail "the hack ended by itself"; finish; }
+screenshot small
+n=$(colours small 400x300+0+0)
+[ "${n:-0}" -gt 16 ] && pass "the movie fills the window ($n colours)" \
+  || fail "the window shows $n colours"
+for xy in "0 0" "399 299" "200 150"; do
+  [ "$(pixel small $xy)" != 000000 ] || fail "pixel ($xy) of the window is still black"
+done
+# Nothing is drawn outside the window.
+n_out=$(colours small 600x400+420+320)
+[ "$n_out" -le 2 ] && pass "nothing drawn outside the window" || fail "drawing outside: $n_out colours"
+
+# The window grows: the hack follows it (NoBorder fills the whole window).
+xdotool windowsize "$WIN" 800 600
+sleep 1.5
+screenshot big
+for xy in "799 599" "600 500" "799 0" "0 599"; do
+  [ "$(pixel big $xy)" != 000000 ] || fail "after the resize, pixel ($xy) is black"
+done
+n=$(colours big 400x300+400+300)
+[ "${n:-0}" -gt 4 ] && pass "follows the resize to 800x600" || fail "new area: $n colours"
+
+# Input is XScreenSaver's business: the hack ignores it.
+xdotool mousemove 100 100 click 1 key a mousemove 300 200
+sleep 1
+kill -0 "$PID" 2>/dev/null && pass "input ignored" || fail "the hack ended on input"
+
+# SIGTERM ends it at once, cleanly.
+kill -TERM "$PID"
+if wait_exit "$PID" 1; then
+  [ "$EXIT_STATUS" = 0 ] && pass "SIGTERM: status 0" || fail "SIGTERM: status $EXIT_STATUS"
+else
+  fail "still running 1 s after SIGTERM"
+fi
+
+# -root with XSCREENSAVER_WINDOW draws into that window; the window disappearing under the
+# hack ends it without a crash.
+start_program win2 "$XHELPER" window 320 240
+WIN2_PID=$LAST_PID
+wait_for_line "$E2E_TMP/win2.out" '^0x' 5 || { fail "no second test window"; finish; }
+WIN2=$(head -1 "$E2E_TMP/win2.out")
+XSCREENSAVER_WINDOW=$WIN2 start_program hack2 "$HACK" -root
+PID2=$LAST_PID
+sleep 2
+screenshot root
+[ "$(pixel root 160 120)" != 000000 ] && [ "$(colours root 320x240+0+0)" -gt 16 ] \
+  && pass "-root draws into XSCREENSAVER_WINDOW" || fail "-root: the window was not drawn"
+kill "$WIN2_PID"
+if wait_exit "$PID2" 3; then
+  [ "$EXIT_STATUS" = 0 ] && pass "window gone: ended with status 0" \
+    || fail "window gone: status $EXIT_STATUS: $(cat "$E2E_TMP/hack2.err")"
+else
+  fail "window gone: the hack kept running"
+fi
+kill "$WIN_PID" 2>/dev/null
+finish

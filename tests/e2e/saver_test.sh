@@ -1,0 +1,80 @@
+#!/bin/bash
+# The full-screen saver, the real program on a 1024 x 768 Xvfb.
+#   saver_test.sh WATCHSAVER XHELPER CASE
+# CASE:
+#   screen-key    the window covers the screen with a white margin and shows the movie, the
+#                 pointer is hidden; a key ends the program at once (status 0), pointer shown
+#   movie         the pointer moving onto the movie ends the program at once
+#   margin        a pointer move in the margin ends the program at once
+#   idle          with no input the saver runs through one whole cycle of the four watches
+#                 (105.56 s) and ends by itself when the movie's cycle returns to the start
+. "$(dirname "$0")/lib.sh"
+SAVER=$1
+XHELPER=$2
+CASE=$3
+
+start_xvfb 1024x768x24
+# The pointer rests in the margin when the saver starts.
+xdotool mousemove 1 1
+start_program saver "$SAVER" --any -s argument
+PID=$LAST_PID
+timeout 15 xdotool search --sync --onlyvisible --name '^Watch Saver$' >/dev/null \
+  || { fail "no saver window within 15 s"; finish; }
+# Let the movie start and send its start-up command (which spends the grace).
+sleep 2
+kill -0 "$PID" 2>/dev/null || { fail "the saver ended by itself at start"; finish; }
+
+ends_at_once() {  # what
+  if wait_exit "$PID" 1; then
+    [ "$EXIT_STATUS" = 0 ] && pass "$1 ends the saver, status 0" \
+      || fail "$1: exit status $EXIT_STATUS"
+  else
+    fail "$1: still running 1 s later"
+  fi
+}
+
+case "$CASE" in
+  screen-key)
+    geometry=$(xdotool search --onlyvisible --name '^Watch Saver$' getwindowgeometry)
+    grep -q 'Position: 0,0' <<<"$geometry" && grep -q 'Geometry: 1024x768' <<<"$geometry" \
+      && pass "window at 0,0, 1024x768" || fail "window geometry: $geometry"
+    screenshot shot
+    for xy in "0 0" "1 1" "1023 0" "0 767" "1023 767" "0 384" "1023 384" "512 0" "512 767"; do
+      p=$(pixel shot $xy)
+      [ "$p" = FFFFFF ] || fail "margin pixel ($xy) is $p, not white"
+    done
+    pass "white margin"
+    n=$(colours shot 512x384+256+192)
+    [ "${n:-0}" -gt 16 ] && pass "the movie shows in the centre ($n colours)" \
+      || fail "the centre of the screen is blank ($n colours)"
+    [ "$(timeout 5 "$XHELPER" cursor)" = hidden ] && pass "pointer hidden" \
+      || fail "pointer not hidden while the saver runs"
+    xdotool key shift
+    ends_at_once "Shift"
+    [ "$(timeout 5 "$XHELPER" cursor)" = shown ] && pass "pointer shown" || fail "pointer hidden"
+    ;;
+  movie)
+    xdotool mousemove 512 384
+    ends_at_once "the pointer onto the movie"
+    ;;
+  margin)
+    xdotool mousemove 1 600
+    ends_at_once "a pointer move in the margin"
+    ;;
+  idle)
+    # About 2 s have passed since the window showed.
+    sleep 96
+    kill -0 "$PID" 2>/dev/null && pass "still running after 98 s without input" \
+      || fail "ended before the cycle was over"
+    if wait_exit "$PID" 14; then
+      [ "$EXIT_STATUS" = 0 ] && pass "ended by itself after one cycle, status 0" \
+        || fail "exit status $EXIT_STATUS"
+    else
+      fail "still running 112 s after start"
+    fi
+    ;;
+  *)
+    fail "unknown case $CASE"
+    ;;
+esac
+finish
