@@ -1,0 +1,233 @@
+#include "saver/frm_screen_saver.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/sim/sim_platform.h"
+#include "saver/saver_program.h"
+
+namespace ws::saver {
+namespace {
+
+using platform::sim::CivilTime;
+using platform::sim::InputEvent;
+using platform::sim::ProgramEnded;
+using platform::sim::SimOptions;
+using platform::sim::SimPlatform;
+
+SimOptions Options(int w = 1024, int h = 768) {
+  SimOptions o;
+  o.screen_width = w;
+  o.screen_height = h;
+  o.start = CivilTime{2026, 3, 5, 0, 0, 10, 0};  // early in the day: a fine-grained clock
+  return o;
+}
+
+// The window's activity watch alone, armed as after the load handler; reports are made by
+// calling the handlers, at the times the test schedules.
+struct Watch {
+  SimPlatform platform{Options()};
+  Module1 m{platform};
+  frmScreenSaver form{platform, m};
+  std::vector<std::string> trace;
+
+  Watch() {
+    m.FirstActivityPending = true;
+    platform.SetTraceSink([this](double, std::string_view e) { trace.emplace_back(e); });
+  }
+  // Runs `report`; true when it ended the program.
+  bool Ends(const std::function<void()>& report) {
+    try {
+      report();
+    } catch (const ProgramEnded&) {
+      return true;
+    }
+    return false;
+  }
+  void Command(const char* command) { form.swfPlay_FSCommand(command, ""); }
+};
+
+TEST(ActivityWatch, AKeyEndsAtOnceWhateverTheKey) {
+  for (int16_t code : {int16_t{65}, int16_t{16}, int16_t{17}, int16_t{18}, int16_t{0}, int16_t{-1}}) {
+    Watch w;
+    EXPECT_TRUE(w.Ends([&] { w.form.KeyDown(code, 0); })) << code;
+    EXPECT_EQ(w.platform.cursor_count(), 1);  // shown once
+    EXPECT_EQ(w.trace, (std::vector<std::string>{"cursor show", "end"}));
+    EXPECT_EQ(w.platform.Now(), 0.0);
+  }
+}
+
+TEST(ActivityWatch, StartUpCommandSpendsTheGraceWithoutAPause) {
+  Watch w;
+  EXPECT_FALSE(w.Ends([&] { w.Command("fullscreen"); }));
+  EXPECT_FALSE(w.m.FirstActivityPending);
+  EXPECT_EQ(w.platform.Now(), 0.0);
+  EXPECT_EQ(w.m.LastX, 0.0f);
+  EXPECT_EQ(w.m.LastY, 0.0f);
+}
+
+// After the grace: every report ends the program, except the movie's own "fullscreen" that
+// marks the start of its next cycle.
+TEST(ActivityWatch, AfterTheGraceEveryReportEnds) {
+  struct Case {
+    const char* name;
+    std::function<void(Watch&)> report;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"margin move", [](Watch& w) { w.form.MouseMove(0, 0, 3.0f, 4.5f); }, true},
+      {"margin press at a new place", [](Watch& w) { w.form.MouseDown(1, 0, 7.5f, 1.5f); }, true},
+      {"key", [](Watch& w) { w.form.KeyDown(16, 1); }, true},
+      {"Quit", [](Watch& w) { w.Command("Quit"); }, true},
+      {"empty command", [](Watch& w) { w.Command(""); }, true},
+      {"unknown command", [](Watch& w) { w.Command("exec"); }, true},
+      {"fullscreen again", [](Watch& w) { w.Command("fullscreen"); }, false},
+      {"press where the pointer last was", [](Watch& w) { w.form.MouseDown(1, 0, 0.0f, 0.0f); }, false},
+  };
+  for (const Case& c : cases) {
+    Watch w;
+    w.Command("fullscreen");
+    EXPECT_EQ(w.Ends([&] { c.report(w); }), c.ends) << c.name;
+    EXPECT_EQ(w.platform.cursor_count(), c.ends ? 1 : 0) << c.name;
+  }
+}
+
+TEST(ActivityWatch, FirstPointerReportIsForgivenAfterAOneSecondPause) {
+  Watch w;
+  bool pending_inside = false;
+  w.platform.ScheduleCall(0.5, [&] { pending_inside = w.m.FirstActivityPending; });
+  EXPECT_FALSE(w.Ends([&] { w.form.MouseMove(0, 0, 12.0f, 3.0f); }));
+  EXPECT_TRUE(pending_inside);
+  EXPECT_FALSE(w.m.FirstActivityPending);
+  EXPECT_GE(w.platform.Now(), 1.0);
+  EXPECT_EQ(w.m.LastX, 12.0f);
+  EXPECT_EQ(w.m.LastY, 3.0f);
+  EXPECT_EQ(w.trace, (std::vector<std::string>{"pause begin", "pause end"}));
+  EXPECT_TRUE(w.Ends([&] { w.form.MouseMove(0, 0, 12.0f, 4.5f); }));
+}
+
+TEST(ActivityWatch, SteadyMovementEndsOnTheThirdReportInsideThePause) {
+  Watch w;
+  w.platform.ScheduleCall(0.3, [&] { w.form.MouseMove(0, 0, 13.5f, 3.0f); });
+  w.platform.ScheduleCall(0.6, [&] { w.form.MouseMove(0, 0, 15.0f, 3.0f); });
+  EXPECT_TRUE(w.Ends([&] { w.form.MouseMove(0, 0, 12.0f, 3.0f); }));
+  EXPECT_NEAR(w.platform.Now(), 0.6, 0.002);
+  EXPECT_FALSE(w.m.FirstActivityPending);  // spent by the second report
+  EXPECT_TRUE(w.m.PauseActive);            // the outer pause never returned
+}
+
+TEST(ActivityWatch, CommandDuringTheGracePauseIsForgivenToo) {
+  Watch w;
+  w.platform.ScheduleCall(0.2, [&] { w.Command("fullscreen"); });
+  EXPECT_FALSE(w.Ends([&] { w.form.MouseMove(0, 0, 12.0f, 3.0f); }));
+  EXPECT_GE(w.platform.Now(), 1.0);
+  EXPECT_TRUE(w.Ends([&] { w.Command("Quit"); }));
+}
+
+TEST(ActivityWatch, CommandAfterTheGracePause) {
+  for (const char* command : {"Quit", "fullscreen"}) {
+    Watch w;
+    w.form.MouseMove(0, 0, 12.0f, 3.0f);
+    EXPECT_EQ(w.Ends([&] { w.Command(command); }), std::string(command) != "fullscreen") << command;
+  }
+}
+
+TEST(ActivityWatch, ReportsAtTheLastPositionChangeNothing) {
+  Watch w;
+  // LastX and LastY start at 0: a first report at (0, 0) is no activity.
+  EXPECT_FALSE(w.Ends([&] { w.form.MouseMove(0, 0, 0.0f, 0.0f); }));
+  EXPECT_TRUE(w.m.FirstActivityPending);
+  EXPECT_EQ(w.platform.Now(), 0.0);
+  w.form.MouseMove(0, 0, 12.0f, 3.0f);  // the forgiven one
+  EXPECT_FALSE(w.Ends([&] { w.form.MouseDown(1, 0, 12.0f, 3.0f); }));
+  EXPECT_FALSE(w.Ends([&] { w.form.MouseMove(0, 0, 12.0f, 3.0f); }));
+  // One coordinate differing is new activity.
+  EXPECT_TRUE(w.Ends([&] { w.form.MouseMove(0, 0, 12.0f, 4.5f); }));
+  EXPECT_EQ(w.m.LastX, 12.0f);
+  EXPECT_EQ(w.m.LastY, 4.5f);
+}
+
+TEST(ActivityWatch, OneCoordinateDifferingStoresBoth) {
+  Watch w;
+  w.m.LastX = 5.0f;
+  w.m.LastY = 7.0f;
+  EXPECT_FALSE(w.Ends([&] { w.form.MouseMove(0, 0, 5.0f, 9.0f); }));
+  EXPECT_EQ(w.m.LastX, 5.0f);
+  EXPECT_EQ(w.m.LastY, 9.0f);
+}
+
+// The whole program, built from the embedded description.
+struct Program {
+  SimPlatform platform;
+  SaverProgram program;
+  std::vector<std::string> trace;
+  explicit Program(SimOptions o) : platform(o), program(platform, EmbeddedForm()) {
+    platform.SetTraceSink([this](double, std::string_view e) { trace.emplace_back(e); });
+  }
+};
+
+TEST(SaverWindow, LoadHandlerLaysThePlayerOverTheScreen) {
+  struct Case {
+    int w, h;
+    SimPlatform::Bounds bounds;  // pixels, after snapping to whole pixels
+    float width_units, height_units;
+  };
+  const Case cases[] = {
+      // 1526 x 1142 units asked for: 1017.33 x 761.33 px, snapped to 1017 x 761.
+      {1024, 768, {4, 4, 1017, 761}, 1525.5f, 1141.5f},
+      // 950 x 710 units asked for: 633.33 x 473.33 px.
+      {640, 480, {4, 4, 633, 473}, 949.5f, 709.5f},
+  };
+  for (const Case& c : cases) {
+    Program p(Options(c.w, c.h));
+    p.program.Start();
+    const movie::swfPlay& player = p.program.player();
+    EXPECT_EQ(player.Width(), c.width_units);
+    EXPECT_EQ(player.Height(), c.height_units);
+    EXPECT_EQ(player.Left(), 6.0f);  // 5.25 units asked for: 3.5 px, snapped to 4 px
+    const auto b = p.platform.child_bounds();
+    EXPECT_EQ(b.x, c.bounds.x);
+    EXPECT_EQ(b.y, c.bounds.y);
+    EXPECT_EQ(b.width, c.bounds.width);
+    EXPECT_EQ(b.height, c.bounds.height);
+    EXPECT_EQ(p.platform.GetWindowState(), platform::WindowState::Maximized);
+    EXPECT_EQ(p.platform.GetWindowWidth(), 15.0f * static_cast<float>(c.w));
+    EXPECT_EQ(p.platform.GetWindowHeight(), 15.0f * static_cast<float>(c.h));
+    EXPECT_EQ(p.platform.back_color(), 0xFFFFFFu);
+    EXPECT_EQ(p.platform.cursor_count(), -1);
+    EXPECT_TRUE(p.program.module1().FirstActivityPending);
+    EXPECT_TRUE(p.platform.shown());
+    EXPECT_EQ(p.trace, (std::vector<std::string>{"cursor hide", "load"}));
+  }
+}
+
+TEST(SaverWindow, StartUpCommandArrivesAfterTheLoadHandlerAndSpendsTheGrace) {
+  Program p(Options());
+  p.program.Start();
+  p.platform.ScheduleInput({InputEvent::Kind::Move, 0.5, 1, 300, 0});  // left margin
+  p.platform.SetUntil(2);
+  p.platform.RunEventLoop();
+  ASSERT_GE(p.trace.size(), 4u);
+  EXPECT_EQ(p.trace[2], "fscommand fullscreen true");
+  EXPECT_TRUE(p.platform.ended());
+  EXPECT_EQ(p.platform.Now(), 0.5);
+  EXPECT_EQ(p.platform.cursor_count(), 0);  // hidden once, shown once
+  EXPECT_EQ(p.trace.back(), "end");
+}
+
+TEST(SaverWindow, TimerTicksEveryTenthOfASecond) {
+  Program p(Options());
+  p.program.Start();
+  int gotos = 0;
+  p.platform.SetTraceGotos(true);
+  p.platform.SetTraceSink([&](double, std::string_view e) { gotos += e.starts_with("goto "); });
+  p.platform.SetUntil(1.05);
+  p.platform.RunEventLoop();
+  EXPECT_EQ(gotos, 10 * 29);
+}
+
+}  // namespace
+}  // namespace ws::saver

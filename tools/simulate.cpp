@@ -1,0 +1,205 @@
+// watchsaver-tool simulate: the saver itself on the simulated platform.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "platform/sim/sim_platform.h"
+#include "player/raster/png.h"
+#include "saver/saver_program.h"
+#include "tools/tool_common.h"
+
+namespace ws::tool {
+namespace {
+
+using platform::sim::CivilTime;
+using platform::sim::InputEvent;
+using platform::sim::SimOptions;
+using platform::sim::SimPlatform;
+
+double ParseSeconds(const std::string& text, const std::string& what) {
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || !(v >= 0) || v > 1e7) {
+    throw ToolError("bad " + what + " \"" + text + "\" (expected seconds >= 0)");
+  }
+  return v;
+}
+
+std::string ReadText(const std::string& path) {
+  if (path == "-") {
+    std::stringstream s;
+    s << std::cin.rdbuf();
+    return s.str();
+  }
+  const std::vector<uint8_t> bytes = ReadFile(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// Calls `line_fn(number, words)` for each line that is neither blank nor a comment.
+template <typename Fn>
+void ForEachLine(const std::string& text, Fn line_fn) {
+  std::istringstream in(text);
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    std::istringstream words_in(line);
+    std::vector<std::string> words;
+    for (std::string w; words_in >> w;) words.push_back(w);
+    if (words.empty() || words[0][0] == '#') continue;
+    line_fn(number, words, line);
+  }
+}
+
+void ParseInput(const std::string& path, SimPlatform& platform) {
+  ForEachLine(ReadText(path), [&](int number, const std::vector<std::string>& w, const std::string&) {
+    const std::string where = path + ": line " + std::to_string(number);
+    auto bad = [&](const std::string& why) { throw ToolError(where + ": " + why); };
+    auto integer = [&](const std::string& s) {
+      char* end = nullptr;
+      const long v = std::strtol(s.c_str(), &end, 10);
+      if (s.empty() || *end != '\0' || v < -1000000 || v > 1000000) bad("bad number \"" + s + "\"");
+      return static_cast<int>(v);
+    };
+    if (w.size() < 2) bad("expected \"T move|down|up X Y\" or \"T key CODE\"");
+    InputEvent e;
+    try {
+      e.t = ParseSeconds(w[0], "time");
+    } catch (const ToolError& err) {
+      bad(err.what());
+    }
+    if (w[1] == "key") {
+      if (w.size() != 3) bad("expected \"T key CODE\"");
+      e.kind = InputEvent::Kind::Key;
+      e.code = integer(w[2]);
+    } else if (w[1] == "move" || w[1] == "down" || w[1] == "up") {
+      if (w.size() != 4) bad("expected \"T " + w[1] + " X Y\"");
+      e.kind = w[1] == "move" ? InputEvent::Kind::Move
+               : w[1] == "down" ? InputEvent::Kind::Down
+                                : InputEvent::Kind::Up;
+      e.x = integer(w[2]);
+      e.y = integer(w[3]);
+    } else {
+      bad("unknown event \"" + w[1] + "\"");
+    }
+    platform.ScheduleInput(e);
+  });
+}
+
+void ParseClock(const std::string& path, SimPlatform& platform) {
+  ForEachLine(ReadText(path), [&](int number, const std::vector<std::string>& w, const std::string& line) {
+    const std::string where = path + ": line " + std::to_string(number);
+    if (w.size() < 4 || w[1] != "set") {
+      throw ToolError(where + ": expected \"T set YYYY-MM-DD HH:MM:SS[.fff]\"");
+    }
+    double t = 0;
+    try {
+      t = ParseSeconds(w[0], "time");
+    } catch (const ToolError& err) {
+      throw ToolError(where + ": " + err.what());
+    }
+    const size_t at = line.find("set") + 3;
+    std::string when = line.substr(at);
+    when.erase(0, when.find_first_not_of(" \t"));
+    when.erase(when.find_last_not_of(" \t\r") + 1);
+    const auto civil = platform::sim::ParseCivilTime(when);
+    if (!civil) throw ToolError(where + ": bad date and time \"" + when + "\"");
+    platform.ScheduleClockSet(t, *civil);
+  });
+}
+
+const char* const kWatches[] = {"Veloria", "Tarnvik", "Milrose", "Quenby"};
+
+std::string VisibleWatch(const saver::SaverProgram& program) {
+  const player::Player& engine = const_cast<saver::SaverProgram&>(program).player().engine();
+  for (const char* name : kWatches) {
+    if (engine.IsShown(name).value_or(false)) return name;
+  }
+  return "none";
+}
+
+}  // namespace
+
+int Simulate(const std::vector<std::string>& args) {
+  SimOptions options;
+  options.start = platform::sim::LocalNow();
+  double until = 300;
+  std::optional<std::string> input_path, clock_path;
+  std::vector<std::pair<double, std::string>> snapshots;
+  bool trace_gotos = false;
+
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) throw ToolError("option " + a + " needs a value");
+      return args[++i];
+    };
+    if (a == "--start") {
+      const std::string& v = value();
+      const auto t = platform::sim::ParseCivilTime(v);
+      if (!t) throw ToolError("bad --start \"" + v + "\" (expected \"YYYY-MM-DD HH:MM:SS[.fff]\")");
+      options.start = *t;
+    } else if (a == "--screen") {
+      ParseSize(value(), options.screen_width, options.screen_height);
+    } else if (a == "--until") {
+      until = ParseSeconds(value(), "--until");
+    } else if (a == "--input") {
+      input_path = value();
+    } else if (a == "--clock") {
+      clock_path = value();
+    } else if (a == "--snapshot") {
+      const std::string& v = value();
+      const size_t eq = v.find('=');
+      if (eq == std::string::npos || eq + 1 == v.size()) {
+        throw ToolError("bad --snapshot \"" + v + "\" (expected T=FILE.png)");
+      }
+      snapshots.emplace_back(ParseSeconds(v.substr(0, eq), "snapshot time"), v.substr(eq + 1));
+    } else if (a == "--trace") {
+      const std::string& v = value();
+      if (v != "gotos") throw ToolError("bad --trace \"" + v + "\" (expected gotos)");
+      trace_gotos = true;
+    } else {
+      throw ToolError("unknown option \"" + a + "\" for simulate");
+    }
+  }
+
+  SimPlatform platform(options);
+  platform.SetUntil(until);
+  platform.SetTraceGotos(trace_gotos);
+  platform.SetTraceSink([](double t, std::string_view event) {
+    std::printf("%.3f %.*s\n", t, static_cast<int>(event.size()), event.data());
+  });
+  if (input_path) ParseInput(*input_path, platform);
+  if (clock_path) ParseClock(*clock_path, platform);
+
+  saver::SaverProgram program(platform, saver::EmbeddedForm());
+
+  std::string watch;
+  auto check_watch = [&] {
+    const std::string now = VisibleWatch(program);
+    if (now != watch) {
+      watch = now;
+      platform.Trace("watch " + now);
+    }
+  };
+  for (const auto& [t, path] : snapshots) {
+    platform.ScheduleCall(t, [&platform, path = path] {
+      std::vector<uint32_t> screen = platform.Screen();
+      player::FrameBuffer fb{screen.data(), platform.screen_width(), platform.screen_height(),
+                             platform.screen_width()};
+      std::string error;
+      if (!player::WritePng(path, fb, &error)) throw ToolError(error);
+    });
+  }
+  program.Start();
+  check_watch();
+  platform.SetAfterEvent(check_watch);
+  platform.RunEventLoop();
+  std::fflush(stdout);
+  return 0;
+}
+
+}  // namespace ws::tool

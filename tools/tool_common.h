@@ -1,0 +1,28 @@
+// Shared pieces of watchsaver-tool's subcommands.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace ws::tool {
+
+// A usage or input error: printed as one line, exit status 2.
+class ToolError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+std::vector<uint8_t> ReadFile(const std::string& path);
+// Writes under a temporary name and renames, so that no partial file is ever left.
+void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes);
+// "WxH" with both in 1..16384.
+void ParseSize(const std::string& text, int& width, int& height);
+
+int Simulate(const std::vector<std::string>& args);
+int Render(const std::vector<std::string>& args);
+int Bench(const std::vector<std::string>& args);
+
+}  // namespace ws::tool

@@ -1,0 +1,103 @@
+// watchsaver-tool: the saver's companion command.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+#include "player/player.h"
+#include "saver/saver_program.h"
+#include "tools/tool_common.h"
+
+namespace ws::tool {
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw ToolError(path + ": cannot open: " + std::strerror(errno));
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw ToolError(path + ": read error");
+  return bytes;
+}
+
+void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes) {
+  const std::string tmp = path + ".tmp";
+  std::FILE* f = std::fopen(tmp.c_str(), "wb");
+  if (f == nullptr) throw ToolError(path + ": cannot write: " + std::strerror(errno));
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (std::fclose(f) != 0 || !ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
+    std::remove(tmp.c_str());
+    throw ToolError(path + ": cannot write: " + std::strerror(errno));
+  }
+}
+
+void ParseSize(const std::string& text, int& width, int& height) {
+  int w = 0, h = 0, consumed = 0;
+  if (std::sscanf(text.c_str(), "%dx%d%n", &w, &h, &consumed) != 2 ||
+      consumed != static_cast<int>(text.size()) || w < 1 || h < 1 || w > 16384 || h > 16384) {
+    throw ToolError("bad size \"" + text + "\" (expected WxH, each 1 to 16384)");
+  }
+  width = w;
+  height = h;
+}
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: watchsaver-tool COMMAND [options]\n"
+    "\n"
+    "  form OUT                 write the stored window description the saver carries\n"
+    "  movie OUT                write the movie carried in the player's record\n"
+    "  render MOVIE [--size WxH] [--frames N] [--out DIR] [--scale MODE]\n"
+    "                           play a movie headless, one PNG per frame shown\n"
+    "  simulate [--start \"YYYY-MM-DD HH:MM:SS[.fff]\"] [--screen WxH] [--until S]\n"
+    "           [--input FILE|-] [--clock FILE] [--snapshot T=FILE.png]... [--trace gotos]\n"
+    "                           run the saver on the simulated platform and print a trace\n"
+    "  bench [--quick]          print performance figures, one KEY VALUE a line\n"
+    "  --help, --version\n";
+
+int WriteForm(const std::vector<std::string>& args) {
+  if (args.size() != 1) throw ToolError("form takes one argument: OUT");
+  WriteFileAtomically(args[0], saver::EmbeddedForm());
+  return 0;
+}
+
+int WriteMovie(const std::vector<std::string>& args) {
+  if (args.size() != 1) throw ToolError("movie takes one argument: OUT");
+  WriteFileAtomically(args[0], saver::EmbeddedMovie());
+  return 0;
+}
+
+}  // namespace
+}  // namespace ws::tool
+
+int main(int argc, char** argv) {
+  using namespace ws::tool;
+  if (argc < 2) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  const std::string command = argv[1];
+  const std::vector<std::string> args(argv + 2, argv + argc);
+  try {
+    if (command == "--help" || command == "-h" || command == "help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (command == "--version") {
+      std::printf("watchsaver-tool %s\n", WS_VERSION);
+      return 0;
+    }
+    if (command == "form") return WriteForm(args);
+    if (command == "movie") return WriteMovie(args);
+    if (command == "render") return Render(args);
+    if (command == "simulate") return Simulate(args);
+    if (command == "bench") return Bench(args);
+    throw ToolError("unknown command \"" + command + "\" (see --help)");
+  } catch (const ToolError& e) {
+    std::fprintf(stderr, "watchsaver-tool: %s\n", e.what());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "watchsaver-tool: %s: %s\n", command.c_str(), e.what());
+  }
+  return 2;
+}
