@@ -27,10 +27,18 @@ void UpdateClocks(platform::Platform& platform, movie::Automation& player) {
   for (const Command& command : kCommandTable) {
     int32_t index = 0;
     switch (command.index) {
-      case Index::Second: index = second_index; break;
-      case Index::Minute: index = minute_index; break;
-      case Index::Hour: index = hour_index; break;
-      case Index::Date: index = date_index; break;
+      case Index::Second:
+        index = second_index;
+        break;
+      case Index::Minute:
+        index = minute_index;
+        break;
+      case Index::Hour:
+        index = hour_index;
+        break;
+      case Index::Date:
+        index = date_index;
+        break;
     }
     const movie::Variant args[2] = {std::string(command.target), index};
     player.Invoke(movie::kDispidTGotoFrame, args);

@@ -78,7 +78,8 @@ class Reader {
     if (U16(name) != kBool) Fail(std::string(name) + ": not a boolean value", at);
     const size_t value_at = pos_;
     const uint32_t v = U16(name);
-    if (v != 0 && v != 0xFFFF) Fail(std::string(name) + ": boolean is neither 0 nor 0xFFFF", value_at);
+    if (v != 0 && v != 0xFFFF)
+      Fail(std::string(name) + ": boolean is neither 0 nor 0xFFFF", value_at);
     return v == 0xFFFF;
   }
 
@@ -95,8 +96,7 @@ uint32_t ExtentWord(int twips) {
   return (hundredths_mm & 0xFFFF) | (uint32_t{kExtentHighHalf} << 16);
 }
 
-std::vector<uint8_t> WriteStateBlock(std::span<const uint8_t> movie,
-                                     const PlayerProperties& p) {
+std::vector<uint8_t> WriteStateBlock(std::span<const uint8_t> movie, const PlayerProperties& p) {
   std::vector<uint8_t> out;
   out.reserve(movie.size() + 512);
   PutU32(out, kStateMagic);
@@ -143,7 +143,8 @@ StateBlock ReadStateBlock(std::span<const uint8_t> block, size_t base) {
            length_at + 4 + 4);
   }
   const size_t opener_at = r.pos();
-  if (r.U32("property block") != kPropertyBlockOpener) r.Fail("bad property block opener", opener_at);
+  if (r.U32("property block") != kPropertyBlockOpener)
+    r.Fail("bad property block opener", opener_at);
   s.extent_x = r.U32("horizontal extent");
   s.extent_y = r.U32("vertical extent");
   PlayerProperties& p = s.properties;

@@ -18,7 +18,7 @@ class RecordError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-inline constexpr uint32_t kStateMagic = 0x55665566;     // "fUfU"
+inline constexpr uint32_t kStateMagic = 0x55665566;  // "fUfU"
 inline constexpr uint32_t kPropertyBlockOpener = 0x300;
 inline constexpr uint16_t kExtentHighHalf = 0x0040;
 

@@ -29,7 +29,9 @@ player::Settings EngineSettings(const PlayerProperties& p) {
   return s;
 }
 
-std::string QuoteEmpty(const std::string& s) { return s.empty() ? "\"\"" : s; }
+std::string QuoteEmpty(const std::string& s) {
+  return s.empty() ? "\"\"" : s;
+}
 
 }  // namespace
 
@@ -52,7 +54,9 @@ swfPlay::swfPlay(platform::Platform& platform, EventSink& window,
   });
 }
 
-swfPlay::~swfPlay() { platform_.SetChildWindow(nullptr); }
+swfPlay::~swfPlay() {
+  platform_.SetChildWindow(nullptr);
+}
 
 // A child window lies on whole pixels: a size or position in layout units is rounded to the
 // nearest pixel, and reads back as that pixel count in units.
@@ -141,7 +145,9 @@ void swfPlay::PointerUp(float x, float y) {
   engine_->PointerUp(x, y);
   platform_.InvalidateChild();
 }
-void swfPlay::PointerLeave() { engine_->PointerLeave(); }
+void swfPlay::PointerLeave() {
+  engine_->PointerLeave();
+}
 
 const player::FrameBuffer& swfPlay::Paint(std::vector<player::IntRect>& dirty) {
   dirty.clear();

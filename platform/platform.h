@@ -60,12 +60,12 @@ class Platform {
 
   virtual void SetWindowState(WindowState state) = 0;
   virtual WindowState GetWindowState() const = 0;
-  virtual void SetWindowWidth(float twips) = 0;   // outer size
+  virtual void SetWindowWidth(float twips) = 0;  // outer size
   virtual void SetWindowHeight(float twips) = 0;
   virtual float GetWindowWidth() const = 0;
   virtual float GetWindowHeight() const = 0;
-  virtual void SetBackColor(uint32_t rgb) = 0;   // 0xRRGGBB
-  virtual void ShowWindow() = 0;                 // after the load handler has returned
+  virtual void SetBackColor(uint32_t rgb) = 0;  // 0xRRGGBB
+  virtual void ShowWindow() = 0;                // after the load handler has returned
 
   // ShowCursor from user32: True shows, False hides; returns the new display count (the
   // pointer is visible while it is >= 0).

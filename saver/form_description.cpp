@@ -43,8 +43,8 @@ class Reader {
   }
   void Need(size_t n, std::string_view what) const {
     if (bytes_.size() - pos_ < n) {
-      Fail(std::string(what) + " runs past the end of the block (" +
-               std::to_string(bytes_.size()) + " bytes)",
+      Fail(std::string(what) + " runs past the end of the block (" + std::to_string(bytes_.size()) +
+               " bytes)",
            pos_);
     }
   }
@@ -102,7 +102,9 @@ void ReadWindowSettings(Reader& r, WindowSettings& w, size_t settings_end) {
     if (code <= last_code) r.Fail("window setting codes out of order", at);
     last_code = code;
     switch (code) {
-      case 0x04: w.color = r.U32("colour setting"); break;
+      case 0x04:
+        w.color = r.U32("colour setting");
+        break;
       case 0x19:
         w.scale_mode = r.U16("scale setting");
         w.scale_left = r.F32("scale setting");
@@ -112,8 +114,12 @@ void ReadWindowSettings(Reader& r, WindowSettings& w, size_t settings_end) {
         w.scale_trailer = r.U16("scale setting");
         if (!(w.scale_width > 0) || !(w.scale_height > 0)) r.Fail("scale is not positive", at);
         break;
-      case 0x1D: w.setting_1d = r.U8("window setting 0x1D"); break;
-      case 0x22: w.setting_22 = r.U8("window setting 0x22"); break;
+      case 0x1D:
+        w.setting_1d = r.U8("window setting 0x1D");
+        break;
+      case 0x22:
+        w.setting_22 = r.U8("window setting 0x22");
+        break;
       case 0x23: {
         const uint32_t length = r.U32("icon length");
         const size_t picture_at = r.pos();
@@ -129,10 +135,18 @@ void ReadWindowSettings(Reader& r, WindowSettings& w, size_t settings_end) {
         w.icon.assign(file.begin(), file.end());
         break;
       }
-      case 0x24: w.text = r.Name16("text setting"); break;
-      case 0x26: w.setting_26 = r.U8("window setting 0x26"); break;
-      case 0x27: w.setting_27 = r.U8("window setting 0x27"); break;
-      case 0x28: w.setting_28 = r.U8("window setting 0x28"); break;
+      case 0x24:
+        w.text = r.Name16("text setting");
+        break;
+      case 0x26:
+        w.setting_26 = r.U8("window setting 0x26");
+        break;
+      case 0x27:
+        w.setting_27 = r.U8("window setting 0x27");
+        break;
+      case 0x28:
+        w.setting_28 = r.U8("window setting 0x28");
+        break;
       case 0x35:
         for (int32_t& v : w.client_area) v = r.I32("client area");
         break;
@@ -148,8 +162,12 @@ void ReadWindowSettings(Reader& r, WindowSettings& w, size_t settings_end) {
         f.name.assign(chars.begin(), chars.end());
         break;
       }
-      case 0x46: w.setting_46 = r.U8("window setting 0x46"); break;
-      case 0x49: w.setting_49 = r.U8("window setting 0x49"); break;
+      case 0x46:
+        w.setting_46 = r.U8("window setting 0x46");
+        break;
+      case 0x49:
+        w.setting_49 = r.U8("window setting 0x49");
+        break;
       default: {
         char buf[48];
         std::snprintf(buf, sizeof buf, "unknown window setting 0x%02X", code);
@@ -182,7 +200,8 @@ void ReadPlayerRecord(Reader& r, PlayerRecord& p) {
   p.number = r.U8("player component number");
   p.name = r.Name16("player name");
   const size_t kind_at = r.pos();
-  if (r.U8("player kind") != kKindExternal) r.Fail("player record is not an external component", kind_at);
+  if (r.U8("player kind") != kKindExternal)
+    r.Fail("player record is not an external component", kind_at);
   const size_t type_at = r.pos();
   p.type_name = r.Name16("player type name");
   if (FindComponent(p.type_name) == nullptr) {
@@ -201,7 +220,9 @@ void ReadPlayerRecord(Reader& r, PlayerRecord& p) {
         p.width = static_cast<int16_t>(r.U16("player size"));
         p.height = static_cast<int16_t>(r.U16("player size"));
         break;
-      case 0x0F: p.tab_index = r.U16("player tab order"); break;
+      case 0x0F:
+        p.tab_index = r.U16("player tab order");
+        break;
       case 0x2D: {
         p.first_count = r.U32("player state count");
         const size_t length_at = r.pos();
@@ -246,9 +267,15 @@ void ReadTimerRecord(Reader& r, TimerRecord& t) {
     const uint8_t code = r.U8("timer setting code");
     if (code == kEndOfSettings) break;
     switch (code) {
-      case 0x03: t.interval = r.I32("timer interval"); break;
-      case 0x07: t.left = r.I32("timer left"); break;
-      case 0x08: t.top = r.I32("timer top"); break;
+      case 0x03:
+        t.interval = r.I32("timer interval");
+        break;
+      case 0x07:
+        t.left = r.I32("timer left");
+        break;
+      case 0x08:
+        t.top = r.I32("timer top");
+        break;
       default: {
         char buf[48];
         std::snprintf(buf, sizeof buf, "unknown timer setting 0x%02X", code);
@@ -277,7 +304,8 @@ FormDescription ReadFormDescription(std::span<const uint8_t> block) {
   guid(f.class_id);
   guid(f.interface_id);
   guid(f.type_id);
-  if (f.type_id != kWindowTypeId) r.Fail("window type identifier is not the standard window's", kOffsetTypeId);
+  if (f.type_id != kWindowTypeId)
+    r.Fail("window type identifier is not the standard window's", kOffsetTypeId);
   r.Bytes(36, "reserved bytes");
 
   const uint32_t description_length = r.U32("description length");

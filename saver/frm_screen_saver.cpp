@@ -22,9 +22,15 @@ void frmScreenSaver::Form_Load() {
   module1_.FirstActivityPending = true;
 }
 
-void frmScreenSaver::MouseDown(int16_t, int16_t, float x, float y) { CheckActivity(x, y); }
-void frmScreenSaver::MouseMove(int16_t, int16_t, float x, float y) { CheckActivity(x, y); }
-void frmScreenSaver::KeyDown(int16_t, int16_t) { CheckActivity(-1.0f, -1.0f); }
+void frmScreenSaver::MouseDown(int16_t, int16_t, float x, float y) {
+  CheckActivity(x, y);
+}
+void frmScreenSaver::MouseMove(int16_t, int16_t, float x, float y) {
+  CheckActivity(x, y);
+}
+void frmScreenSaver::KeyDown(int16_t, int16_t) {
+  CheckActivity(-1.0f, -1.0f);
+}
 
 void frmScreenSaver::CheckActivity(float x, float y) {
   if (x == module1_.LastX && y == module1_.LastY) return;
@@ -40,7 +46,8 @@ void frmScreenSaver::RaiseEvent(int32_t dispid, std::span<const movie::Variant> 
   if (dispid != movie::kDispidFSCommand) return;  // the player's other events are not handled
   const auto* command = args.size() > 0 ? std::get_if<std::string>(&args[0]) : nullptr;
   const auto* argument = args.size() > 1 ? std::get_if<std::string>(&args[1]) : nullptr;
-  swfPlay_FSCommand(command ? *command : std::string_view{}, argument ? *argument : std::string_view{});
+  swfPlay_FSCommand(command ? *command : std::string_view{},
+                    argument ? *argument : std::string_view{});
 }
 
 void frmScreenSaver::swfPlay_FSCommand(std::string_view command, std::string_view) {
@@ -52,9 +59,13 @@ void frmScreenSaver::swfPlay_FSCommand(std::string_view command, std::string_vie
   module1_.FirstActivityPending = false;
 }
 
-void frmScreenSaver::tmrAnimation_Timer() { UpdateClocks(); }
+void frmScreenSaver::tmrAnimation_Timer() {
+  UpdateClocks();
+}
 
-void frmScreenSaver::UpdateClocks() { clock::UpdateClocks(platform_, *swfPlay_); }
+void frmScreenSaver::UpdateClocks() {
+  clock::UpdateClocks(platform_, *swfPlay_);
+}
 
 void frmScreenSaver::EndSaver() {
   platform_.ShowCursor(true);

@@ -8,10 +8,22 @@ namespace {
 
 // The standard 16-colour palette, as blue, green, red, reserved.
 constexpr std::array<std::array<uint8_t, 4>, 16> kPalette = {{
-    {0, 0, 0, 0},       {0, 0, 128, 0},     {0, 128, 0, 0},   {0, 128, 128, 0},
-    {128, 0, 0, 0},     {128, 0, 128, 0},   {128, 128, 0, 0}, {192, 192, 192, 0},
-    {128, 128, 128, 0}, {0, 0, 255, 0},     {0, 255, 0, 0},   {0, 255, 255, 0},
-    {255, 0, 0, 0},     {255, 0, 255, 0},   {255, 255, 0, 0}, {255, 255, 255, 0},
+    {0, 0, 0, 0},
+    {0, 0, 128, 0},
+    {0, 128, 0, 0},
+    {0, 128, 128, 0},
+    {128, 0, 0, 0},
+    {128, 0, 128, 0},
+    {128, 128, 0, 0},
+    {192, 192, 192, 0},
+    {128, 128, 128, 0},
+    {0, 0, 255, 0},
+    {0, 255, 0, 0},
+    {0, 255, 255, 0},
+    {255, 0, 0, 0},
+    {255, 0, 255, 0},
+    {255, 255, 0, 0},
+    {255, 255, 255, 0},
 }};
 enum : uint8_t { kBlack = 0, kOlive = 3, kSilver = 7, kGray = 8, kYellow = 11, kWhite = 15 };
 constexpr int kTransparent = -1;
@@ -42,7 +54,7 @@ int WatchPixel(int n, int x, int y) {
     }
     return kWhite;
   }
-  if (r <= 9.5) return py < cy - 2 ? kYellow : kOlive;  // the case, lit from above
+  if (r <= 9.5) return py < cy - 2 ? kYellow : kOlive;                  // the case, lit from above
   if (px >= 25 && px < 27.5 && py >= 14.5 && py < 17.5) return kOlive;  // the crown
   if (px >= 11 && px < 21 && (py < 8 || py >= 24)) {                    // the strap
     return (px < 12 || px >= 20) ? kGray : kSilver;
@@ -68,12 +80,12 @@ uint32_t ImageSize(int n) {
 void PutImage(std::vector<uint8_t>& out, int n) {
   const int color_row = ((n * 4 + 31) / 32) * 4;
   const int mask_row = ((n + 31) / 32) * 4;
-  Put32(out, 40);                                  // header size
-  Put32(out, static_cast<uint32_t>(n));            // width
-  Put32(out, static_cast<uint32_t>(2 * n));        // height: colour rows and mask rows
-  Put16(out, 1);                                   // planes
-  Put16(out, 4);                                   // bits per pixel
-  Put32(out, 0);                                   // no compression
+  Put32(out, 40);                            // header size
+  Put32(out, static_cast<uint32_t>(n));      // width
+  Put32(out, static_cast<uint32_t>(2 * n));  // height: colour rows and mask rows
+  Put16(out, 1);                             // planes
+  Put16(out, 4);                             // bits per pixel
+  Put32(out, 0);                             // no compression
   Put32(out, static_cast<uint32_t>((color_row + mask_row) * n));
   Put32(out, 0);
   Put32(out, 0);

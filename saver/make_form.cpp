@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
     ws::saver::ReadFormDescription(block);  // what the program will read must hold together
     const std::string tmp = std::string(argv[2]) + ".tmp";
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
+    out.write(reinterpret_cast<const char*>(block.data()),
+              static_cast<std::streamsize>(block.size()));
     out.close();
     if (!out || std::rename(tmp.c_str(), argv[2]) != 0) {
       std::fprintf(stderr, "ws_make_form: cannot write %s\n", argv[2]);

@@ -7,7 +7,9 @@ extern const unsigned long kEmbeddedForm_size;
 
 namespace ws::saver {
 
-std::span<const uint8_t> EmbeddedForm() { return {kEmbeddedForm, kEmbeddedForm_size}; }
+std::span<const uint8_t> EmbeddedForm() {
+  return {kEmbeddedForm, kEmbeddedForm_size};
+}
 
 std::span<const uint8_t> EmbeddedMovie() {
   const FormDescription d = ReadFormDescription(EmbeddedForm());
@@ -24,9 +26,9 @@ SaverProgram::SaverProgram(platform::Platform& platform, std::span<const uint8_t
                     "\", not \"frmScreenSaver\"");
   }
   const PlayerRecord& record = description_.player;
-  player_ = std::make_unique<movie::swfPlay>(platform_, form_, record.state_block,
-                                             record.state_block_offset,
-                                             description_.window.scale_width);
+  player_ =
+      std::make_unique<movie::swfPlay>(platform_, form_, record.state_block,
+                                       record.state_block_offset, description_.window.scale_width);
   // The stored place holds only until the load handler lays the player out.
   const float unit = description_.window.scale_width;
   player_->SetLeft(static_cast<float>(record.left) / unit);

@@ -105,7 +105,8 @@ int Bench(const std::vector<std::string>& args) {
   std::unique_ptr<player::Player> engine;
   for (int i = 0; i < std::max(3, options.runs); ++i) {
     const auto t0 = std::chrono::steady_clock::now();
-    engine = player::Player::Create(movie, player::Settings{}, [](const std::string&, const std::string&) {});
+    engine = player::Player::Create(movie, player::Settings{},
+                                    [](const std::string&, const std::string&) {});
     const auto t1 = std::chrono::steady_clock::now();
     load_ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
   }

@@ -55,60 +55,63 @@ void ForEachLine(const std::string& text, Fn line_fn) {
 }
 
 void ParseInput(const std::string& path, SimPlatform& platform) {
-  ForEachLine(ReadText(path), [&](int number, const std::vector<std::string>& w, const std::string&) {
-    const std::string where = path + ": line " + std::to_string(number);
-    auto bad = [&](const std::string& why) { throw ToolError(where + ": " + why); };
-    auto integer = [&](const std::string& s) {
-      char* end = nullptr;
-      const long v = std::strtol(s.c_str(), &end, 10);
-      if (s.empty() || *end != '\0' || v < -1000000 || v > 1000000) bad("bad number \"" + s + "\"");
-      return static_cast<int>(v);
-    };
-    if (w.size() < 2) bad("expected \"T move|down|up X Y\" or \"T key CODE\"");
-    InputEvent e;
-    try {
-      e.t = ParseSeconds(w[0], "time");
-    } catch (const ToolError& err) {
-      bad(err.what());
-    }
-    if (w[1] == "key") {
-      if (w.size() != 3) bad("expected \"T key CODE\"");
-      e.kind = InputEvent::Kind::Key;
-      e.code = integer(w[2]);
-    } else if (w[1] == "move" || w[1] == "down" || w[1] == "up") {
-      if (w.size() != 4) bad("expected \"T " + w[1] + " X Y\"");
-      e.kind = w[1] == "move" ? InputEvent::Kind::Move
-               : w[1] == "down" ? InputEvent::Kind::Down
-                                : InputEvent::Kind::Up;
-      e.x = integer(w[2]);
-      e.y = integer(w[3]);
-    } else {
-      bad("unknown event \"" + w[1] + "\"");
-    }
-    platform.ScheduleInput(e);
-  });
+  ForEachLine(ReadText(path),
+              [&](int number, const std::vector<std::string>& w, const std::string&) {
+                const std::string where = path + ": line " + std::to_string(number);
+                auto bad = [&](const std::string& why) { throw ToolError(where + ": " + why); };
+                auto integer = [&](const std::string& s) {
+                  char* end = nullptr;
+                  const long v = std::strtol(s.c_str(), &end, 10);
+                  if (s.empty() || *end != '\0' || v < -1000000 || v > 1000000)
+                    bad("bad number \"" + s + "\"");
+                  return static_cast<int>(v);
+                };
+                if (w.size() < 2) bad("expected \"T move|down|up X Y\" or \"T key CODE\"");
+                InputEvent e;
+                try {
+                  e.t = ParseSeconds(w[0], "time");
+                } catch (const ToolError& err) {
+                  bad(err.what());
+                }
+                if (w[1] == "key") {
+                  if (w.size() != 3) bad("expected \"T key CODE\"");
+                  e.kind = InputEvent::Kind::Key;
+                  e.code = integer(w[2]);
+                } else if (w[1] == "move" || w[1] == "down" || w[1] == "up") {
+                  if (w.size() != 4) bad("expected \"T " + w[1] + " X Y\"");
+                  e.kind = w[1] == "move"   ? InputEvent::Kind::Move
+                           : w[1] == "down" ? InputEvent::Kind::Down
+                                            : InputEvent::Kind::Up;
+                  e.x = integer(w[2]);
+                  e.y = integer(w[3]);
+                } else {
+                  bad("unknown event \"" + w[1] + "\"");
+                }
+                platform.ScheduleInput(e);
+              });
 }
 
 void ParseClock(const std::string& path, SimPlatform& platform) {
-  ForEachLine(ReadText(path), [&](int number, const std::vector<std::string>& w, const std::string& line) {
-    const std::string where = path + ": line " + std::to_string(number);
-    if (w.size() < 4 || w[1] != "set") {
-      throw ToolError(where + ": expected \"T set YYYY-MM-DD HH:MM:SS[.fff]\"");
-    }
-    double t = 0;
-    try {
-      t = ParseSeconds(w[0], "time");
-    } catch (const ToolError& err) {
-      throw ToolError(where + ": " + err.what());
-    }
-    const size_t at = line.find("set") + 3;
-    std::string when = line.substr(at);
-    when.erase(0, when.find_first_not_of(" \t"));
-    when.erase(when.find_last_not_of(" \t\r") + 1);
-    const auto civil = platform::sim::ParseCivilTime(when);
-    if (!civil) throw ToolError(where + ": bad date and time \"" + when + "\"");
-    platform.ScheduleClockSet(t, *civil);
-  });
+  ForEachLine(ReadText(path),
+              [&](int number, const std::vector<std::string>& w, const std::string& line) {
+                const std::string where = path + ": line " + std::to_string(number);
+                if (w.size() < 4 || w[1] != "set") {
+                  throw ToolError(where + ": expected \"T set YYYY-MM-DD HH:MM:SS[.fff]\"");
+                }
+                double t = 0;
+                try {
+                  t = ParseSeconds(w[0], "time");
+                } catch (const ToolError& err) {
+                  throw ToolError(where + ": " + err.what());
+                }
+                const size_t at = line.find("set") + 3;
+                std::string when = line.substr(at);
+                when.erase(0, when.find_first_not_of(" \t"));
+                when.erase(when.find_last_not_of(" \t\r") + 1);
+                const auto civil = platform::sim::ParseCivilTime(when);
+                if (!civil) throw ToolError(where + ": bad date and time \"" + when + "\"");
+                platform.ScheduleClockSet(t, *civil);
+              });
 }
 
 const char* const kWatches[] = {"Veloria", "Tarnvik", "Milrose", "Quenby"};

@@ -31,7 +31,9 @@ void CivilFromDays(int64_t z, int& y, int& m, int& d) {
   y = static_cast<int>(yoe + era * 400 + (m <= 2));
 }
 
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeap(int y) {
+  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 int DaysInMonth(int y, int m) {
   static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   return (m == 2 && IsLeap(y)) ? 29 : kDays[m - 1];
@@ -82,8 +84,8 @@ std::optional<CivilTime> ParseCivilTime(std::string_view text) {
     }
   }
   if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > DaysInMonth(t.year, t.month) ||
-      t.hour > 23 || t.minute > 59 || t.second > 59 || t.year < 1 || t.hour < 0 ||
-      t.minute < 0 || t.second < 0) {
+      t.hour > 23 || t.minute > 59 || t.second > 59 || t.year < 1 || t.hour < 0 || t.minute < 0 ||
+      t.second < 0) {
     return std::nullopt;
   }
   return t;

@@ -7,7 +7,9 @@ namespace ws::platform::sim {
 
 namespace {
 constexpr int64_t kMicrosPerDay = 86'400'000'000;
-int64_t ToUs(double seconds) { return static_cast<int64_t>(std::llround(seconds * 1e6)); }
+int64_t ToUs(double seconds) {
+  return static_cast<int64_t>(std::llround(seconds * 1e6));
+}
 }  // namespace
 
 SimPlatform::SimPlatform(SimOptions options) : options_(options) {}
@@ -60,7 +62,9 @@ void SimPlatform::FireTimer(size_t index) {
   timers_[index].on_tick();
 }
 
-void SimPlatform::PostEvent(std::function<void()> event) { Schedule(now_us_, std::move(event)); }
+void SimPlatform::PostEvent(std::function<void()> event) {
+  Schedule(now_us_, std::move(event));
+}
 
 void SimPlatform::Dispatch(Queue::iterator it) {
   std::function<void()> event = std::move(it->second);
@@ -108,16 +112,23 @@ void SimPlatform::DeliverInput(const InputEvent& e) {
     pointer_ = std::make_pair(e.x, e.y);
   }
   const Bounds& b = child_bounds_;
-  const bool over_child = child_ != nullptr && e.x >= b.x && e.x < b.x + b.width && e.y >= b.y &&
-                          e.y < b.y + b.height;
+  const bool over_child =
+      child_ != nullptr && e.x >= b.x && e.x < b.x + b.width && e.y >= b.y && e.y < b.y + b.height;
   if (over_child) {
     const auto cx = static_cast<float>(e.x - b.x), cy = static_cast<float>(e.y - b.y);
     pointer_in_child_ = true;
     switch (e.kind) {
-      case InputEvent::Kind::Move: child_->PointerMove(cx, cy); break;
-      case InputEvent::Kind::Down: child_->PointerDown(cx, cy); break;
-      case InputEvent::Kind::Up: child_->PointerUp(cx, cy); break;
-      case InputEvent::Kind::Key: break;
+      case InputEvent::Kind::Move:
+        child_->PointerMove(cx, cy);
+        break;
+      case InputEvent::Kind::Down:
+        child_->PointerDown(cx, cy);
+        break;
+      case InputEvent::Kind::Up:
+        child_->PointerUp(cx, cy);
+        break;
+      case InputEvent::Kind::Key:
+        break;
     }
     return;
   }
@@ -145,8 +156,7 @@ TimeOfDay SimPlatform::Time() {
 
 CalendarDate SimPlatform::Date() {
   const CivilTime t = LocalTime();
-  return {static_cast<int16_t>(t.year), static_cast<int16_t>(t.month),
-          static_cast<int16_t>(t.day)};
+  return {static_cast<int16_t>(t.year), static_cast<int16_t>(t.month), static_cast<int16_t>(t.day)};
 }
 
 float SimPlatform::Timer() {
@@ -174,7 +184,8 @@ std::vector<uint32_t> SimPlatform::Screen() {
       const int sx = b.x + x;
       if (sx < 0 || sx >= w) continue;
       screen[static_cast<size_t>(sy) * static_cast<size_t>(w) + static_cast<size_t>(sx)] =
-          fb.pixels[static_cast<size_t>(y) * static_cast<size_t>(fb.stride) + static_cast<size_t>(x)];
+          fb.pixels[static_cast<size_t>(y) * static_cast<size_t>(fb.stride) +
+                    static_cast<size_t>(x)];
     }
   }
   return screen;

@@ -31,7 +31,7 @@ struct SimOptions {
 struct InputEvent {
   enum class Kind : uint8_t { Move, Down, Up, Key };
   Kind kind = Kind::Move;
-  double t = 0;   // seconds since start
+  double t = 0;      // seconds since start
   int x = 0, y = 0;  // screen pixels
   int code = 0;      // key code
 };
@@ -46,7 +46,9 @@ class SimPlatform : public Platform {
   void ScheduleCall(double t, std::function<void()> call);
   void SetUntil(double seconds) { until_us_ = static_cast<int64_t>(seconds * 1e6 + 0.5); }
   // Trace lines: (seconds since start, event text).
-  void SetTraceSink(std::function<void(double, std::string_view)> sink) { trace_ = std::move(sink); }
+  void SetTraceSink(std::function<void(double, std::string_view)> sink) {
+    trace_ = std::move(sink);
+  }
   void SetTraceGotos(bool on) { trace_gotos_ = on; }
   // Called after every event that the loop or DoEvents handled.
   void SetAfterEvent(std::function<void()> hook) { after_event_ = std::move(hook); }

@@ -75,8 +75,7 @@ struct ColorTransform {
 
   static uint8_t Clamp(float v) { return v <= 0 ? 0 : v >= 255 ? 255 : static_cast<uint8_t>(v); }
   RGBA Apply(RGBA c) const {
-    return {Clamp(c.r * rm + ra), Clamp(c.g * gm + ga), Clamp(c.b * bm + ba),
-            Clamp(c.a * am + aa)};
+    return {Clamp(c.r * rm + ra), Clamp(c.g * gm + ga), Clamp(c.b * bm + ba), Clamp(c.a * am + aa)};
   }
   // outer(inner(c)).
   static ColorTransform Concat(const ColorTransform& outer, const ColorTransform& inner) {
@@ -117,10 +116,10 @@ struct FillStyle {
   // Gradient: maps the gradient square (-16384..16384 on both axes) into shape space.
   // Bitmap: maps image pixels into shape space (20 twips per pixel at scale 1).
   Matrix matrix;
-  std::vector<GradientStop> stops;  // gradients: 1 to 8 stops, rising ratios
+  std::vector<GradientStop> stops;       // gradients: 1 to 8 stops, rising ratios
   std::shared_ptr<const Bitmap> bitmap;  // Bitmap: null when the id names no image
-  bool bitmap_repeat = true;   // false: clipped (edge pixels extend outwards)
-  bool bitmap_smooth = true;   // bilinear filtering when the quality allows it
+  bool bitmap_repeat = true;             // false: clipped (edge pixels extend outwards)
+  bool bitmap_smooth = true;             // bilinear filtering when the quality allows it
 };
 
 struct LineStyle {
@@ -195,8 +194,8 @@ struct TextRun {
   uint16_t font_id = 0;
   std::shared_ptr<const Font> font;  // null when the id names no font
   RGBA color;
-  float x = 0, y = 0;     // origin of the first glyph, text space (y is the baseline)
-  float height = 240;     // twips: glyphs are scaled by height / 1024
+  float x = 0, y = 0;  // origin of the first glyph, text space (y is the baseline)
+  float height = 240;  // twips: glyphs are scaled by height / 1024
   std::vector<TextGlyph> glyphs;
 };
 

@@ -18,7 +18,8 @@ std::vector<uint8_t> FakeMovie(uint32_t length) {
   m[1] = 'W';
   m[2] = 'S';
   m[3] = 4;
-  for (int i = 0; i < 4; ++i) m[4 + static_cast<size_t>(i)] = static_cast<uint8_t>(length >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    m[4 + static_cast<size_t>(i)] = static_cast<uint8_t>(length >> (8 * i));
   return m;
 }
 
@@ -111,14 +112,15 @@ TEST_F(FormBlock, PlayerRecordAndStateBlockAgreeWithTheirContents) {
     uint16_t type;
     uint32_t count_or_value;
   };
-  const Value values[] = {{0, 8, 126},   {132, 8, 126}, {264, 8, 14},   {284, 11, 0},
-                          {288, 11, 0xFFFF}, {292, 8, 10}, {308, 8, 2},    {316, 11, 0},
-                          {320, 8, 2},   {328, 8, 18},  {352, 11, 0},   {356, 11, 0xFFFF},
-                          {360, 8, 2},   {368, 8, 2}};
+  const Value values[] = {{0, 8, 126},       {132, 8, 126}, {264, 8, 14}, {284, 11, 0},
+                          {288, 11, 0xFFFF}, {292, 8, 10},  {308, 8, 2},  {316, 11, 0},
+                          {320, 8, 2},       {328, 8, 18},  {352, 11, 0}, {356, 11, 0xFFFF},
+                          {360, 8, 2},       {368, 8, 2}};
   const size_t first = props + 12;
   for (const Value& v : values) {
     EXPECT_EQ(U16(block, first + v.offset), v.type) << v.offset;
-    const uint32_t got = v.type == 8 ? U32(block, first + v.offset + 2) : U16(block, first + v.offset + 2);
+    const uint32_t got =
+        v.type == 8 ? U32(block, first + v.offset + 2) : U16(block, first + v.offset + 2);
     EXPECT_EQ(got, v.count_or_value) << v.offset;
   }
   EXPECT_EQ(first + 376, state_at + state_len);
@@ -200,13 +202,17 @@ TEST_F(FormBlock, MalformedBlocksAreRefusedWithTheirOffset) {
       {"truncated in the settings", [](auto& b) { b.resize(700); }, "length"},
       {"truncated in the movie", [&](auto& b) { b.resize(state + 3000); }, "length"},
       {"truncated before the closing bytes", [](auto& b) { b.resize(b.size() - 1); }, "length"},
-      {"description length off by one", [&](auto& b) { set32(b, 89, U32(b, 89) + 1); }, "description length"},
+      {"description length off by one", [&](auto& b) { set32(b, 89, U32(b, 89) + 1); },
+       "description length"},
       {"settings length too short", [&](auto& b) { set32(b, 93, 1205); }, "settings"},
-      {"settings length past the end", [&](auto& b) { set32(b, 93, 0x7FFFFFFF); }, "settings length"},
+      {"settings length past the end", [&](auto& b) { set32(b, 93, 0x7FFFFFFF); },
+       "settings length"},
       {"player marker", [&](auto& b) { b[player] = 0x02; }, "player record marker"},
-      {"player record length", [&](auto& b) { set32(b, player + 1, U32(b, player + 1) - 1); }, "player record"},
+      {"player record length", [&](auto& b) { set32(b, player + 1, U32(b, player + 1) - 1); },
+       "player record"},
       {"unknown type name", [&](auto& b) { b[player + 19] = 'X'; }, "component list"},
-      {"state block length", [&](auto& b) { set32(b, player + 76, U32(b, player + 76) + 5); }, "state block"},
+      {"state block length", [&](auto& b) { set32(b, player + 76, U32(b, player + 76) + 5); },
+       "state block"},
       {"state magic", [&](auto& b) { b[state] = 'x'; }, "magic"},
       {"movie length disagrees", [&](auto& b) { set32(b, state + 4, 4999); }, "length"},
       {"movie's own length disagrees", [&](auto& b) { set32(b, state + 12, 4000); }, "own length"},
@@ -215,7 +221,12 @@ TEST_F(FormBlock, MalformedBlocksAreRefusedWithTheirOffset) {
       {"timer marker", [&](auto& b) { b[timer] = 0x04; }, "timer record marker"},
       {"timer length", [&](auto& b) { set32(b, timer + 1, 36); }, "timer"},
       {"closing bytes", [](auto& b) { b[b.size() - 1] = 0x05; }, "closing byte"},
-      {"trailing byte", [&](auto& b) { b.push_back(0); set32(b, 89, U32(b, 89) + 1); }, "after the closing"},
+      {"trailing byte",
+       [&](auto& b) {
+         b.push_back(0);
+         set32(b, 89, U32(b, 89) + 1);
+       },
+       "after the closing"},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> damaged = block;

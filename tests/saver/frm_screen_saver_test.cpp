@@ -51,7 +51,8 @@ struct Watch {
 };
 
 TEST(ActivityWatch, AKeyEndsAtOnceWhateverTheKey) {
-  for (int16_t code : {int16_t{65}, int16_t{16}, int16_t{17}, int16_t{18}, int16_t{0}, int16_t{-1}}) {
+  for (int16_t code :
+       {int16_t{65}, int16_t{16}, int16_t{17}, int16_t{18}, int16_t{0}, int16_t{-1}}) {
     Watch w;
     EXPECT_TRUE(w.Ends([&] { w.form.KeyDown(code, 0); })) << code;
     EXPECT_EQ(w.platform.cursor_count(), 1);  // shown once
@@ -85,7 +86,8 @@ TEST(ActivityWatch, AfterTheGraceEveryReportEnds) {
       {"empty command", [](Watch& w) { w.Command(""); }, true},
       {"unknown command", [](Watch& w) { w.Command("exec"); }, true},
       {"fullscreen again", [](Watch& w) { w.Command("fullscreen"); }, false},
-      {"press where the pointer last was", [](Watch& w) { w.form.MouseDown(1, 0, 0.0f, 0.0f); }, false},
+      {"press where the pointer last was", [](Watch& w) { w.form.MouseDown(1, 0, 0.0f, 0.0f); },
+       false},
   };
   for (const Case& c : cases) {
     Watch w;

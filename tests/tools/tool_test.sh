@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Runs watchsaver-tool as a user would and checks what it prints and writes.
+#   tool_test.sh TOOL FORM_BIN
+set -uo pipefail
+tool=$1
+form_bin=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+pass=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+ok() { pass=$((pass + 1)); }
+check() { if eval "$1"; then ok; else fail "$2"; fi; }
+
+# --- form and movie: the carried bytes, byte for byte --------------------------------------
+"$tool" form "$work/form.bin" && cmp -s "$work/form.bin" "$form_bin" && ok || fail "form differs from the built block"
+"$tool" movie "$work/movie.swf" || fail "movie failed"
+check '[ "$(head -c 3 "$work/movie.swf")" = FWS ]' "movie does not start with FWS"
+size=$(stat -c %s "$work/movie.swf")
+len=$(od -An -tu4 -j4 -N4 "$work/movie.swf" | tr -d ' ')
+check '[ "$size" = "$len" ]' "movie's own length ($len) is not its size ($size)"
+check 'grep -q -a -F "$(head -c 64 "$work/movie.swf" | tail -c 50)" "$form_bin"' "movie bytes not found in the block"
+
+# --- errors: one line naming what is wrong, exit 2, no partial file --------------------------
+expect_error() {  # expect_error NAME PATTERN ARGS...
+  local name=$1 pattern=$2; shift 2
+  local err rc
+  err=$("$tool" "$@" 2>&1 >/dev/null); rc=$?
+  if [ "$rc" != 2 ]; then fail "$name: exit $rc, expected 2"; return; fi
+  if [ "$(printf '%s\n' "$err" | wc -l)" != 1 ]; then fail "$name: more than one line: $err"; return; fi
+  if ! printf '%s' "$err" | grep -q -- "$pattern"; then fail "$name: '$err' lacks '$pattern'"; return; fi
+  ok
+}
+expect_error "no such command" "unknown command" frobnicate
+expect_error "form without OUT" "OUT" form
+expect_error "unwritable form" "$work/none/x.bin" form "$work/none/x.bin"
+expect_error "bad screen" "bad size" simulate --screen 12by3
+expect_error "bad start" "bad --start" simulate --start "2026-02-30 10:00:00"
+expect_error "unknown option" "unknown option" simulate --fast
+printf '0.5 move 1 2\n# fine\n\n1 wiggle 3 4\n' >"$work/bad-input"
+expect_error "bad input line" "line 4" simulate --input "$work/bad-input" --until 2
+printf '1 set 2026-13-01 00:00:00\n' >"$work/bad-clock"
+expect_error "bad clock line" "line 1" simulate --clock "$work/bad-clock" --until 2
+expect_error "missing movie" "cannot open" render "$work/nothing.swf" --out "$work"
+printf 'FWS\x04\xff\x00\x00\x00\x00' >"$work/broken.swf"
+expect_error "broken movie" "broken.swf" render "$work/broken.swf" --out "$work"
+check '[ ! -e "$work/frame-0001.png" ] && [ -z "$(ls "$work" | grep tmp)" ]' "a failed render left files behind"
+
+# --- render ------------------------------------------------------------------------------------
+mkdir -p "$work/frames"
+"$tool" render "$work/movie.swf" --size 320x240 --frames 3 --out "$work/frames" || fail "render failed"
+check '[ -s "$work/frames/frame-0001.png" ] && [ -s "$work/frames/frame-0003.png" ] && [ ! -e "$work/frames/frame-0004.png" ]' "render did not write frames 1 to 3"
+check '[ "$(head -c 8 "$work/frames/frame-0001.png" | od -An -tx1 | tr -d " ")" = 89504e470d0a1a0a ]' "frame is not a PNG"
+
+# --- simulate: the saver's own behaviour ------------------------------------------------------
+"$tool" simulate --start "2026-03-05 13:07:42" --screen 640x480 --until 3 >"$work/t1" || fail "simulate failed"
+check 'head -n 4 "$work/t1" | grep -q "^0.000 cursor hide$"' "no cursor hide at 0.000"
+check 'grep -q "^0.000 load$" "$work/t1"' "no load at 0.000"
+check 'grep -q "^0.000 fscommand fullscreen true$" "$work/t1"' "no fullscreen at start"
+check '[ "$(tail -n 1 "$work/t1")" = "3.000 until" ]' "run did not stop at --until"
+
+printf '0.5 key 16\n' >"$work/key"
+"$tool" simulate --screen 640x480 --until 3 --input "$work/key" >"$work/t2"
+check '[ "$(tail -n 2 "$work/t2" | tr "\n" "|")" = "0.500 cursor show|0.500 end|" ]' "a key did not end the saver at once"
+
+printf '0.5 move 1 200\n' >"$work/margin"
+"$tool" simulate --screen 640x480 --until 3 --input - <"$work/margin" >"$work/t3"
+check '[ "$(tail -n 1 "$work/t3")" = "0.500 end" ]' "a margin move did not end the saver"
+
+"$tool" simulate --screen 640x480 --until 0.25 --trace gotos >"$work/t4"
+check '[ "$(grep -c " goto " "$work/t4")" = 58 ]' "expected 2 ticks of 29 go-tos"
+check 'grep -q "^0.100 goto Veloria2/heure shadow" "$work/t4"' "Veloria2 commands are not sent"
+
+echo "$pass passed, $failures failed"
+[ "$failures" = 0 ]
