@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <stdexcept>
 
@@ -195,13 +196,13 @@ cairo_pattern_t* Gold(double x0, double y0, double x1, double y1) {
 
 cairo_pattern_t* Steel(double x0, double y0, double x1, double y1) {
   return Linear(x0, y0, x1, y1,
-                {{0.00, Hex(0x6c7177)},
-                 {0.20, Hex(0xc9cdd2)},
+                {{0.00, Hex(0x4d5258)},
+                 {0.20, Hex(0xc3c8cd)},
                  {0.33, Hex(0xffffff)},
-                 {0.45, Hex(0xb4b9bf)},
-                 {0.65, Hex(0x7d8288)},
-                 {0.82, Hex(0xdfe2e6)},
-                 {1.00, Hex(0x5b6066)}});
+                 {0.45, Hex(0xa9aeb4)},
+                 {0.65, Hex(0x5f646a)},
+                 {0.82, Hex(0xd9dde1)},
+                 {1.00, Hex(0x42474d)}});
 }
 
 void Sheen(cairo_t* cr, double x0, double y0, double x1, double y1, double alpha) {
@@ -215,6 +216,79 @@ void Sheen(cairo_t* cr, double x0, double y0, double x1, double y1, double alpha
                          {1.0, Hex(0xffffff), 0.0}}));
   cairo_paint(cr);
   cairo_restore(cr);
+}
+
+void Subdial(cairo_t* cr, double x, double y, double r, const SubdialStyle& style,
+             double minutes) {
+  cairo_save(cr);
+  cairo_translate(cr, x, y);
+  // Recessed rim: dark at the top, light at the bottom.
+  Circle(cr, 0, 0, r + 2.5);
+  SetPattern(cr, Linear(0, -r, 0, r, {{0, Mix(style.rim, Hex(0x000000), 0.5)},
+                                      {1, Mix(style.rim, Hex(0xffffff), 0.5)}}));
+  cairo_fill(cr);
+  Circle(cr, 0, 0, r);
+  SetPattern(cr, Radial(-r * 0.3, -r * 0.4, 0, 0, 0, r,
+                        {{0, Mix(style.face, Hex(0xffffff), 0.25)}, {1, style.face}}));
+  cairo_fill(cr);
+  // Snailed finish: fine concentric rings.
+  cairo_set_line_width(cr, 0.6);
+  SetColour(cr, Hex(0x000000), 0.10);
+  for (double rr = 3; rr < r - 6; rr += 2.2) {
+    Circle(cr, 0, 0, rr);
+    cairo_stroke(cr);
+  }
+  SetColour(cr, style.marks);
+  for (int i = 0; i < 60; ++i) {
+    const bool major = i % 5 == 0;
+    const Point a = OnDial(i, r - 1.5), b = OnDial(i, r - (major ? 8 : 5));
+    cairo_move_to(cr, a.x, a.y);
+    cairo_line_to(cr, b.x, b.y);
+    cairo_set_line_width(cr, major ? 1.8 : 0.8);
+    cairo_stroke(cr);
+  }
+  if (style.numbers_every > 0) {
+    for (int i = style.numbers_every; i <= 60; i += style.numbers_every) {
+      const Point p = OnDial(i % 60, r - 16);
+      char text[16];
+      std::snprintf(text, sizeof text, "%d", i);
+      CentredText(cr, "DejaVu Sans", true, r * 0.2, p.x, p.y, text);
+    }
+  }
+  // The painted hand with its counterweight.
+  cairo_save(cr);
+  cairo_rotate(cr, minutes / 60 * 2 * std::numbers::pi);
+  cairo_move_to(cr, -1.6, r * 0.22);
+  cairo_line_to(cr, -0.7, -(r - 5));
+  cairo_line_to(cr, 0.7, -(r - 5));
+  cairo_line_to(cr, 1.6, r * 0.22);
+  cairo_close_path(cr);
+  SetColour(cr, style.hand);
+  cairo_fill(cr);
+  cairo_restore(cr);
+  Circle(cr, 0, 0, 3.2);
+  SetColour(cr, style.hand);
+  cairo_fill(cr);
+  Circle(cr, -0.8, -0.8, 1.1);
+  SetColour(cr, Hex(0xffffff), 0.5);
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
+Point FromImage(const DialPlane& d, double x, double y) {
+  const double det = d.a * d.d - d.b * d.c;
+  const double u = x - d.cx, v = y - d.cy;
+  return Point{(d.d * u - d.c * v) / det, (-d.b * u + d.a * v) / det};
+}
+
+void BevelStroke(cairo_t* cr, double width, double extent, double light, double dark) {
+  cairo_set_line_width(cr, width);
+  SetPattern(cr, Linear(-extent, -extent, extent, extent,
+                        {{0, Hex(0xffffff), light},
+                         {0.45, Hex(0xffffff), 0},
+                         {0.55, Hex(0x000000), 0},
+                         {1, Hex(0x000000), dark}}));
+  cairo_stroke(cr);
 }
 
 }  // namespace ws::movie::photos

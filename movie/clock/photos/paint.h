@@ -90,6 +90,22 @@ cairo_pattern_t* Steel(double x0, double y0, double x1, double y1);
 // current path (which it consumes).
 void Sheen(cairo_t* cr, double x0, double y0, double x1, double y1, double alpha);
 
+// A chronograph subdial centred on (x, y): face, 60 marks with numbers every `numbers_every`
+// (0 for none) and a small painted hand at `minutes`.
+struct SubdialStyle {
+  Colour face, rim, marks, hand;
+  int numbers_every;  // in minutes of the subdial's own scale
+};
+void Subdial(cairo_t* cr, double x, double y, double r, const SubdialStyle& style,
+             double minutes);
+
+// The point of the dial plane that lands on image pixel (x, y).
+Point FromImage(const DialPlane& dial, double x, double y);
+
+// Paints the current path's outline with a soft light edge on the upper left and a dark one on
+// the lower right (in the current user space), as a bevel catches studio light.
+void BevelStroke(cairo_t* cr, double width, double extent, double light, double dark);
+
 void DrawQuenby(cairo_t* cr, const DialPlane& dial);
 void DrawMilrose(cairo_t* cr, const DialPlane& dial);
 void DrawTarnvik(cairo_t* cr, const DialPlane& dial);

@@ -17,13 +17,6 @@ constexpr double kStrapTop = 395, kStrapBottom = 350;
 // The small seconds pivot, in twips of the watch clip.
 constexpr double kSecondsX = 3584, kSecondsY = 6064;
 
-// The point of the dial plane that lands on image pixel (x, y).
-Point FromImage(const DialPlane& d, double x, double y) {
-  const double det = d.a * d.d - d.b * d.c;
-  const double u = x - d.cx, v = y - d.cy;
-  return Point{(d.d * u - d.c * v) / det, (-d.b * u + d.a * v) / det};
-}
-
 // Where a ray from the centre at `minutes` meets the rectangle of half sizes (w, h).
 Point OnRect(double minutes, double w, double h) {
   const Point dir = OnDial(minutes, 1.0);
@@ -51,16 +44,13 @@ void StrapPath(cairo_t* cr, bool top) {
   cairo_close_path(cr);
 }
 
+// The side bars run past the case's ends to hold the strap.
+constexpr double kBarIn = kCaseW - 30, kBarLen = kCaseH + 30;
+
 void CasePath(cairo_t* cr) {
-  RoundedRect(cr, -kCaseW, -kCaseH, 2 * kCaseW, 2 * kCaseH, 26);
-  // Horns that hold the strap.
-  for (double sx : {-1.0, 1.0}) {
-    for (double sy : {-1.0, 1.0}) {
-      const double x0 = sx < 0 ? -kCaseW : kCaseW - 34;
-      const double y0 = sy < 0 ? -kCaseH - 30 : kCaseH - 20;
-      RoundedRect(cr, x0, y0, 34, 50, 12);
-    }
-  }
+  RoundedRect(cr, -kCaseW + 4, -kCaseH, 2 * kCaseW - 8, 2 * kCaseH, 18);
+  RoundedRect(cr, -kCaseW, -kBarLen, 30, 2 * kBarLen, 14);
+  RoundedRect(cr, kBarIn, -kBarLen, 30, 2 * kBarLen, 14);
 }
 
 void DrawStrap(cairo_t* cr, bool top) {
@@ -113,7 +103,7 @@ void DrawStrap(cairo_t* cr, bool top) {
 
   if (top) {
     // The buckle: a gold frame across the end.
-    const double y = -len + 6;
+    const double y = -len + 50;
     RoundedRect(cr, -kStrapW * 0.95, y - 34, kStrapW * 1.9, 44, 14);
     RoundedRect(cr, -kStrapW * 0.78, y - 24, kStrapW * 1.56, 24, 8);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
@@ -137,10 +127,36 @@ void DrawCase(cairo_t* cr) {
   CasePath(cr);
   SetPattern(cr, Gold(-kCaseW, -kCaseH, kCaseW, kCaseH));
   cairo_fill(cr);
+  // Rounded side bars: lit along their length like polished cylinders.
+  for (double x0 : {-kCaseW, kBarIn}) {
+    RoundedRect(cr, x0, -kBarLen, 30, 2 * kBarLen, 14);
+    SetPattern(cr, Linear(x0, 0, x0 + 30, 0,
+                          {{0, Hex(0x6e4f1c)},
+                           {0.25, Hex(0xd8b05a)},
+                           {0.42, Hex(0xfff4cf)},
+                           {0.6, Hex(0xd2a64c)},
+                           {1, Hex(0x5e4416)}}));
+    cairo_fill(cr);
+    RoundedRect(cr, x0, -kBarLen, 30, 2 * kBarLen, 14);
+    SetPattern(cr, Linear(0, -kBarLen, 0, kBarLen,
+                          {{0, Hex(0xffffff), 0.25}, {0.3, Hex(0xffffff), 0.0},
+                           {0.7, Hex(0x000000), 0.0}, {1, Hex(0x000000), 0.25}}));
+    cairo_fill(cr);
+  }
+  // Top and bottom of the case, brushed.
+  for (double sy : {-1.0, 1.0}) {
+    const double y0 = sy < 0 ? -kCaseH : kDialH + 16;
+    cairo_rectangle(cr, kBarIn * -1, y0, 2 * kBarIn, kCaseH - kDialH - 16);
+    SetPattern(cr, Linear(0, y0, 0, y0 + kCaseH - kDialH - 16,
+                          {{0, Hex(sy < 0 ? 0xf6dc94 : 0xb88a38)}, {1, Hex(sy < 0 ? 0xc79a42 : 0x7a5a22)}}));
+    cairo_fill(cr);
+  }
   // Bevel between case and dial.
-  RoundedRect(cr, -kDialW - 16, -kDialH - 16, 2 * kDialW + 32, 2 * kDialH + 32, 14);
+  RoundedRect(cr, -kDialW - 16, -kDialH - 16, 2 * kDialW + 32, 2 * kDialH + 32, 12);
   SetPattern(cr, Gold(kCaseW, -kCaseH, -kCaseW, kCaseH));
   cairo_fill(cr);
+  RoundedRect(cr, -kDialW - 16, -kDialH - 16, 2 * kDialW + 32, 2 * kDialH + 32, 12);
+  BevelStroke(cr, 2, kCaseH, 0.6, 0.5);
   // Crown at 3 o'clock.
   RoundedRect(cr, kCaseW - 4, -22, 30, 44, 8);
   SetPattern(cr, Gold(0, -22, 0, 22));
@@ -182,10 +198,10 @@ void DrawDial(cairo_t* cr, const DialPlane& dial) {
   SetColour(cr, Hex(0x1d1a16));
   for (int h = 1; h <= 12; ++h) {
     if (h == 6) continue;
-    const Point p = OnRect(h * 5, tw - 36, th - 38);
-    char text[4];
+    const Point p = OnRect(h * 5, tw - 27, th - 28);
+    char text[16];
     std::snprintf(text, sizeof text, "%d", h);
-    CentredText(cr, "DejaVu Serif", false, h == 12 ? 40 : 34, p.x, p.y, text);
+    CentredText(cr, "DejaVu Serif", false, h == 12 ? 30 : 26, p.x, p.y, text);
   }
   // Maker's name under 12.
   SetColour(cr, Hex(0x2b2620));
@@ -218,13 +234,6 @@ void DrawDial(cairo_t* cr, const DialPlane& dial) {
 void DrawCrystal(cairo_t* cr) {
   RoundedRect(cr, -kDialW, -kDialH, 2 * kDialW, 2 * kDialH, 8);
   Sheen(cr, -kDialW, -kDialH, kDialW * 0.6, kDialH * 0.2, 0.35);
-  // Edge highlights on the case.
-  cairo_set_line_width(cr, 3);
-  RoundedRect(cr, -kCaseW + 3, -kCaseH + 3, 2 * kCaseW - 6, 2 * kCaseH - 6, 24);
-  SetPattern(cr, Linear(-kCaseW, -kCaseH, kCaseW, kCaseH,
-                        {{0, Hex(0xffffff), 0.7}, {0.4, Hex(0xffffff), 0.0},
-                         {0.8, Hex(0xffffff), 0.0}, {1, Hex(0xffffff), 0.35}}));
-  cairo_stroke(cr);
 }
 
 }  // namespace

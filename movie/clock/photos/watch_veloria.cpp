@@ -1,24 +1,170 @@
+// Veloria: the head of a round gold chronograph with Roman numerals, photographed at a steep
+// angle: its white enamel dial is a strongly tilted ellipse and the case band shows below it.
+#include <cmath>
+#include <numbers>
+
 #include "movie/clock/photos/paint.h"
 
 namespace ws::movie::photos {
+namespace {
+
+// Dial plane measures (pixels of the hands' plane).
+constexpr double kCase = 188;
+constexpr double kBezelIn = 172;
+constexpr double kDial = 168;
+constexpr double kSub = 38, kSubAt = 74;
+// The case band shows this far (image pixels) towards the lower right.
+constexpr double kBandX = 13, kBandY = 6;
+
+const char* const kRoman[] = {"XII", "I", "II", "III", "IIII", "V",
+                              "VI", "VII", "VIII", "IX", "X", "XI"};
+
+void LugsPath(cairo_t* cr) {
+  for (double sy : {-1.0, 1.0}) {
+    for (double sx : {-1.0, 1.0}) {
+      cairo_move_to(cr, sx * 62, sy * 150);
+      cairo_curve_to(cr, sx * 65, sy * 178, sx * 69, sy * 188, sx * 78, sy * 191);
+      cairo_curve_to(cr, sx * 89, sy * 193, sx * 97, sy * 188, sx * 101, sy * 180);
+      cairo_line_to(cr, sx * 108, sy * 140);
+      cairo_close_path(cr);
+    }
+  }
+}
+
+void Silhouette(cairo_t* cr) {
+  Circle(cr, 0, 0, kCase);
+  LugsPath(cr);
+  RoundedRect(cr, kCase - 10, -20, 44, 40, 10);
+}
+
+void DrawBand(cairo_t* cr, const DialPlane& dial) {
+  // The band: the case outline swept from the bezel down to the caseback.
+  const int steps = 14;
+  for (int i = steps; i >= 1; --i) {
+    const double t = static_cast<double>(i) / steps;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_translate(cr, kBandX * t, kBandY * t);
+    EnterDial(cr, dial);
+    Circle(cr, 0, 0, kCase);
+    LugsPath(cr);
+    SetPattern(cr, Linear(-kCase, kCase * 0.3, kCase, -kCase * 0.3,
+                          {{0, Hex(0x5e4416)},
+                           {0.35, Mix(Hex(0xb58a3a), Hex(0x6b4d1b), t)},
+                           {0.55, Mix(Hex(0xf3d58a), Hex(0x8d6a2a), t)},
+                           {0.75, Hex(0x9a7431)},
+                           {1, Hex(0x4d3710)}}));
+    cairo_fill(cr);
+    cairo_restore(cr);
+  }
+}
+
+void DrawCase(cairo_t* cr) {
+  // Pushers at 2 and 4 and the crown at 3.
+  for (double at : {9.5, 20.5}) {
+    cairo_save(cr);
+    cairo_rotate(cr, at / 60 * 2 * std::numbers::pi);
+    RoundedRect(cr, -9, -kCase - 22, 18, 30, 4);
+    SetPattern(cr, Gold(-9, 0, 9, 0));
+    cairo_fill(cr);
+    cairo_restore(cr);
+  }
+  RoundedRect(cr, kCase - 10, -20, 44, 40, 10);
+  SetPattern(cr, Linear(0, -20, 0, 20, {{0, Hex(0x6e4f1c)}, {0.3, Hex(0xfff1c2)},
+                                          {0.55, Hex(0xc99a3e)}, {1, Hex(0x5e4416)}}));
+  cairo_fill(cr);
+  for (int i = 0; i < 10; ++i) cairo_rectangle(cr, kCase - 4 + i * 3.6, -19, 1.3, 38);
+  SetColour(cr, Hex(0x4d3710), 0.55);
+  cairo_fill(cr);
+
+  LugsPath(cr);
+  SetPattern(cr, Gold(-110, -200, 110, 200));
+  cairo_fill(cr);
+  Circle(cr, 0, 0, kCase);
+  SetPattern(cr, Gold(-kCase, -kCase, kCase * 0.7, kCase));
+  cairo_fill(cr);
+  // The polished bezel steps down to the crystal.
+  Circle(cr, 0, 0, kCase - 6);
+  SetPattern(cr, Gold(kCase, -kCase, -kCase, kCase));
+  cairo_fill(cr);
+  Circle(cr, 0, 0, kCase);
+  BevelStroke(cr, 2.5, kCase, 0.9, 0.45);
+  Circle(cr, 0, 0, kBezelIn + 2);
+  BevelStroke(cr, 2, kCase, 0.5, 0.6);
+}
+
+void DrawDial(cairo_t* cr) {
+  Circle(cr, 0, 0, kBezelIn);
+  SetColour(cr, Hex(0xc9b98f));
+  cairo_fill(cr);
+  Circle(cr, 0, 0, kDial);
+  SetPattern(cr, Radial(-40, -60, 10, 0, 0, kDial,
+                        {{0, Hex(0xfffefb)}, {0.75, Hex(0xf5f1e6)}, {1, Hex(0xe4dcc7)}}));
+  cairo_fill(cr);
+
+  // Railway minute track with a fine outer ring.
+  SetColour(cr, Hex(0x1c1a18));
+  cairo_set_line_width(cr, 1.2);
+  Circle(cr, 0, 0, kDial - 6);
+  cairo_stroke(cr);
+  Circle(cr, 0, 0, kDial - 16);
+  cairo_stroke(cr);
+  for (int i = 0; i < 60; ++i) {
+    const Point a = OnDial(i, kDial - 6), b = OnDial(i, kDial - 16);
+    cairo_move_to(cr, a.x, a.y);
+    cairo_line_to(cr, b.x, b.y);
+    cairo_set_line_width(cr, i % 5 == 0 ? 3.2 : 1.1);
+    cairo_stroke(cr);
+  }
+  // Roman numerals standing on the centre.
+  for (int h = 0; h < 12; ++h) {
+    if (h == 3 || h == 9) continue;  // the subdials take their place
+    const double t = h / 12.0 * 2 * std::numbers::pi;
+    const Point p = OnDial(h * 5, kDial - 40);
+    cairo_save(cr);
+    cairo_translate(cr, p.x, p.y);
+    cairo_rotate(cr, t);
+    SetColour(cr, Hex(0x141210));
+    CentredText(cr, "DejaVu Serif", false, 27, 0, 0, kRoman[h]);
+    cairo_restore(cr);
+  }
+  SetColour(cr, Hex(0x141210));
+  CentredText(cr, "DejaVu Serif", false, 15, 0, -62, "VELORIA");
+  CentredText(cr, "DejaVu Serif", false, 7, 0, -47, "CHRONOGRAPHE  SUISSE");
+  SetColour(cr, Hex(0x9a7a3a));
+  CentredText(cr, "DejaVu Serif", true, 7, 0, 58, "18K");
+
+  const SubdialStyle sub{Hex(0xece6d6), Hex(0xb79a58), Hex(0x2a2520), Hex(0x1a1612), 15};
+  Subdial(cr, kSubAt, 0, kSub, SubdialStyle{sub.face, sub.rim, sub.marks, sub.hand, 15}, 0);
+  Subdial(cr, -kSubAt, 0, kSub, SubdialStyle{sub.face, sub.rim, sub.marks, sub.hand, 20}, 44);
+}
+
+void DrawCrystal(cairo_t* cr) {
+  cairo_save(cr);
+  Circle(cr, 0, 0, kBezelIn);
+  cairo_clip(cr);
+  // A domed crystal throws back the soft box as a wide bright crescent.
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, 0, 0, kBezelIn - 6, 0.95 * std::numbers::pi, 1.62 * std::numbers::pi);
+  cairo_arc_negative(cr, 28, 40, kBezelIn - 10, 1.55 * std::numbers::pi,
+                     1.02 * std::numbers::pi);
+  cairo_close_path(cr);
+  SetPattern(cr, Linear(-120, -120, -20, -20,
+                        {{0, Hex(0xffffff), 0.55}, {1, Hex(0xffffff), 0.0}}));
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
+}  // namespace
 
 void DrawVeloria(cairo_t* cr, const DialPlane& dial) {
   cairo_save(cr);
   EnterDial(cr, dial);
-  Circle(cr, 0, 0, 215);
-  SetPattern(cr, Gold(-215, -215, 215, 215));
-  cairo_fill(cr);
-  Circle(cr, 0, 0, 185);
-  SetColour(cr, Hex(0xf4f1ea));
-  cairo_fill(cr);
-  SetColour(cr, Hex(0x222222));
-  for (int h = 0; h < 12; ++h) {
-    const Point a = OnDial(h * 5, 175), b = OnDial(h * 5, 150);
-    cairo_move_to(cr, a.x, a.y);
-    cairo_line_to(cr, b.x, b.y);
-  }
-  cairo_set_line_width(cr, 6);
-  cairo_stroke(cr);
+  SoftShadow(cr, Silhouette, 16, 12, 16, 0.38);
+  DrawBand(cr, dial);
+  DrawCase(cr);
+  DrawDial(cr);
+  DrawCrystal(cr);
   cairo_restore(cr);
 }
 
