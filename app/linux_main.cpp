@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "platform/sdl/sdl_platform.h"
-#include "saver/startup.h"
+#include "saver/saver_program.h"
 
 int main(int /*argc*/, char** /*argv*/) {
   try {

@@ -61,6 +61,11 @@ SdlPlatform::SdlPlatform()
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "1");
+  // The window is laid over everything by itself, as screen savers' windows are: a window
+  // manager would otherwise frame it, move it or keep its panels above it.
+  SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "1");
+  // The display may still power down while the saver runs.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) Fail("SDL_Init");
 
   SDL_Rect bounds{};
@@ -130,6 +135,10 @@ void SdlPlatform::ShowWindow() {
   SDL_ShowWindow(window_);
   SDL_SetWindowPosition(window_, 0, 0);
   SDL_RaiseWindow(window_);
+  // No window manager gives an override-redirect window the keyboard: take it, and hold it so
+  // that every key comes here.
+  SDL_SetWindowInputFocus(window_);
+  SDL_SetWindowKeyboardGrab(window_, SDL_TRUE);
   shown_ = true;
   full_redraw_ = true;
   Present();

@@ -2,12 +2,19 @@
 # The SDL platform on a real X server: the window covers the screen with a white margin around
 # the child, the pointer is hidden, input goes to the child or to the window's handlers, timers
 # tick (also inside a DoEvents loop), and ending the program is immediate.
-#   sdl_platform_test.sh PROBE XHELPER
+#   sdl_platform_test.sh PROBE XHELPER [WM]
+# With WM (a window manager's program, twm say), the same holds under that window manager.
 . "$(dirname "$0")/lib.sh"
 PROBE=$1
 XHELPER=$2
+WM=${3:-}
 
 start_xvfb 1024x768x24
+if [ -n "$WM" ]; then
+  command -v "$WM" >/dev/null || { echo "no $WM here: skipped"; exit 77; }
+  start_program wm "$WM"
+  sleep 1
+fi
 xdotool mousemove 500 400
 start_program probe "$PROBE"
 PID=$LAST_PID
@@ -24,6 +31,8 @@ grep -q '^posted-from-posted$' "$OUT" && pass "event posted by an event ran" \
   || fail "ShowCursor(false) did not return -1"
 
 screenshot shot1
+failed_before=$E2E_FAILED
+E2E_FAILED=0
 for xy in "0 0" "2 2" "1023 767" "1021 400" "500 1" "500 766"; do
   p=$(pixel shot1 $xy)
   [ "$p" = FFFFFF ] || fail "margin pixel ($xy) is $p, not white"
@@ -32,7 +41,8 @@ for xy in "3 3" "512 384" "1020 764" "3 764"; do
   p=$(pixel shot1 $xy)
   [ "$p" = 336699 ] || fail "child pixel ($xy) is $p, not the child's colour"
 done
-pass "margin white, child drawn"
+[ "$E2E_FAILED" = 0 ] && pass "margin white, child drawn"
+E2E_FAILED=$((E2E_FAILED | failed_before))
 [ "$(timeout 5 "$XHELPER" cursor)" = hidden ] && pass "pointer hidden" || fail "pointer not hidden"
 
 # The moving square: two screenshots a second apart differ in the child's top rows only.
