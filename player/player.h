@@ -33,15 +33,18 @@ struct Settings {
   Quality quality = Quality::High;
   bool device_font = false;
   std::optional<RGBA> background;  // overrides the movie's own background colour
+  // Reports that are not errors: trace output, scripts cut off, images that cannot be
+  // decoded. Null: they go to standard error.
+  std::function<void(const std::string& message)> on_diagnostic;
 };
 
 // One node of the display tree, for tests and tools.
 struct InstanceInfo {
-  std::string path;      // host form: "Tarnvik/date"; "" for the main timeline
-  std::string name;      // instance name ("" when none)
+  std::string path;  // host form: "Tarnvik/date"; "" for the main timeline
+  std::string name;  // instance name ("" when none)
   int depth = 0;
   uint16_t character = 0;
-  std::string kind;      // "sprite", "shape", "morph", "text", "button", "bitmap"
+  std::string kind;  // "sprite", "shape", "morph", "text", "button", "bitmap"
   Matrix matrix;
   ColorTransform cx;
   uint16_t ratio = 0;
@@ -49,7 +52,7 @@ struct InstanceInfo {
   int frame_count = 0;
   bool playing = false;
   bool visible = true;
-  double rotation = 0;    // degrees, as _rotation reads it
+  double rotation = 0;  // degrees, as _rotation reads it
 };
 
 class Player {
@@ -62,8 +65,8 @@ class Player {
                                         CommandHandler on_command);
   virtual ~Player() = default;
 
-  virtual double FrameRate() const = 0;      // frames per second
-  virtual RGBA Background() const = 0;       // the colour that the stage is cleared to
+  virtual double FrameRate() const = 0;  // frames per second
+  virtual RGBA Background() const = 0;   // the colour that the stage is cleared to
   virtual int StageWidthTwips() const = 0;
   virtual int StageHeightTwips() const = 0;
 

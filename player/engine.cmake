@@ -1,0 +1,19 @@
+# The engine: the movie reader (format/), display lists and playheads (timeline/), the action
+# machine (actions/) and the Player behind player.h.
+add_library(ws_player STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/format/reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/format/jpeg.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/timeline/stage.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/actions/value.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/actions/machine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/player.cpp)
+target_include_directories(ws_player PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(ws_player PUBLIC ZLIB::ZLIB JPEG::JPEG)
+foreach(dep ws_model ws_raster)
+  if(TARGET ${dep})
+    target_link_libraries(ws_player PUBLIC ${dep})
+  endif()
+endforeach()
+if(TARGET ws_model)
+  target_compile_definitions(ws_player PRIVATE WS_HAVE_MORPH=1)  # MorphAt is available
+endif()

@@ -1,0 +1,402 @@
+#include "player/timeline/stage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace ws::player::timeline {
+namespace {
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// "#14" names depth 14.
+std::optional<int> DepthSegment(std::string_view seg) {
+  if (seg.size() < 2 || seg[0] != '#') return std::nullopt;
+  int v = 0;
+  for (size_t i = 1; i < seg.size(); ++i) {
+    if (seg[i] < '0' || seg[i] > '9' || v > 100000) return std::nullopt;
+    v = v * 10 + (seg[i] - '0');
+  }
+  return v;
+}
+
+}  // namespace
+
+Instance* Instance::ChildAt(int d) const {
+  auto it = std::lower_bound(children.begin(), children.end(), d,
+                             [](const std::shared_ptr<Instance>& c, int v) { return c->depth < v; });
+  return it != children.end() && (*it)->depth == d ? it->get() : nullptr;
+}
+
+Instance* Instance::ChildNamed(std::string_view n) const {
+  for (const auto& c : children)
+    if (!c->name.empty() && SameName(c->name, n)) return c.get();
+  return nullptr;
+}
+
+double Instance::Rotation() const {
+  if (rotation) return *rotation;
+  return std::atan2(matrix.b, matrix.a) * 180.0 / std::numbers::pi;
+}
+
+Stage::Stage(std::shared_ptr<const format::Movie> movie) : movie_(std::move(movie)) {
+  root_ = std::make_shared<Instance>();
+  root_->timeline = &movie_->main;
+}
+
+void Stage::Start(bool play) {
+  root_->playing = play;
+  root_->frame = 1;
+  ApplyFrame(*root_, 1);
+  QueueFrame(*root_, 1);
+}
+
+int Stage::FrameOfLabel(const Instance& clip, std::string_view label) {
+  if (!clip.timeline) return 0;
+  for (const auto& [name, frame] : clip.timeline->labels)
+    if (SameName(name, label)) return frame;
+  return 0;
+}
+
+void Stage::QueueFrame(Instance& clip, int frame) {
+  const format::Frame* f = clip.timeline ? clip.timeline->FrameAt(frame) : nullptr;
+  if (!f || f->actions.empty()) return;
+  std::shared_ptr<Instance> self = clip.shared_from_this();
+  queue_.push_back({std::move(self), frame});
+}
+
+bool Stage::PopPending(Pending& out) {
+  if (queue_head_ >= queue_.size()) {
+    queue_.clear();
+    queue_head_ = 0;
+    return false;
+  }
+  out = std::move(queue_[queue_head_++]);
+  return true;
+}
+
+void Stage::Insert(Instance& parent, std::shared_ptr<Instance> inst) {
+  inst->parent = &parent;
+  auto it = std::lower_bound(parent.children.begin(), parent.children.end(), inst->depth,
+                             [](const std::shared_ptr<Instance>& c, int v) { return c->depth < v; });
+  if (it != parent.children.end() && (*it)->depth == inst->depth) {
+    Detach(**it);
+    *it = std::move(inst);
+  } else {
+    parent.children.insert(it, std::move(inst));
+  }
+}
+
+void Stage::Detach(Instance& inst) {
+  inst.removed = true;
+  if (inst.has_drawn) removed_rects_.push_back(inst.drawn);
+  inst.has_drawn = false;
+  for (auto& c : inst.children) Detach(*c);
+}
+
+void Stage::Remove(Instance& parent, int depth) {
+  auto it = std::lower_bound(parent.children.begin(), parent.children.end(), depth,
+                             [](const std::shared_ptr<Instance>& c, int v) { return c->depth < v; });
+  if (it == parent.children.end() || (*it)->depth != depth) return;
+  Detach(**it);
+  parent.children.erase(it);
+}
+
+std::shared_ptr<Instance> Stage::Create(Instance& parent, uint16_t character, int depth,
+                                        uint32_t origin) {
+  const format::Character* def = movie_->Find(character);
+  if (!def) return nullptr;  // the reader refuses such movies; nothing to make
+  auto inst = std::make_shared<Instance>();
+  inst->def = def;
+  inst->kind = def->kind;
+  inst->character = character;
+  inst->depth = depth;
+  inst->origin = origin;
+  inst->parent = &parent;
+  inst->born_tick = tick_;
+  if (def->kind == format::CharacterKind::Sprite) inst->timeline = def->sprite.get();
+  return inst;
+}
+
+void Stage::ApplyFrame(Instance& clip, int frame) {
+  const format::Frame* f = clip.timeline ? clip.timeline->FrameAt(frame) : nullptr;
+  if (!f) return;
+  for (const format::PlaceCommand& c : f->commands) {
+    if (c.op == format::PlaceCommand::Op::Remove) {
+      Remove(clip, c.depth);
+      continue;
+    }
+    Instance* existing = clip.ChildAt(c.depth);
+    if (!c.move && existing) continue;  // a plain placement on a taken depth is ignored
+    if (c.move && existing && (!c.character || *c.character == existing->character)) {
+      if (c.matrix) {
+        existing->matrix = *c.matrix;
+        existing->rotation.reset();
+      }
+      if (c.cx) existing->cx = *c.cx;
+      if (c.ratio) existing->ratio = *c.ratio;
+      if (c.name) existing->name = *c.name;
+      if (c.clip_depth) existing->clip_depth = c.clip_depth;
+      continue;
+    }
+    if (!c.character) continue;  // a move of an empty depth
+    auto inst = Create(clip, *c.character, c.depth, c.serial);
+    if (!inst) continue;
+    if (existing) {  // replacement: the new character takes over the old one's attributes
+      inst->matrix = existing->matrix;
+      inst->cx = existing->cx;
+      inst->ratio = existing->ratio;
+      inst->name = existing->name;
+      inst->visible = existing->visible;
+    }
+    if (c.matrix) inst->matrix = *c.matrix;
+    if (c.cx) inst->cx = *c.cx;
+    if (c.ratio) inst->ratio = *c.ratio;
+    if (c.name) inst->name = *c.name;
+    inst->clip_depth = c.clip_depth;
+    Instance& placed = *inst;
+    Insert(clip, std::move(inst));
+    if (placed.IsClip()) {
+      placed.playing = true;
+      placed.frame = 1;
+      ApplyFrame(placed, 1);
+      QueueFrame(placed, 1);
+    }
+  }
+}
+
+void Stage::Rebuild(Instance& clip, int frame) {
+  // The display list that frames 1..frame build, as data.
+  std::vector<Desired>& want = scratch_;
+  want.clear();
+  auto find = [&](int depth) {
+    return std::lower_bound(want.begin(), want.end(), depth,
+                            [](const Desired& d, int v) { return d.depth < v; });
+  };
+  for (int k = 1; k <= frame; ++k) {
+    const format::Frame* f = clip.timeline->FrameAt(k);
+    if (!f) continue;
+    for (const format::PlaceCommand& c : f->commands) {
+      auto it = find(c.depth);
+      const bool taken = it != want.end() && it->depth == c.depth;
+      if (c.op == format::PlaceCommand::Op::Remove) {
+        if (taken) want.erase(it);
+        continue;
+      }
+      if (!c.move && taken) continue;
+      if (c.move && taken && (!c.character || *c.character == it->character)) {
+        if (c.matrix) it->matrix = *c.matrix;
+        if (c.cx) it->cx = *c.cx;
+        if (c.ratio) it->ratio = *c.ratio;
+        if (c.name) it->name = *c.name;
+        if (c.clip_depth) it->clip_depth = c.clip_depth;
+        continue;
+      }
+      if (!c.character) continue;
+      Desired d;
+      if (taken) d = *it;
+      d.depth = c.depth;
+      d.character = *c.character;
+      d.origin = c.serial;
+      if (c.matrix) d.matrix = *c.matrix;
+      if (c.cx) d.cx = *c.cx;
+      if (c.ratio) d.ratio = *c.ratio;
+      if (c.name) d.name = *c.name;
+      d.clip_depth = c.clip_depth;
+      if (taken) {
+        *it = std::move(d);
+      } else {
+        want.insert(it, std::move(d));
+      }
+    }
+  }
+  // Keep what matches, remove the rest, make the others.
+  std::vector<std::shared_ptr<Instance>> old;
+  old.swap(clip.children);
+  size_t oi = 0;
+  std::vector<std::shared_ptr<Instance>> fresh;  // new sprites enter their frame 1 afterwards
+  for (const Desired& d : want) {
+    while (oi < old.size() && old[oi]->depth < d.depth) {
+      if (old[oi]->origin == 0) {
+        clip.children.push_back(old[oi]);  // script-made copies stay
+      } else {
+        Detach(*old[oi]);
+      }
+      ++oi;
+    }
+    std::shared_ptr<Instance> keep;
+    if (oi < old.size() && old[oi]->depth == d.depth) {
+      if (old[oi]->character == d.character && old[oi]->origin == d.origin) {
+        keep = old[oi];
+      } else {
+        Detach(*old[oi]);
+      }
+      ++oi;
+    }
+    if (keep) {
+      if (!(keep->matrix == d.matrix)) keep->rotation.reset();
+      keep->matrix = d.matrix;
+      keep->cx = d.cx;
+      keep->ratio = d.ratio;
+      keep->name = d.name;
+      keep->clip_depth = d.clip_depth;
+      clip.children.push_back(std::move(keep));
+      continue;
+    }
+    auto inst = Create(clip, d.character, d.depth, d.origin);
+    if (!inst) continue;
+    inst->matrix = d.matrix;
+    inst->cx = d.cx;
+    inst->ratio = d.ratio;
+    inst->name = d.name;
+    inst->clip_depth = d.clip_depth;
+    if (inst->IsClip()) fresh.push_back(inst);
+    clip.children.push_back(std::move(inst));
+  }
+  for (; oi < old.size(); ++oi) {
+    if (old[oi]->origin == 0) {
+      clip.children.push_back(old[oi]);
+    } else {
+      Detach(*old[oi]);
+    }
+  }
+  for (auto& s : fresh) {
+    if (s->removed) continue;
+    s->playing = true;
+    s->frame = 1;
+    ApplyFrame(*s, 1);
+    QueueFrame(*s, 1);
+  }
+}
+
+void Stage::GotoFrame(Instance& clip, int frame) {
+  if (!clip.timeline || clip.removed) return;
+  frame = std::clamp(frame, 1, std::max(1, clip.timeline->frame_count));
+  if (frame == clip.frame) return;
+  if (frame > clip.frame) {
+    for (int k = clip.frame + 1; k <= frame; ++k) ApplyFrame(clip, k);
+  } else {
+    Rebuild(clip, frame);
+  }
+  clip.frame = frame;
+  QueueFrame(clip, frame);
+}
+
+void Stage::Step(Instance& clip, bool loop_root) {
+  if (!clip.timeline || clip.removed) return;
+  const int count = clip.timeline->frame_count;
+  if (count <= 1) return;
+  if (clip.frame < count) {
+    GotoFrame(clip, clip.frame + 1);
+    return;
+  }
+  if (&clip == root_.get() && !loop_root) {
+    clip.playing = false;
+    return;
+  }
+  Rebuild(clip, 1);
+  clip.frame = 1;
+  QueueFrame(clip, 1);
+}
+
+Instance* Stage::ResolveHost(std::string_view path) const {
+  Instance* cur = root_.get();
+  size_t i = 0;
+  while (i < path.size() && path[i] == '/') ++i;
+  while (i < path.size()) {
+    size_t j = path.find('/', i);
+    if (j == std::string_view::npos) j = path.size();
+    const std::string_view seg = path.substr(i, j - i);
+    if (!seg.empty()) {
+      Instance* next = nullptr;
+      if (auto d = DepthSegment(seg)) {
+        next = cur->ChildAt(*d);
+      } else {
+        next = cur->ChildNamed(seg);
+      }
+      if (!next) return nullptr;
+      cur = next;
+    }
+    i = j + 1;
+  }
+  return cur;
+}
+
+Instance* Stage::Resolve(Instance* base, std::string_view path) const {
+  Instance* cur = base;
+  size_t i = 0;
+  if (!path.empty() && path[0] == '/') {
+    cur = root_.get();
+    i = 1;
+  }
+  if (!cur) return nullptr;
+  while (i < path.size()) {
+    size_t j = path.find('/', i);
+    if (j == std::string_view::npos) j = path.size();
+    const std::string_view seg = path.substr(i, j - i);
+    if (seg.empty() || seg == ".") {
+      // stays
+    } else if (seg == ".." || SameName(seg, "_parent")) {
+      cur = cur->parent;
+      if (!cur) return nullptr;
+    } else if (SameName(seg, "_root") || SameName(seg, "_level0")) {
+      cur = root_.get();
+    } else if (auto d = DepthSegment(seg)) {
+      cur = cur->ChildAt(*d);
+      if (!cur) return nullptr;
+    } else {
+      cur = cur->ChildNamed(seg);
+      if (!cur) return nullptr;
+    }
+    i = j + 1;
+  }
+  return cur;
+}
+
+std::string Stage::TargetPath(const Instance& i) {
+  if (!i.parent) return "/";
+  std::string p = HostPath(i);
+  return "/" + p;
+}
+
+std::string Stage::HostPath(const Instance& i) {
+  if (!i.parent) return "";
+  std::string seg = i.name.empty() ? "#" + std::to_string(i.depth) : i.name;
+  std::string up = HostPath(*i.parent);
+  return up.empty() ? seg : up + "/" + seg;
+}
+
+Instance* Stage::Clone(Instance& source, std::string_view name, int depth) {
+  if (!source.parent || !source.IsClip() || source.removed) return nullptr;
+  Instance& parent = *source.parent;
+  auto inst = Create(parent, source.character, depth, 0);
+  if (!inst) return nullptr;
+  inst->matrix = source.matrix;
+  inst->cx = source.cx;
+  inst->ratio = source.ratio;
+  inst->name = std::string(name);
+  inst->visible = source.visible;
+  Instance& placed = *inst;
+  Insert(parent, std::move(inst));
+  placed.playing = true;
+  placed.frame = 1;
+  ApplyFrame(placed, 1);
+  QueueFrame(placed, 1);
+  return &placed;
+}
+
+void Stage::RemoveClone(Instance& inst) {
+  if (!inst.parent || inst.origin != 0 || inst.removed) return;
+  Remove(*inst.parent, inst.depth);
+}
+
+}  // namespace ws::player::timeline

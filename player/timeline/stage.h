@@ -1,0 +1,151 @@
+// The display tree: the main timeline and every sprite instance, each with its own display
+// list by depth, playhead and playing state, and the queue of frame scripts waiting to run.
+//
+// Go-to rules:
+//  - a go-to to the frame a clip already stands on changes nothing;
+//  - a forward go-to applies the display-list changes of every frame it passes over, in order;
+//  - a backward go-to rebuilds the destination's display list from frame 1: an instance that
+//    the rebuilt list holds at the same depth, with the same character, made by the same
+//    placement tag, is kept (with the timeline's matrix, colour and ratio); the others are
+//    made anew and the rest removed;
+//  - only the destination frame's scripts are queued; a sprite's frame-1 scripts are queued
+//    when it is created.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "player/actions/value.h"
+#include "player/format/movie.h"
+#include "player/raster/painter.h"
+
+namespace ws::player::timeline {
+
+enum class ButtonState : uint8_t { Idle, OverUp, OverDown, OutDown };
+
+struct Instance : std::enable_shared_from_this<Instance> {
+  const format::Character* def = nullptr;  // null for the main timeline
+  format::CharacterKind kind = format::CharacterKind::Sprite;
+  uint16_t character = 0;
+  int depth = 0;
+  std::string name;
+  Matrix matrix;
+  ColorTransform cx;
+  uint16_t ratio = 0;
+  uint16_t clip_depth = 0;
+  bool visible = true;
+  uint32_t origin = 0;  // serial of the placement tag that made it; 0: made by a script
+  Instance* parent = nullptr;
+  uint64_t born_tick = 0;
+  bool removed = false;
+  std::optional<double> rotation;  // degrees, as last set through _rotation
+
+  // Sprites and the main timeline.
+  const format::Timeline* timeline = nullptr;
+  int frame = 0;  // 1-based; 0 before the first frame is entered
+  bool playing = false;
+  std::vector<std::shared_ptr<Instance>> children;  // by rising depth
+  std::map<std::string, actions::Value> variables;  // keys in lower case
+
+  // Buttons.
+  ButtonState button_state = ButtonState::Idle;
+
+  // What the last render drew for this instance (leaves only).
+  IntRect drawn;
+  bool has_drawn = false;
+  Matrix drawn_matrix;
+  ColorTransform drawn_cx;
+  uint16_t drawn_ratio = 0;
+  const format::Character* drawn_def = nullptr;
+  ButtonState drawn_state = ButtonState::Idle;
+
+  bool IsClip() const { return kind == format::CharacterKind::Sprite; }
+  int FrameCount() const { return timeline ? timeline->frame_count : 0; }
+  Instance* ChildAt(int d) const;
+  Instance* ChildNamed(std::string_view n) const;  // first in depth order, any case
+  double Rotation() const;                          // degrees in (-180, 180]
+};
+
+class Stage {
+ public:
+  explicit Stage(std::shared_ptr<const format::Movie> movie);
+
+  const format::Movie& movie() const { return *movie_; }
+  Instance& root() { return *root_; }
+  const Instance& root() const { return *root_; }
+  uint64_t tick() const { return tick_; }
+  void set_tick(uint64_t t) { tick_ = t; }
+
+  // Enters the main timeline's frame 1 (its scripts queued).
+  void Start(bool play);
+
+  // Moves `clip` to `frame` (1-based, clamped by the caller) by the go-to rules above and
+  // queues that frame's scripts. Does not change `playing`.
+  void GotoFrame(Instance& clip, int frame);
+  // One frame on for a playing clip: the next frame, or frame 1 after the last (a rebuild);
+  // the main timeline stops at its end instead when `loop_root` is false.
+  void Step(Instance& clip, bool loop_root);
+
+  // Frame by label (any case); 0 when unknown.
+  static int FrameOfLabel(const Instance& clip, std::string_view label);
+
+  // Paths. Host form: "Tarnvik/date" from the main timeline ("" = main timeline). Script form:
+  // "/Tarnvik" from the main timeline, "a/b" or "../a" from `base`, "" = `base`. A segment
+  // "#N" names the instance at depth N. Null when nothing is there.
+  Instance* ResolveHost(std::string_view path) const;
+  Instance* Resolve(Instance* base, std::string_view path) const;
+  static std::string TargetPath(const Instance& i);  // "/Tarnvik/date", "/" for the root
+  static std::string HostPath(const Instance& i);    // "Tarnvik/date", "" for the root
+
+  // Script-made copies.
+  Instance* Clone(Instance& source, std::string_view name, int depth);
+  void RemoveClone(Instance& inst);
+
+  // Frame scripts waiting to run, in order.
+  struct Pending {
+    std::shared_ptr<Instance> clip;
+    int frame = 0;
+  };
+  bool PopPending(Pending& out);
+  void ClearPending() { queue_.clear(); queue_head_ = 0; }
+  size_t PendingCount() const { return queue_.size() - queue_head_; }
+
+  // Pixel rectangles of drawn instances that have left the display tree since last asked.
+  std::vector<IntRect>& removed_rects() { return removed_rects_; }
+
+ private:
+  struct Desired {
+    int depth = 0;
+    uint16_t character = 0;
+    uint32_t origin = 0;
+    Matrix matrix;
+    ColorTransform cx;
+    uint16_t ratio = 0;
+    std::string name;
+    uint16_t clip_depth = 0;
+  };
+
+  void ApplyFrame(Instance& clip, int frame);
+  void Rebuild(Instance& clip, int frame);
+  std::shared_ptr<Instance> Create(Instance& parent, uint16_t character, int depth,
+                                   uint32_t origin);
+  void Insert(Instance& parent, std::shared_ptr<Instance> inst);
+  void Remove(Instance& parent, int depth);
+  void Detach(Instance& inst);  // marks a subtree removed, remembers what it drew
+  void QueueFrame(Instance& clip, int frame);
+
+  std::shared_ptr<const format::Movie> movie_;
+  std::shared_ptr<Instance> root_;
+  uint64_t tick_ = 0;
+  std::vector<Pending> queue_;
+  size_t queue_head_ = 0;
+  std::vector<IntRect> removed_rects_;
+  std::vector<Desired> scratch_;
+};
+
+}  // namespace ws::player::timeline
