@@ -5,6 +5,11 @@
 #include <cstdio>
 #include <numbers>
 #include <stdexcept>
+#include <string>
+
+#include <cairo-ft.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 namespace ws::movie::photos {
 
@@ -159,10 +164,53 @@ void SoftShadow(cairo_t* cr, const std::function<void(cairo_t*)>& shape, double 
   cairo_surface_destroy(mask);
 }
 
-void CentredText(cairo_t* cr, const char* family, bool bold, double size, double x, double y,
-                 const char* text) {
-  cairo_select_font_face(cr, family, CAIRO_FONT_SLANT_NORMAL,
-                         bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+namespace {
+
+FT_Library FreeType() {
+  static FT_Library library = [] {
+    FT_Library l = nullptr;
+    if (FT_Init_FreeType(&l) != 0) throw std::runtime_error("FreeType could not start");
+    return l;
+  }();
+  return library;
+}
+
+const cairo_user_data_key_t kFreeTypeFaceKey{};
+
+void ReleaseFace(void* face) { FT_Done_Face(static_cast<FT_Face>(face)); }
+
+// One Cairo face per font file, loaded on first use and kept for the life of the process.
+cairo_font_face_t* FaceOf(Font font) {
+  static cairo_font_face_t* faces[4] = {nullptr, nullptr, nullptr, nullptr};
+  const auto index = static_cast<size_t>(font);
+  if (faces[index] != nullptr) return faces[index];
+  static const char* const kFiles[4] = {"DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf",
+                                        "DejaVuSans.ttf", "DejaVuSans-Bold.ttf"};
+  const std::string path = std::string(WS_PHOTO_FONT_DIR) + "/" + kFiles[index];
+  FT_Face face = nullptr;
+  if (FT_New_Face(FreeType(), path.c_str(), 0, &face) != 0) {
+    throw std::runtime_error("cannot read the font file " + path);
+  }
+  cairo_font_face_t* cf = cairo_ft_font_face_create_for_ft_face(face, 0);
+  if (cairo_font_face_set_user_data(cf, &kFreeTypeFaceKey, face, ReleaseFace) !=
+      CAIRO_STATUS_SUCCESS) {
+    cairo_font_face_destroy(cf);
+    FT_Done_Face(face);
+    throw std::runtime_error("Cairo could not take the font file " + path);
+  }
+  faces[index] = cf;
+  return cf;
+}
+
+}  // namespace
+
+void CentredText(cairo_t* cr, Font font, double size, double x, double y, const char* text) {
+  cairo_set_font_face(cr, FaceOf(font));
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_set_font_options(cr, options);
+  cairo_font_options_destroy(options);
   cairo_set_font_size(cr, size);
   cairo_text_extents_t e;
   cairo_text_extents(cr, text, &e);
@@ -252,7 +300,7 @@ void Subdial(cairo_t* cr, double x, double y, double r, const SubdialStyle& styl
       const Point p = OnDial(i % 60, r - 16);
       char text[16];
       std::snprintf(text, sizeof text, "%d", i);
-      CentredText(cr, "DejaVu Sans", true, r * 0.2, p.x, p.y, text);
+      CentredText(cr, Font::SansBold, r * 0.2, p.x, p.y, text);
     }
   }
   // The painted hand with its counterweight.

@@ -63,9 +63,12 @@ void Circle(cairo_t* cr, double x, double y, double r);
 void SoftShadow(cairo_t* cr, const std::function<void(cairo_t*)>& shape, double dx, double dy,
                 double blur, double alpha);
 
-// Fills `text` centred on (x, y) in the current user space.
-void CentredText(cairo_t* cr, const char* family, bool bold, double size, double x, double y,
-                 const char* text);
+// The typefaces of the dials' printing, read from the DejaVu font files.
+enum class Font { Serif, SerifBold, Sans, SansBold };
+
+// Fills `text` centred on (x, y) in the current user space. Throws std::runtime_error naming
+// the font file when it cannot be read.
+void CentredText(cairo_t* cr, Font font, double size, double x, double y, const char* text);
 
 // A point on the clock face: `radius` out from the centre at `minutes` (0 to 60) past 12.
 struct Point {

@@ -4,6 +4,7 @@
 #include <numbers>
 #include <vector>
 
+
 #include "movie/clock/photos/paint.h"
 
 namespace ws::movie::photos {
@@ -33,8 +34,8 @@ Point ToImage(const DialPlane& d, double x, double y) {
 std::vector<Point> BraceletLine(const DialPlane& d) {
   const Point top = ToImage(d, 0, -kCapH + 8), bottom = ToImage(d, 0, kCapH - 8);
   const Point up = ToImage(d, 0, -kCapH - 160), down = ToImage(d, 0, kCapH + 150);
-  const Bezier first{top, up, Point{470, 40}, Point{452, 290}};
-  const Bezier second{Point{452, 290}, Point{434, 530}, down, bottom};
+  const Bezier first{top, up, Point{488, 90}, Point{456, 300}};
+  const Bezier second{Point{456, 300}, Point{428, 500}, down, bottom};
   std::vector<Point> pts;
   for (const Bezier& b : {first, second}) {
     for (int i = 0; i < 400; ++i) pts.push_back(b.At(i / 400.0));
@@ -44,7 +45,7 @@ std::vector<Point> BraceletLine(const DialPlane& d) {
 }
 
 // Half width of the bracelet (image pixels) at fraction s of its length.
-double HalfWidth(double s) { return 24 + 10 * std::abs(2 * s - 1); }
+double HalfWidth(double s) { return 18 + 13 * std::abs(2 * s - 1); }
 
 struct Row {
   Point l0, r0, l1, r1;
@@ -97,33 +98,36 @@ void DrawBracelet(cairo_t* cr, const std::vector<Row>& rows) {
     RowPath(cr, r);
     SetColour(cr, Hex(0x5a3f12));
     cairo_fill(cr);
-    // Each row: a rounded link inset from the gap around it, lit across its width.
-    const Point c0{(r.l0.x + r.r0.x) / 2, (r.l0.y + r.r0.y) / 2};
-    const Point c1{(r.l1.x + r.r1.x) / 2, (r.l1.y + r.r1.y) / 2};
+    // Each row: dark gaps, then links lit across the bracelet's width.
     auto lerp = [](Point a, Point b, double t) {
       return Point{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
     };
-    const double in = 0.16;
-    const Point l0 = lerp(lerp(r.l0, r.r0, 0.03), lerp(r.l1, r.r1, 0.03), in);
-    const Point l1 = lerp(lerp(r.l0, r.r0, 0.03), lerp(r.l1, r.r1, 0.03), 1 - in);
-    const Point r0 = lerp(lerp(r.r0, r.l0, 0.03), lerp(r.r1, r.l1, 0.03), in);
-    const Point r1 = lerp(lerp(r.r0, r.l0, 0.03), lerp(r.r1, r.l1, 0.03), 1 - in);
-    cairo_move_to(cr, l0.x, l0.y);
-    cairo_line_to(cr, l1.x, l1.y);
-    cairo_line_to(cr, r1.x, r1.y);
-    cairo_line_to(cr, r0.x, r0.y);
-    cairo_close_path(cr);
+    // Bricks: three to a row, every other row shifted by half a brick.
     const bool odd = k % 2 == 1;
-    SetPattern(cr, Linear(r.l0.x, r.l0.y, r.r0.x, r.r0.y,
-                          {{0, Hex(0x7a5a22)},
-                           {0.2, Hex(odd ? 0xe9c772 : 0xd9b45a)},
-                           {0.38, Hex(0xfff3c8)},
-                           {0.55, Hex(0xcfa24a)},
-                           {0.8, Hex(0x9c7330)},
-                           {1, Hex(0x5e4416)}}));
-    cairo_fill(cr);
-    (void)c0;
-    (void)c1;
+    const std::vector<double> cuts =
+        odd ? std::vector<double>{0, 0.17, 0.5, 0.83, 1} : std::vector<double>{0, 0.33, 0.67, 1};
+    cairo_pattern_t* lit = Linear(r.l0.x, r.l0.y, r.r0.x, r.r0.y,
+                                  {{0, Hex(0x6e4f1c)},
+                                   {0.18, Hex(0xd9b45a)},
+                                   {0.36, Hex(0xfff3c8)},
+                                   {0.52, Hex(0xd6a94e)},
+                                   {0.78, Hex(0x9c7330)},
+                                   {1, Hex(0x5e4416)}});
+    for (size_t c = 0; c + 1 < cuts.size(); ++c) {
+      const double f0 = cuts[c] + 0.02, f1 = cuts[c + 1] - 0.02;
+      const Point a0 = lerp(lerp(r.l0, r.r0, f0), lerp(r.l1, r.r1, f0), 0.1);
+      const Point a1 = lerp(lerp(r.l0, r.r0, f0), lerp(r.l1, r.r1, f0), 0.9);
+      const Point b0 = lerp(lerp(r.l0, r.r0, f1), lerp(r.l1, r.r1, f1), 0.1);
+      const Point b1 = lerp(lerp(r.l0, r.r0, f1), lerp(r.l1, r.r1, f1), 0.9);
+      cairo_move_to(cr, a0.x, a0.y);
+      cairo_line_to(cr, a1.x, a1.y);
+      cairo_line_to(cr, b1.x, b1.y);
+      cairo_line_to(cr, b0.x, b0.y);
+      cairo_close_path(cr);
+      cairo_set_source(cr, lit);
+      cairo_fill(cr);
+    }
+    cairo_pattern_destroy(lit);
   }
 }
 
@@ -185,14 +189,16 @@ void Glint(cairo_t* cr, double x, double y, double size, double alpha) {
     cairo_translate(cr, x, y);
     cairo_rotate(cr, k * std::numbers::pi / 2 + 0.3);
     cairo_move_to(cr, -size, 0);
-    cairo_curve_to(cr, -size * 0.1, -size * 0.06, -size * 0.1, -size * 0.06, 0, -size * 0.08);
-    cairo_curve_to(cr, size * 0.1, -size * 0.06, size * 0.1, -size * 0.06, size, 0);
-    cairo_curve_to(cr, size * 0.1, size * 0.06, size * 0.1, size * 0.06, 0, size * 0.08);
-    cairo_curve_to(cr, -size * 0.1, size * 0.06, -size * 0.1, size * 0.06, -size, 0);
+    cairo_curve_to(cr, -size * 0.1, -size * 0.09, -size * 0.1, -size * 0.09, 0, -size * 0.08);
+    cairo_curve_to(cr, size * 0.1, -size * 0.09, size * 0.1, -size * 0.09, size, 0);
+    cairo_curve_to(cr, size * 0.1, size * 0.09, size * 0.1, size * 0.09, 0, size * 0.08);
+    cairo_curve_to(cr, -size * 0.1, size * 0.09, -size * 0.1, size * 0.09, -size, 0);
     cairo_close_path(cr);
     cairo_restore(cr);
   }
-  SetPattern(cr, Radial(x, y, 0, x, y, size, {{0, Hex(0xffffff), alpha}, {1, Hex(0xffffff), 0}}));
+  SetPattern(cr, Radial(x, y, 0, x, y, size,
+                        {{0, Hex(0xffffff), alpha}, {0.5, Hex(0xffffff), alpha * 0.7},
+                         {1, Hex(0xffffff), 0}}));
   cairo_fill(cr);
   Circle(cr, x, y, size * 0.22);
   SetPattern(cr, Radial(x, y, 0, x, y, size * 0.22,
@@ -218,7 +224,7 @@ void DrawCase(cairo_t* cr, const DialPlane& dial) {
   for (const Point& p : Stones()) DrawStone(cr, p.x, p.y);
   // A few stones catch the light.
   const Point glints[] = {{-174, -150}, {174, -40}, {-174, 62}, {174, 128}, {-174, -40}};
-  const double sizes[] = {24, 15, 11, 19, 9};
+  const double sizes[] = {30, 20, 15, 26, 13};
   for (int i = 0; i < 5; ++i) {
     const Point p = ToImage(dial, glints[i].x, glints[i].y);
     Glint(cr, p.x, p.y, sizes[i], 0.9);
@@ -239,6 +245,22 @@ void DrawDial(cairo_t* cr) {
   SetPattern(cr, Radial(-40, -60, 0, -40, -60, 200,
                         {{0, Hex(0xffffff), 0.6}, {1, Hex(0xffffff), 0.0}}));
   cairo_fill(cr);
+
+  // A fine printed minute track just inside the markers.
+  SetColour(cr, Hex(0x8a6d3a), 0.8);
+  cairo_set_line_width(cr, 1.0);
+  RoundedRect(cr, -kDialW + 8, -kDialH + 8, 2 * kDialW - 16, 2 * kDialH - 16, 4);
+  cairo_stroke(cr);
+  for (int m = 0; m < 60; ++m) {
+    if (m % 5 == 0) continue;
+    const Point dir = OnDial(m, 1);
+    const double kx = std::abs(dir.x) > 1e-9 ? (kDialW - 8) / std::abs(dir.x) : 1e9;
+    const double ky = std::abs(dir.y) > 1e-9 ? (kDialH - 8) / std::abs(dir.y) : 1e9;
+    const double k = std::min(kx, ky);
+    cairo_move_to(cr, dir.x * k, dir.y * k);
+    cairo_line_to(cr, dir.x * (k - 7), dir.y * (k - 7));
+  }
+  cairo_stroke(cr);
 
   // Hour markers on the dial's edge: diamonds at 12, 3, 6 and 9, gold batons between.
   for (int h = 0; h < 12; ++h) {
@@ -266,8 +288,8 @@ void DrawDial(cairo_t* cr) {
     }
   }
   SetColour(cr, Hex(0x6a5228));
-  CentredText(cr, "DejaVu Serif", false, 26, 0, -66, "Milrose");
-  CentredText(cr, "DejaVu Sans", false, 12, 0, 74, "GENÈVE");
+  CentredText(cr, Font::Serif, 26, 0, -66, "Milrose");
+  CentredText(cr, Font::Sans, 12, 0, 74, "GENÈVE");
 }
 
 void DrawCrystal(cairo_t* cr) {

@@ -113,6 +113,11 @@ void DrawStrap(cairo_t* cr, bool top) {
     RoundedRect(cr, -7, y - 30, 14, 40, 6);
     SetPattern(cr, Gold(-7, 0, 7, 0));
     cairo_fill(cr);
+    // The keeper loop that holds the strap's tail.
+    RoundedRect(cr, -kStrapW * 0.9 - 5, y + 26, kStrapW * 1.8 + 10, 18, 5);
+    SetPattern(cr, Linear(0, y + 26, 0, y + 44,
+                          {{0, Hex(0x9a5a2e)}, {0.4, Hex(0x7b4321)}, {1, Hex(0x3a1f10)}}));
+    cairo_fill(cr);
   } else {
     // Holes for the buckle's tongue.
     for (int i = 0; i < 5; ++i) {
@@ -201,12 +206,12 @@ void DrawDial(cairo_t* cr, const DialPlane& dial) {
     const Point p = OnRect(h * 5, tw - 27, th - 28);
     char text[16];
     std::snprintf(text, sizeof text, "%d", h);
-    CentredText(cr, "DejaVu Serif", false, h == 12 ? 30 : 26, p.x, p.y, text);
+    CentredText(cr, Font::Serif, h == 12 ? 30 : 26, p.x, p.y, text);
   }
   // Maker's name under 12.
   SetColour(cr, Hex(0x2b2620));
-  CentredText(cr, "DejaVu Serif", false, 13, 0, -48, "QUENBY");
-  CentredText(cr, "DejaVu Sans", false, 8, 0, -34, "SWISS  MADE");
+  CentredText(cr, Font::Serif, 13, 0, -48, "QUENBY");
+  CentredText(cr, Font::Sans, 8, 0, -34, "SWISS  MADE");
 
   // Small seconds subdial, centred on the seconds pivot.
   const Point s = FromImage(dial, kSecondsX / 20, kSecondsY / 20);
@@ -228,7 +233,6 @@ void DrawDial(cairo_t* cr, const DialPlane& dial) {
     cairo_set_line_width(cr, i % 15 == 0 ? 2.4 : 1.0);
     cairo_stroke(cr);
   }
-  (void)dial;
 }
 
 void DrawCrystal(cairo_t* cr) {

@@ -21,7 +21,6 @@ constexpr double kTopEnd = 292, kBottomEnd = 400;
 constexpr double kDateX = 6148, kDateY = 4796;
 constexpr double kWindowW = 22, kWindowH = 17;   // half sizes of the date window
 
-const Colour kSteelMid = Hex(0xb9bec4);
 
 void LugsPath(cairo_t* cr) {
   for (double sy : {-1.0, 1.0}) {
@@ -56,7 +55,6 @@ void DrawBracelet(cairo_t* cr, double sy, double end) {
   SetColour(cr, Hex(0x2e3136));
   cairo_fill(cr);
   double y = 236, h = 34;
-  int row = 0;
   while (y < end) {
     const double y1 = std::min(end, y + h);
     const double t = (y - 236) / (end - 236);
@@ -77,22 +75,25 @@ void DrawBracelet(cairo_t* cr, double sy, double end) {
       cairo_fill(cr);
     }
     // The gaps between rows and links.
-    ++row;
     y = y1;
     h *= 0.93;
   }
-  // The bracelet bends away from the light and fades into the white ground.
+  // The bracelet turns away from the light, then fades into the white ground together with
+  // its shadow.
   BraceletPath(cr, sy, end);
-  cairo_save(cr);
-  cairo_clip(cr);
   SetPattern(cr, Linear(0, sy * 236, 0, sy * end,
-                        {{0, Hex(0x000000), 0.15}, {0.2, Hex(0x000000), 0.0}}));
-  cairo_paint(cr);
-  SetPattern(cr, Linear(0, sy * (end - 40), 0, sy * end,
-                        {{0, Hex(0xffffff), 0.0}, {1, Hex(0xffffff), 1.0}}));
-  cairo_paint(cr);
-  cairo_restore(cr);
-  (void)row;
+                        {{0, Hex(0x000000), 0.2}, {0.25, Hex(0x000000), 0.0},
+                         {0.6, Hex(0x000000), 0.0}, {1, Hex(0x000000), 0.25}}));
+  cairo_fill(cr);
+  const double fade = 110;
+  cairo_rectangle(cr, -kBraceletW - 60, sy < 0 ? -end - 60 : end - fade, 2 * kBraceletW + 120,
+                  fade + 60);
+  SetPattern(cr, Linear(0, sy * (end - fade), 0, sy * end,
+                        {{0, Hex(0xffffff), 0.0},
+                         {0.45, Hex(0xffffff), 0.3},
+                         {0.8, Hex(0xffffff), 0.8},
+                         {1, Hex(0xffffff), 1.0}}));
+  cairo_fill(cr);
 }
 
 void DrawCase(cairo_t* cr) {
@@ -142,7 +143,7 @@ void DrawCase(cairo_t* cr) {
     cairo_rotate(cr, seconds / 60 * 2 * std::numbers::pi);
     char text[16];
     std::snprintf(text, sizeof text, "%d", s);
-    CentredText(cr, "DejaVu Sans", true, 11, 0, 0, text);
+    CentredText(cr, Font::SansBold, 11, 0, 0, text);
     cairo_restore(cr);
   }
   {
@@ -150,7 +151,7 @@ void DrawCase(cairo_t* cr) {
     cairo_save(cr);
     cairo_translate(cr, p.x, p.y);
     cairo_rotate(cr, 4.5 / 60 * 2 * std::numbers::pi);
-    CentredText(cr, "DejaVu Sans", true, 9, 0, 0, "TACHYMETRE");
+    CentredText(cr, Font::SansBold, 9, 0, 0, "TACHYMETRE");
     cairo_restore(cr);
   }
   Circle(cr, 0, 0, kBezel);
@@ -206,10 +207,10 @@ void DrawDial(cairo_t* cr, const DialPlane& dial) {
 
   // Maker's name and model.
   SetColour(cr, Hex(0xf2f2ee));
-  CentredText(cr, "DejaVu Sans", true, 15, 58, -26, "TARNVIK");
+  CentredText(cr, Font::SansBold, 15, 58, -26, "TARNVIK");
   SetColour(cr, Hex(0xbfbfb8));
-  CentredText(cr, "DejaVu Sans", false, 7.5, 58, -12, "AUTOMATIC CHRONOGRAPH");
-  CentredText(cr, "DejaVu Sans", false, 7, 0, 136, "200 M / 660 FT");
+  CentredText(cr, Font::Sans, 7.5, 58, -12, "AUTOMATIC CHRONOGRAPH");
+  CentredText(cr, Font::Sans, 7, 0, 136, "200 M / 660 FT");
 
   // The date window, blank, where the date wheel sits.
   const Point w = FromImage(dial, kDateX / 20, kDateY / 20);
@@ -265,7 +266,6 @@ void DrawTarnvik(cairo_t* cr, const DialPlane& dial) {
   DrawDial(cr, dial);
   DrawCrystal(cr);
   cairo_restore(cr);
-  (void)kSteelMid;
 }
 
 }  // namespace ws::movie::photos

@@ -19,6 +19,18 @@ constexpr double kBandX = 13, kBandY = 6;
 const char* const kRoman[] = {"XII", "I", "II", "III", "IIII", "V",
                               "VI", "VII", "VIII", "IX", "X", "XI"};
 
+// A deeper, warmer gold than the other watches: the vignette over this photo lightens it.
+cairo_pattern_t* DeepGold(double x0, double y0, double x1, double y1) {
+  return Linear(x0, y0, x1, y1,
+                {{0.00, Hex(0x5a3d0c)},
+                 {0.18, Hex(0xc28f2c)},
+                 {0.30, Hex(0xffe7a0)},
+                 {0.42, Hex(0xc8922e)},
+                 {0.62, Hex(0x7f5614)},
+                 {0.80, Hex(0xd9ac4c)},
+                 {1.00, Hex(0x4e340a)}});
+}
+
 void LugsPath(cairo_t* cr) {
   for (double sy : {-1.0, 1.0}) {
     for (double sx : {-1.0, 1.0}) {
@@ -49,11 +61,11 @@ void DrawBand(cairo_t* cr, const DialPlane& dial) {
     Circle(cr, 0, 0, kCase);
     LugsPath(cr);
     SetPattern(cr, Linear(-kCase, kCase * 0.3, kCase, -kCase * 0.3,
-                          {{0, Hex(0x5e4416)},
-                           {0.35, Mix(Hex(0xb58a3a), Hex(0x6b4d1b), t)},
-                           {0.55, Mix(Hex(0xf3d58a), Hex(0x8d6a2a), t)},
-                           {0.75, Hex(0x9a7431)},
-                           {1, Hex(0x4d3710)}}));
+                          {{0, Hex(0x4e340a)},
+                           {0.35, Mix(Hex(0xa8781e), Hex(0x5e3f0e), t)},
+                           {0.55, Mix(Hex(0xf0cc72), Hex(0x86601c), t)},
+                           {0.75, Hex(0x8a6420)},
+                           {1, Hex(0x3f2a08)}}));
     cairo_fill(cr);
     cairo_restore(cr);
   }
@@ -65,7 +77,7 @@ void DrawCase(cairo_t* cr) {
     cairo_save(cr);
     cairo_rotate(cr, at / 60 * 2 * std::numbers::pi);
     RoundedRect(cr, -9, -kCase - 22, 18, 30, 4);
-    SetPattern(cr, Gold(-9, 0, 9, 0));
+    SetPattern(cr, DeepGold(-9, 0, 9, 0));
     cairo_fill(cr);
     cairo_restore(cr);
   }
@@ -78,14 +90,14 @@ void DrawCase(cairo_t* cr) {
   cairo_fill(cr);
 
   LugsPath(cr);
-  SetPattern(cr, Gold(-110, -200, 110, 200));
+  SetPattern(cr, DeepGold(-110, -200, 110, 200));
   cairo_fill(cr);
   Circle(cr, 0, 0, kCase);
-  SetPattern(cr, Gold(-kCase, -kCase, kCase * 0.7, kCase));
+  SetPattern(cr, DeepGold(-kCase, -kCase, kCase * 0.7, kCase));
   cairo_fill(cr);
   // The polished bezel steps down to the crystal.
   Circle(cr, 0, 0, kCase - 6);
-  SetPattern(cr, Gold(kCase, -kCase, -kCase, kCase));
+  SetPattern(cr, DeepGold(kCase, -kCase, -kCase, kCase));
   cairo_fill(cr);
   Circle(cr, 0, 0, kCase);
   BevelStroke(cr, 2.5, kCase, 0.9, 0.45);
@@ -99,7 +111,7 @@ void DrawDial(cairo_t* cr) {
   cairo_fill(cr);
   Circle(cr, 0, 0, kDial);
   SetPattern(cr, Radial(-40, -60, 10, 0, 0, kDial,
-                        {{0, Hex(0xfffefb)}, {0.75, Hex(0xf5f1e6)}, {1, Hex(0xe4dcc7)}}));
+                        {{0, Hex(0xfcf8ee)}, {0.75, Hex(0xf1e9d6)}, {1, Hex(0xdccfb0)}}));
   cairo_fill(cr);
 
   // Railway minute track with a fine outer ring.
@@ -125,14 +137,14 @@ void DrawDial(cairo_t* cr) {
     cairo_translate(cr, p.x, p.y);
     cairo_rotate(cr, t);
     SetColour(cr, Hex(0x141210));
-    CentredText(cr, "DejaVu Serif", false, 27, 0, 0, kRoman[h]);
+    CentredText(cr, Font::SerifBold, 27, 0, 0, kRoman[h]);
     cairo_restore(cr);
   }
   SetColour(cr, Hex(0x141210));
-  CentredText(cr, "DejaVu Serif", false, 15, 0, -62, "VELORIA");
-  CentredText(cr, "DejaVu Serif", false, 7, 0, -47, "CHRONOGRAPHE  SUISSE");
+  CentredText(cr, Font::Serif, 15, 0, -62, "VELORIA");
+  CentredText(cr, Font::Serif, 7, 0, -47, "CHRONOGRAPHE  SUISSE");
   SetColour(cr, Hex(0x9a7a3a));
-  CentredText(cr, "DejaVu Serif", true, 7, 0, 58, "18K");
+  CentredText(cr, Font::SerifBold, 7, 0, 58, "18K");
 
   const SubdialStyle sub{Hex(0xece6d6), Hex(0xb79a58), Hex(0x2a2520), Hex(0x1a1612), 15};
   Subdial(cr, kSubAt, 0, kSub, SubdialStyle{sub.face, sub.rim, sub.marks, sub.hand, 15}, 0);
