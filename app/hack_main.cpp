@@ -30,9 +30,8 @@
 #include "platform/sdl/pixel_convert.h"
 #include "player/player.h"
 #include "player/raster/painter.h"
+#include "saver/saver_program.h"
 
-extern const unsigned char ws_hack_movie[];
-extern const unsigned long ws_hack_movie_size;
 
 namespace {
 
@@ -216,7 +215,8 @@ int Run(const ws::hack::HackTarget& target) {
   settings.loop = true;
   settings.scale = ws::player::ScaleMode::NoBorder;
   settings.quality = ws::player::Quality::High;
-  const std::span<const uint8_t> movie(ws_hack_movie, ws_hack_movie_size);
+  // The movie that the saver carries in its stored window description.
+  const std::span<const uint8_t> movie = ws::saver::EmbeddedMovie();
   // The movie's commands ask the saver to end; here XScreenSaver decides that.
   auto player = ws::player::Player::Create(movie, settings, [](const std::string&, const std::string&) {});
   auto painter = ws::player::MakePainter(settings.quality);
