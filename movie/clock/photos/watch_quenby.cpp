@@ -102,8 +102,12 @@ void DrawStrap(cairo_t* cr, bool top) {
   cairo_new_path(cr);
 
   if (top) {
-    // The buckle: a gold frame across the end.
-    const double y = -len + 50;
+    // The buckle: a gold frame across the end, the leather folding round its bar inside.
+    const double y = -len + 4;
+    RoundedRect(cr, -kStrapW * 0.8, y - 26, kStrapW * 1.6, 28, 6);
+    SetPattern(cr, Linear(0, y - 26, 0, y + 2,
+                          {{0, Hex(0x2a160a)}, {0.5, Hex(0x4a2814)}, {1, Hex(0x6b3a1d)}}));
+    cairo_fill(cr);
     RoundedRect(cr, -kStrapW * 0.95, y - 34, kStrapW * 1.9, 44, 14);
     RoundedRect(cr, -kStrapW * 0.78, y - 24, kStrapW * 1.56, 24, 8);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
