@@ -71,7 +71,8 @@ void AddCircle(Rasterizer& rast, int32_t style, PointD p, double r) {
 
 }  // namespace
 
-void StrokePolyline(Rasterizer& rast, int32_t style, std::span<const PointD> pts, double width) {
+void StrokePolyline(Rasterizer& rast, int32_t* next_style, std::span<const PointD> pts,
+                    double width) {
   if (pts.empty() || !(width > 0) || !std::isfinite(width)) return;
   const double r = width * 0.5;
   const IntRect& box = rast.Box();
@@ -87,9 +88,10 @@ void StrokePolyline(Rasterizer& rast, int32_t style, std::span<const PointD> pts
     // a - n, b - n, b + n, a + n: the same turning sense as the circles below.
     const PointD q[4] = {{a.x - nx, a.y - ny}, {b.x - nx, b.y - ny}, {b.x + nx, b.y + ny},
                          {a.x + nx, a.y + ny}};
+    const int32_t style = (*next_style)++;
     for (int k = 0; k < 4; ++k) rast.AddLine(style, q[k].x, q[k].y, q[(k + 1) % 4].x, q[(k + 1) % 4].y);
   }
-  for (const PointD& p : pts) AddCircle(rast, style, p, r);
+  for (const PointD& p : pts) AddCircle(rast, (*next_style)++, p, r);
 }
 
 }  // namespace ws::player::raster

@@ -24,7 +24,11 @@ bool UsableMatrix(const Matrix& m);
 void FlattenEdge(const Edge& e, const Matrix& m, const IntRect& box, std::vector<PointD>& pts);
 
 // Adds the outline of a line `width` pixels wide along the polyline, with round joins and
-// round caps, as closed contours of one orientation (so the non-zero rule unites them).
-void StrokePolyline(Rasterizer& rast, int32_t style, std::span<const PointD> pts, double width);
+// round caps: one rectangle per segment and one disc per point, each a closed contour under
+// its own style slot, numbered upwards from `*next_style`. The pieces overlap; whoever draws
+// them unites them per pixel (the largest coverage of any piece), which keeps the outer
+// boundary exact where a plain sum of overlapping contours would darken it.
+void StrokePolyline(Rasterizer& rast, int32_t* next_style, std::span<const PointD> pts,
+                    double width);
 
 }  // namespace ws::player::raster

@@ -73,10 +73,14 @@ inline int Wrap(int64_t v, int n) {
 
 inline int Clamp(int64_t v, int n) { return static_cast<int>(std::clamp<int64_t>(v, 0, n - 1)); }
 
-// Image coordinates are kept in 16.16 fixed point, limited so nothing overflows.
+// Image coordinates are kept in 32.32 fixed point (no drift along a span), limited so
+// nothing overflows.
+constexpr int kFix = 32;
 inline int64_t ToFixed(double v) {
-  return static_cast<int64_t>(std::clamp(v, -1e9, 1e9) * 65536.0);
+  return static_cast<int64_t>(std::llround(std::clamp(v, -1e9, 1e9) * 4294967296.0));
 }
+// The bilinear weight 0..255 of a fixed-point coordinate's fraction.
+inline uint32_t Frac8(int64_t f) { return static_cast<uint32_t>((f >> (kFix - 8)) & 0xFF); }
 
 }  // namespace
 
@@ -185,18 +189,19 @@ void Paint::FetchBitmap(int x, int y, int n, uint32_t* out) const {
   double v = inv_.b * cxp + inv_.d * cyp + inv_.ty;
   const bool axis_aligned = inv_.b == 0;
   if (!smooth_) {
-    int64_t fu = ToFixed(u), fv = ToFixed(v);
+    // A sample exactly on a boundary between two image pixels takes the upper-left one.
+    int64_t fu = ToFixed(u) - 1, fv = ToFixed(v) - 1;
     const int64_t du = ToFixed(inv_.a), dv = ToFixed(inv_.b);
     if (axis_aligned) {
-      const int64_t iy = fv >> 16;
+      const int64_t iy = fv >> kFix;
       const uint32_t* row = px + static_cast<size_t>(repeat_ ? Wrap(iy, h) : Clamp(iy, h)) * w;
       for (int i = 0; i < n; ++i, fu += du) {
-        const int64_t ix = fu >> 16;
+        const int64_t ix = fu >> kFix;
         out[i] = row[repeat_ ? Wrap(ix, w) : Clamp(ix, w)];
       }
     } else {
       for (int i = 0; i < n; ++i, fu += du, fv += dv) {
-        const int64_t ix = fu >> 16, iy = fv >> 16;
+        const int64_t ix = fu >> kFix, iy = fv >> kFix;
         const int xx = repeat_ ? Wrap(ix, w) : Clamp(ix, w);
         const int yy = repeat_ ? Wrap(iy, h) : Clamp(iy, h);
         out[i] = px[static_cast<size_t>(yy) * w + xx];
@@ -207,8 +212,8 @@ void Paint::FetchBitmap(int x, int y, int n, uint32_t* out) const {
     int64_t fu = ToFixed(u - 0.5), fv = ToFixed(v - 0.5);
     const int64_t du = ToFixed(inv_.a), dv = ToFixed(inv_.b);
     if (axis_aligned) {
-      const int64_t iy = fv >> 16;
-      const uint32_t fy = static_cast<uint32_t>((fv >> 8) & 0xFF);
+      const int64_t iy = fv >> kFix;
+      const uint32_t fy = Frac8(fv);
       const int y0 = repeat_ ? Wrap(iy, h) : Clamp(iy, h);
       const int y1 = repeat_ ? Wrap(iy + 1, h) : Clamp(iy + 1, h);
       const uint32_t* r0 = px + static_cast<size_t>(y0) * w;
@@ -216,29 +221,29 @@ void Paint::FetchBitmap(int x, int y, int n, uint32_t* out) const {
       int i = 0;
       if (!repeat_) {
         // Leading and trailing samples clamp; those in between read two columns directly.
-        for (; i < n && (fu >> 16) < 0; ++i, fu += du) {
-          const uint32_t fx = static_cast<uint32_t>((fu >> 8) & 0xFF);
-          const int x0 = Clamp(fu >> 16, w), x1 = Clamp((fu >> 16) + 1, w);
+        for (; i < n && (fu >> kFix) < 0; ++i, fu += du) {
+          const uint32_t fx = Frac8(fu);
+          const int x0 = Clamp(fu >> kFix, w), x1 = Clamp((fu >> kFix) + 1, w);
           out[i] = Bilinear(r0[x0], r0[x1], r1[x0], r1[x1], fx, fy);
         }
-        for (; i < n && (fu >> 16) >= 0 && (fu >> 16) + 1 < w; ++i, fu += du) {
-          const uint32_t fx = static_cast<uint32_t>((fu >> 8) & 0xFF);
-          const size_t x0 = static_cast<size_t>(fu >> 16);
+        for (; i < n && (fu >> kFix) >= 0 && (fu >> kFix) + 1 < w; ++i, fu += du) {
+          const uint32_t fx = Frac8(fu);
+          const size_t x0 = static_cast<size_t>(fu >> kFix);
           out[i] = Bilinear(r0[x0], r0[x0 + 1], r1[x0], r1[x0 + 1], fx, fy);
         }
       }
       for (; i < n; ++i, fu += du) {
-        const uint32_t fx = static_cast<uint32_t>((fu >> 8) & 0xFF);
-        const int64_t ix = fu >> 16;
+        const uint32_t fx = Frac8(fu);
+        const int64_t ix = fu >> kFix;
         const int x0 = repeat_ ? Wrap(ix, w) : Clamp(ix, w);
         const int x1 = repeat_ ? Wrap(ix + 1, w) : Clamp(ix + 1, w);
         out[i] = Bilinear(r0[x0], r0[x1], r1[x0], r1[x1], fx, fy);
       }
     } else {
       for (int i = 0; i < n; ++i, fu += du, fv += dv) {
-        const uint32_t fx = static_cast<uint32_t>((fu >> 8) & 0xFF);
-        const uint32_t fy = static_cast<uint32_t>((fv >> 8) & 0xFF);
-        const int64_t ix = fu >> 16, iy = fv >> 16;
+        const uint32_t fx = Frac8(fu);
+        const uint32_t fy = Frac8(fv);
+        const int64_t ix = fu >> kFix, iy = fv >> kFix;
         const int x0 = repeat_ ? Wrap(ix, w) : Clamp(ix, w);
         const int x1 = repeat_ ? Wrap(ix + 1, w) : Clamp(ix + 1, w);
         const int y0 = repeat_ ? Wrap(iy, h) : Clamp(iy, h);

@@ -30,6 +30,7 @@ class RasterPainter final : public Painter {
     }
     if (mask_.size() < static_cast<size_t>(target.width)) {
       mask_.resize(target.width);
+      union_.assign(target.width, 0);
       src_.resize(target.width);
       acc_.assign(static_cast<size_t>(target.width) * 4, 0);
     }
@@ -121,14 +122,47 @@ class RasterPainter final : public Painter {
       if (!any) continue;
       const double width = std::max(1.0, style.width * scale);
       rast_.Reset(clip_);
+      int32_t next_style = 0;
       for (const Edge& e : shape.edges) {
         if (e.line != l) continue;
         raster::FlattenEdge(e, m, clip_, pts_);
-        raster::StrokePolyline(rast_, 0, pts_, width);
+        raster::StrokePolyline(rast_, &next_style, pts_, width);
       }
       Paint p;
       p.SetupSolid(style.color, cx);
-      RenderSingle(p);
+      RenderUnion(p.color());
+    }
+  }
+
+  // Overlapping pieces of one line style: each pixel takes the largest coverage of any piece.
+  void RenderUnion(uint32_t color) {
+    uint8_t* cov = union_.data();
+    for (int y = rast_.RowBegin(); y < rast_.RowEnd(); ++y) {
+      std::span<const Cell> cells = rast_.SortedRow(y);
+      if (cells.empty()) continue;
+      int xmin = clip_.x1, xmax = clip_.x0;
+      size_t i = 0;
+      while (i < cells.size()) {
+        size_t j = i;
+        while (j < cells.size() && cells[j].style == cells[i].style) ++j;
+        raster::SweepCells(cells.subspan(i, j - i), clip_.x1, Antialias(), spans_, mask_.data());
+        for (const Span& s : spans_) {
+          if (s.cov == raster::kMaskCoverage) {
+            for (int x = s.x0; x < s.x1; ++x) cov[x] = std::max(cov[x], mask_[x]);
+          } else {
+            const auto c = static_cast<uint8_t>(s.cov);
+            for (int x = s.x0; x < s.x1; ++x) cov[x] = std::max(cov[x], c);
+          }
+          xmin = std::min(xmin, s.x0);
+          xmax = std::max(xmax, s.x1);
+        }
+        i = j;
+      }
+      if (xmax > xmin) {
+        raster::CompositeRow(Row(y) + xmin, nullptr, color, xmax - xmin, raster::kMaskCoverage,
+                             cov + xmin);
+        std::fill(cov + xmin, cov + xmax, uint8_t{0});
+      }
     }
   }
 
@@ -202,6 +236,7 @@ class RasterPainter final : public Painter {
   std::vector<PointD> pts_;
   std::vector<Span> spans_;
   std::vector<uint8_t> mask_;
+  std::vector<uint8_t> union_;  // per-pixel coverage of a line style's row, zero between rows
   std::vector<uint32_t> src_;
   std::vector<uint32_t> acc_;
 };

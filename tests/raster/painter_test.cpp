@@ -1,0 +1,325 @@
+// Our painter on its own: seams, clipping, coverage, quality and hostile input.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+#include "player/raster/cairo_painter.h"
+#include "tests/raster/fixtures.h"
+
+namespace ws::player::testing {
+namespace {
+
+Draw Make(Shape s, Matrix m) {
+  Draw d;
+  d.shape = std::move(s);
+  d.matrix = m;
+  return d;
+}
+
+// ---- Seams between neighbouring fills of one shape ------------------------------------
+
+// A square from (0,0) to (s,s) split down its middle: fill `left` on the left half, `right`
+// on the right; the shared middle edge carries both.
+Shape SplitSquare(double s, FillStyle left, FillStyle right) {
+  Shape sh;
+  sh.fills = {std::move(left), std::move(right)};
+  const float h = static_cast<float>(s / 2), f = static_cast<float>(s);
+  sh.edges = {Line(0, 0, h, 0, 0, 1),  Line(h, 0, f, 0, 0, 2), Line(f, 0, f, f, 0, 2),
+              Line(f, f, h, f, 0, 2),  Line(h, f, 0, f, 0, 1), Line(0, f, 0, 0, 0, 1),
+              // The middle, run downwards: its right-hand side is the left half.
+              Line(h, 0, h, f, 2, 1)};
+  return sh;
+}
+
+struct SeamCase {
+  std::string name;
+  FillStyle left, right;
+  Matrix matrix;
+};
+
+class Seam : public ::testing::TestWithParam<SeamCase> {};
+
+TEST_P(Seam, SplitSquareDrawsLikeTheWholeSquare) {
+  const SeamCase& c = GetParam();
+  Shape whole;
+  whole.fills = {c.left};
+  AddRect(whole, 0, 0, 1000, 1000, 1);
+  auto painter = MakePainter(Quality::High);
+  const Image split = Render(*painter, {Make(SplitSquare(1000, c.left, c.right), c.matrix)}, 64, 64,
+                             {0, 0, 0, 255});
+  const Image full = Render(*painter, {Make(whole, c.matrix)}, 64, 64, {0, 0, 0, 255});
+  int worst = 0, changed = 0;
+  for (size_t i = 0; i < split.pixels.size(); ++i) {
+    worst = std::max(worst, MaxChannelDiff(split.pixels[i], full.pixels[i]));
+    changed += full.pixels[i] != 0xFF000000u;
+  }
+  EXPECT_LE(worst, 2);
+  EXPECT_GT(changed, 400);
+}
+
+const auto kBmp = TestBitmap(8, 8, true);
+const Matrix kTilted = Then(Matrix::Translate(30, 6), Then(Rotate(33.7), Matrix::Scale(0.041, 0.041)));
+const Matrix kOffPixel = Then(Matrix::Translate(7.3, 9.6), Matrix::Scale(0.047, 0.047));
+
+INSTANTIATE_TEST_SUITE_P(
+    Fills, Seam,
+    ::testing::Values(
+        SeamCase{"same_solid_tilted", SolidFill({200, 120, 40, 255}), SolidFill({200, 120, 40, 255}), kTilted},
+        SeamCase{"same_solid_off_pixel", SolidFill({200, 120, 40, 255}), SolidFill({200, 120, 40, 255}), kOffPixel},
+        SeamCase{"same_bitmap_as_two_styles_tilted",
+                 BitmapFill(kBmp, Matrix::Scale(125, 125), false, true),
+                 BitmapFill(kBmp, Matrix::Scale(125, 125), false, true), kTilted},
+        SeamCase{"same_gradient_as_two_styles_off_pixel",
+                 GradientFill(FillKind::LinearGradient, {{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 255}}},
+                              Matrix{0.03, 0, 0, 0.03, 500, 500}),
+                 GradientFill(FillKind::LinearGradient, {{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 255}}},
+                              Matrix{0.03, 0, 0, 0.03, 500, 500}),
+                 kOffPixel}),
+    [](const ::testing::TestParamInfo<SeamCase>& i) { return i.param.name; });
+
+TEST(SeamOfDifferentColours, LeavesNoBackgroundShowingThrough) {
+  // Red and blue halves on a transparent background: every pixel well inside the square
+  // must be opaque, the seam included.
+  auto painter = MakePainter(Quality::High);
+  const Image img = Render(*painter,
+                           {Make(SplitSquare(1000, SolidFill({255, 0, 0, 255}), SolidFill({0, 0, 255, 255})),
+                                 kTilted)},
+                           64, 64, {0, 0, 0, 0});
+  // Inside: the square's centre region in device space.
+  int checked = 0;
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      Matrix inv;
+      ASSERT_TRUE(kTilted.Invert(inv));
+      const Point p = inv.Apply(x + 0.5, y + 0.5);
+      if (p.x < 60 || p.x > 940 || p.y < 60 || p.y > 940) continue;
+      ++checked;
+      EXPECT_GE(Channel(img.at(x, y), 3), 254) << "pixel " << x << "," << y;
+    }
+  }
+  EXPECT_GT(checked, 500);
+}
+
+// ---- Coverage ---------------------------------------------------------------------------
+
+struct CoverageCase {
+  std::string name;
+  double x0, y0, x1, y1;  // rectangle in pixels
+  int px, py;             // a probed pixel
+  int expected_alpha;     // its coverage x 255
+};
+
+class Coverage : public ::testing::TestWithParam<CoverageCase> {};
+
+TEST_P(Coverage, IsTheExactAreaCovered) {
+  const CoverageCase& c = GetParam();
+  Shape s;
+  s.fills = {SolidFill({255, 255, 255, 255})};
+  AddRect(s, c.x0 * 20, c.y0 * 20, c.x1 * 20, c.y1 * 20, 1);
+  auto painter = MakePainter(Quality::High);
+  const Image img = Render(*painter, {Make(s, Px())}, 16, 16, {0, 0, 0, 0});
+  EXPECT_NEAR(Channel(img.at(c.px, c.py), 3), c.expected_alpha, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rects, Coverage,
+    ::testing::Values(CoverageCase{"aligned_inside", 2, 2, 6, 6, 3, 3, 255},
+                      CoverageCase{"aligned_outside", 2, 2, 6, 6, 6, 3, 0},
+                      CoverageCase{"half_left", 2.5, 2, 6, 6, 2, 3, 128},
+                      CoverageCase{"quarter_corner", 2.5, 2.5, 6, 6, 2, 2, 64},
+                      CoverageCase{"thin_sliver", 3.1, 0, 3.3, 16, 3, 8, 51},
+                      CoverageCase{"past_left_side", -5, 1, 3.25, 6, 0, 3, 255},
+                      CoverageCase{"end_in_right_pixel", -5, 1, 3.25, 6, 3, 3, 64},
+                      CoverageCase{"beyond_right_side", 14.5, 1, 40, 6, 15, 3, 255},
+                      CoverageCase{"beyond_bottom", 1, 15.75, 6, 40, 2, 15, 64}),
+    [](const ::testing::TestParamInfo<CoverageCase>& i) { return i.param.name; });
+
+TEST(Coverage, OverlappingContoursOfOneFillDoNotDoubleUp) {
+  // Two overlapping squares of the same fill, same orientation: non-zero, so the overlap is
+  // painted once (a translucent colour shows any double painting).
+  Shape s;
+  s.fills = {SolidFill({0, 0, 0, 128})};
+  AddRect(s, 20, 20, 200, 200, 1);
+  AddRect(s, 100, 100, 280, 280, 1);
+  auto painter = MakePainter(Quality::High);
+  const Image img = Render(*painter, {Make(s, Px())}, 16, 16, {255, 255, 255, 255});
+  EXPECT_EQ(img.at(2, 2), img.at(7, 7));
+  EXPECT_EQ(img.at(7, 7), img.at(12, 12));
+  EXPECT_NE(img.at(7, 7), 0xFFFFFFFFu);
+}
+
+TEST(LowQuality, PaintsNoPartialPixels) {
+  Shape s;
+  s.fills = {SolidFill({10, 20, 30, 255})};
+  AddCircle(s, 300, 300, 260, 1);
+  auto painter = MakePainter(Quality::Low);
+  const Image img = Render(*painter, {Make(s, Px())}, 32, 32);
+  int inside = 0;
+  for (uint32_t p : img.pixels) {
+    EXPECT_TRUE(p == 0xFFFFFFFFu || p == 0xFF0A141Eu) << std::hex << p;
+    inside += p == 0xFF0A141Eu;
+  }
+  // A circle of radius 13 px covers about 531 pixels.
+  EXPECT_NEAR(inside, 531, 25);
+}
+
+TEST(Lines, HairlinesStayAtLeastOnePixelWide) {
+  // A horizontal line 1 twip wide, scaled down further: still one full pixel of ink per
+  // column, whichever painter.
+  Shape s;
+  s.lines.push_back({1, {0, 0, 0, 255}});
+  s.edges = {Line(40, 200, 560, 200, 0, 0, 1)};
+  for (auto* make : {&MakePainter, &MakeCairoPainter}) {
+    auto painter = (*make)(Quality::High);
+    const Image img = Render(*painter, {Make(s, Matrix::Scale(0.04, 0.04))}, 32, 32);
+    // Column 10 is well inside the line (x from 1.6 to 22.4 px).
+    int ink = 0;
+    for (int y = 0; y < 32; ++y) ink += 255 - Channel(img.at(10, y), 0);
+    EXPECT_NEAR(ink, 255, 8);
+  }
+}
+
+// ---- Clip --------------------------------------------------------------------------------
+
+TEST(Clip, PixelsOutsideTheClipAreUntouched) {
+  constexpr uint32_t kSentinel = 0x12345678u;
+  Shape big;
+  big.fills = {SolidFill({0, 200, 0, 255})};
+  big.lines = {{200, {0, 0, 0, 255}}};
+  AddRect(big, -100, -100, 2000, 2000, 1, 1);
+  for (auto* make : {&MakePainter, &MakeCairoPainter}) {
+    auto painter = (*make)(Quality::High);
+    Image img{48, 40, std::vector<uint32_t>(48 * 40, kSentinel)};
+    FrameBuffer fb = img.Buffer();
+    const IntRect clip{10, 7, 30, 33};
+    painter->Begin(fb, clip, {255, 0, 0, 255});
+    painter->DrawShape(big, Then(Matrix::Translate(1.5, 1.5), Px()), {});
+    painter->End();
+    for (int y = 0; y < 40; ++y) {
+      for (int x = 0; x < 48; ++x) {
+        const bool in = x >= clip.x0 && x < clip.x1 && y >= clip.y0 && y < clip.y1;
+        if (in) {
+          EXPECT_EQ(img.at(x, y), 0xFF00C800u) << x << "," << y;
+        } else {
+          EXPECT_EQ(img.at(x, y), kSentinel) << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+TEST(Clip, ClipBeyondTheTargetIsClampedToIt) {
+  auto painter = MakePainter(Quality::High);
+  Image img{8, 8, std::vector<uint32_t>(64, 0)};
+  FrameBuffer fb = img.Buffer();
+  painter->Begin(fb, {-50, -50, 500, 500}, {1, 2, 3, 255});
+  Shape s;
+  s.fills = {SolidFill({9, 9, 9, 255})};
+  AddRect(s, -1e6, -1e6, 1e6, 1e6, 1);
+  painter->DrawShape(s, Px(), {});
+  painter->End();
+  for (uint32_t p : img.pixels) EXPECT_EQ(p, 0xFF090909u);
+}
+
+// ---- Hostile input -----------------------------------------------------------------------
+
+struct HostileCase {
+  std::string name;
+  std::function<Shape()> shape;
+  Matrix matrix;
+  bool draws;  // whether the shape must show at all (else the buffer stays background)
+  bool reference_too = true;  // Cairo handles it too (it cannot take astronomic coordinates)
+};
+
+Shape PlainSquare() {
+  Shape s;
+  s.fills = {SolidFill({0, 0, 0, 255})};
+  AddRect(s, 100, 100, 500, 500, 1);
+  return s;
+}
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
+
+class Hostile : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(Hostile, DrawsSafelyOrNotAtAll) {
+  const HostileCase& c = GetParam();
+  for (auto* make : {&MakePainter, &MakeCairoPainter}) {
+    if (make == &MakeCairoPainter && !c.reference_too) continue;
+    auto painter = (*make)(Quality::High);
+    const Image img = Render(*painter, {Make(c.shape(), c.matrix)}, 32, 32);
+    size_t changed = 0;
+    for (uint32_t p : img.pixels) changed += p != 0xFFFFFFFFu;
+    if (c.draws) {
+      EXPECT_GT(changed, 0u);
+    } else {
+      EXPECT_EQ(changed, 0u);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Input, Hostile,
+    ::testing::Values(
+        HostileCase{"empty_shape", [] { return Shape{}; }, Px(), false},
+        HostileCase{"styles_without_edges", [] { Shape s = PlainSquare(); s.edges.clear(); return s; }, Px(), false},
+        HostileCase{"zero_matrix", PlainSquare, Matrix{0, 0, 0, 0, 5, 5}, false},
+        HostileCase{"collapsed_matrix", PlainSquare, Matrix{0.05, 0.05, 0.05, 0.05, 0, 0}, false},
+        HostileCase{"nan_in_matrix", PlainSquare, Matrix{0.05, 0, 0, kNaN, 0, 0}, false},
+        HostileCase{"infinite_translation", PlainSquare, Matrix{0.05, 0, 0, 0.05, kInf, 0}, false},
+        HostileCase{"fill_index_out_of_range",
+                    [] { Shape s = PlainSquare(); for (Edge& e : s.edges) e.fill1 = 7; return s; }, Px(), false},
+        HostileCase{"line_index_out_of_range",
+                    [] { Shape s = PlainSquare(); for (Edge& e : s.edges) { e.fill1 = 0; e.line = 3; } return s; },
+                    Px(), false},
+        HostileCase{"bitmap_fill_without_image",
+                    [] { Shape s = PlainSquare(); s.fills[0] = BitmapFill(nullptr, Matrix::Scale(20, 20), false, true); return s; },
+                    Px(), false},
+        HostileCase{"gradient_without_stops",
+                    [] { Shape s = PlainSquare(); s.fills[0] = GradientFill(FillKind::LinearGradient, {}, Matrix{}); return s; },
+                    Px(), false},
+        HostileCase{"gradient_with_collapsed_matrix",
+                    [] { Shape s = PlainSquare(); s.fills[0] = GradientFill(FillKind::RadialGradient,
+                         {{0, {0, 0, 0, 255}}}, Matrix{0, 0, 0, 0, 0, 0}); return s; }, Px(), false},
+        HostileCase{"nan_edge_among_good_ones",
+                    [] { Shape s = PlainSquare();
+                         s.edges.push_back(Line(std::numeric_limits<float>::quiet_NaN(), 0, 5, 5, 0, 1)); return s; },
+                    Px(), true},
+        HostileCase{"huge_coordinates_cover_everything",
+                    [] { Shape s; s.fills = {SolidFill({0, 0, 0, 255})};
+                         AddRect(s, -3e38, -3e38, 3e38, 3e38, 1); return s; }, Px(), true, false},
+        HostileCase{"huge_scale_curve",
+                    [] { Shape s; s.fills = {SolidFill({0, 0, 0, 255})};
+                         s.lines = {{20, {0, 0, 0, 255}}};
+                         AddCircle(s, 0, 0, 1000, 1, 1); return s; }, Matrix{1e12, 0, 0, 1e12, 16, 16}, true, false},
+        HostileCase{"far_away_shape", PlainSquare, Matrix{0.05, 0, 0, 0.05, -1e15, 1e15}, false, false},
+        HostileCase{"tiny_scale", PlainSquare, Matrix{1e-9, 0, 0, 1e-9, 3, 3}, false}),
+    [](const ::testing::TestParamInfo<HostileCase>& i) { return i.param.name; });
+
+TEST(Hostile, EmptyClipLeavesTheTargetAlone) {
+  for (const IntRect clip : {IntRect{5, 5, 5, 9}, IntRect{9, 9, 3, 3}, IntRect{40, 40, 50, 50}}) {
+    auto painter = MakePainter(Quality::High);
+    Image img{16, 16, std::vector<uint32_t>(256, 0x11223344u)};
+    FrameBuffer fb = img.Buffer();
+    painter->Begin(fb, clip, {0, 0, 0, 255});
+    painter->DrawShape(PlainSquare(), Px(), {});
+    painter->End();
+    for (uint32_t p : img.pixels) EXPECT_EQ(p, 0x11223344u);
+  }
+}
+
+TEST(Hostile, TargetWithoutPixelsIsNotTouchedAndThePainterRecovers) {
+  auto painter = MakePainter(Quality::High);
+  FrameBuffer none;
+  painter->Begin(none, {0, 0, 10, 10}, {0, 0, 0, 255});
+  painter->DrawShape(PlainSquare(), Px(), {});
+  painter->End();
+  const Image img = Render(*painter, {Make(PlainSquare(), Px())}, 32, 32);
+  EXPECT_EQ(img.at(10, 10), 0xFF000000u);
+  EXPECT_EQ(img.at(2, 2), 0xFFFFFFFFu);
+}
+
+}  // namespace
+}  // namespace ws::player::testing
