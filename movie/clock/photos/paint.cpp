@@ -125,6 +125,39 @@ void BoxPass(std::vector<float>& v, int count, int lines, int step, int line_ste
 
 }  // namespace
 
+namespace {
+
+// A copy of an A8 surface blurred over about `blur` pixels.
+cairo_surface_t* Blurred(cairo_surface_t* mask, double blur) {
+  const int w = cairo_image_surface_get_width(mask);
+  const int h = cairo_image_surface_get_height(mask);
+  const int stride = cairo_image_surface_get_stride(mask);
+  const unsigned char* src = cairo_image_surface_get_data(mask);
+  std::vector<float> v(static_cast<size_t>(stride) * static_cast<size_t>(h));
+  for (size_t i = 0; i < v.size(); ++i) v[i] = src[i];
+  // Three box passes each way come close to a Gaussian.
+  const int r = std::max(1, static_cast<int>(std::lround(blur / 2)));
+  for (int pass = 0; pass < 3; ++pass) {
+    BoxPass(v, w, h, 1, stride, r);
+    BoxPass(v, h, w, stride, 1, r);
+  }
+  cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+  cairo_surface_flush(out);
+  unsigned char* dst = cairo_image_surface_get_data(out);
+  const int out_stride = cairo_image_surface_get_stride(out);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const float f = v[static_cast<size_t>(y) * stride + x];
+      dst[static_cast<size_t>(y) * out_stride + x] =
+          static_cast<unsigned char>(std::clamp(std::lround(f), 0L, 255L));
+    }
+  }
+  cairo_surface_mark_dirty(out);
+  return out;
+}
+
+}  // namespace
+
 void SoftShadow(cairo_t* cr, const std::function<void(cairo_t*)>& shape, double dx, double dy,
                 double blur, double alpha) {
   cairo_surface_t* target = cairo_get_target(cr);
@@ -141,26 +174,19 @@ void SoftShadow(cairo_t* cr, const std::function<void(cairo_t*)>& shape, double 
   cairo_destroy(m);
   cairo_surface_flush(mask);
 
-  unsigned char* data = cairo_image_surface_get_data(mask);
-  const int stride = cairo_image_surface_get_stride(mask);
-  std::vector<float> v(static_cast<size_t>(stride) * static_cast<size_t>(h));
-  for (size_t i = 0; i < v.size(); ++i) v[i] = data[i];
-  // Three box passes each way come close to a Gaussian.
-  const int r = std::max(1, static_cast<int>(std::lround(blur / 2)));
-  for (int pass = 0; pass < 3; ++pass) {
-    BoxPass(v, w, h, 1, stride, r);
-    BoxPass(v, h, w, stride, 1, r);
-  }
-  for (size_t i = 0; i < v.size(); ++i) {
-    data[i] = static_cast<unsigned char>(std::clamp(std::lround(v[i]), 0L, 255L));
-  }
-  cairo_surface_mark_dirty(mask);
-
+  // A wide soft shadow thrown by the key light, then a tight dark one where the watch meets
+  // the table.
+  cairo_surface_t* wide = Blurred(mask, blur);
+  cairo_surface_t* contact = Blurred(mask, blur * 0.25);
   cairo_save(cr);
   cairo_identity_matrix(cr);
   cairo_set_source_rgba(cr, 0.08, 0.06, 0.05, alpha);
-  cairo_mask_surface(cr, mask, dx, dy);
+  cairo_mask_surface(cr, wide, dx, dy);
+  cairo_set_source_rgba(cr, 0.06, 0.05, 0.04, alpha * 0.7);
+  cairo_mask_surface(cr, contact, dx * 0.25, dy * 0.25);
   cairo_restore(cr);
+  cairo_surface_destroy(contact);
+  cairo_surface_destroy(wide);
   cairo_surface_destroy(mask);
 }
 
