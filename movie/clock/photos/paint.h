@@ -89,8 +89,8 @@ class Random {
 cairo_pattern_t* Gold(double x0, double y0, double x1, double y1);
 cairo_pattern_t* Steel(double x0, double y0, double x1, double y1);
 
-// A white streak of reflected light along (x0, y0) -> (x1, y1), `width` wide, clipped to the
-// current path (which it consumes).
+// A band of reflected light across the current path (which it consumes), crossing the line
+// (x0, y0) -> (x1, y1) at its middle, at most `alpha` opaque.
 void Sheen(cairo_t* cr, double x0, double y0, double x1, double y1, double alpha);
 
 // A chronograph subdial centred on (x, y): face, 60 marks with numbers every `numbers_every`

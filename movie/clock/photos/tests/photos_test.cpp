@@ -34,6 +34,13 @@ class Picture {
   std::vector<uint8_t> rgb_;
 };
 
+// Each picture is drawn once for all the tests that look at it.
+const Picture& PictureOf(Watch w) {
+  static const Picture pictures[] = {Picture(Watch::Quenby), Picture(Watch::Milrose),
+                                     Picture(Watch::Tarnvik), Picture(Watch::Veloria)};
+  return pictures[static_cast<int>(w)];
+}
+
 // Background is the pure white ground; anything drawn leaves it darker somewhere.
 bool IsGround(Pixel p) { return p.Min() >= 250; }
 
@@ -97,7 +104,7 @@ TEST(DialPlane, CentreLiesUnderTheHourAndMinutePivots) {
 
 TEST(Photo, HasTheStatedSizeAndWhiteCorners) {
   for (Watch w : {Watch::Quenby, Watch::Milrose, Watch::Tarnvik, Watch::Veloria}) {
-    const Picture p(w);
+    const Picture& p = PictureOf(w);
     ASSERT_EQ(p.size(), static_cast<size_t>(kWidth) * kHeight * 3);
     for (int y = 0; y < 12; ++y) {
       for (int x = 0; x < 12; ++x) {
@@ -118,7 +125,7 @@ TEST(Photo, HasTheStatedSizeAndWhiteCorners) {
 // ground.
 TEST(Photo, HandsPivotAndSweepOverTheDial) {
   for (const Hand& h : kHands) {
-    const Picture p(h.watch);
+    const Picture& p = PictureOf(h.watch);
     const DialPlane d = DialOf(h.watch);
     const double px = h.x / 20, py = h.y / 20;
     EXPECT_FALSE(IsGround(p.At(px, py))) << Name(h.watch) << " " << h.name << " pivot";
@@ -137,7 +144,7 @@ TEST(Photo, HandsPivotAndSweepOverTheDial) {
 // wheel stands at (6148, 4796) twips and centres a number about 28 px wide and 20 px tall
 // (before the dial matrix) on its origin.
 TEST(Photo, TarnvikDateWindowIsBlank) {
-  const Picture p(Watch::Tarnvik);
+  const Picture& p = PictureOf(Watch::Tarnvik);
   const DialPlane d = DialOf(Watch::Tarnvik);
   int lo = 255, hi = 0;
   for (double hy = -10; hy <= 10; hy += 1) {
@@ -164,7 +171,7 @@ TEST(Photo, TarnvikDateWindowIsBlank) {
 // Veloria's photo lies under a white vignette that is opaque beyond 211/255 of its radius;
 // the watch keeps inside it, so nothing of it is cut by the fade.
 TEST(Photo, VeloriaKeepsInsideTheVignette) {
-  const Picture p(Watch::Veloria);
+  const Picture& p = PictureOf(Watch::Veloria);
   const double a = 17407 / 65536.0, b = -17407 / 65536.0, c = 25061 / 65536.0,
                d = 25061 / 65536.0;
   const double det = a * d - b * c;
