@@ -89,9 +89,26 @@ void DrawCase(cairo_t* cr) {
   SetColour(cr, Hex(0x4d3710), 0.55);
   cairo_fill(cr);
 
-  LugsPath(cr);
-  SetPattern(cr, DeepGold(-110, -200, 110, 200));
-  cairo_fill(cr);
+  // Lugs, rounded across their width like polished horns.
+  for (double sx : {-1.0, 1.0}) {
+    for (double sy : {-1.0, 1.0}) {
+      cairo_save(cr);
+      cairo_scale(cr, sx, sy);
+      cairo_move_to(cr, 62, 150);
+      cairo_curve_to(cr, 65, 178, 69, 188, 78, 191);
+      cairo_curve_to(cr, 89, 193, 97, 188, 101, 180);
+      cairo_line_to(cr, 108, 140);
+      cairo_close_path(cr);
+      cairo_restore(cr);
+      SetPattern(cr, Linear(sx * 62, 0, sx * 108, 0,
+                            {{0, Hex(0x5a3d0c)},
+                             {0.3, Hex(0xd9a846)},
+                             {0.5, Hex(0xffe7a0)},
+                             {0.75, Hex(0xb07c22)},
+                             {1, Hex(0x4e340a)}}));
+      cairo_fill(cr);
+    }
+  }
   Circle(cr, 0, 0, kCase);
   SetPattern(cr, DeepGold(-kCase, -kCase, kCase * 0.7, kCase));
   cairo_fill(cr);
@@ -103,6 +120,17 @@ void DrawCase(cairo_t* cr) {
   BevelStroke(cr, 2.5, kCase, 0.9, 0.45);
   Circle(cr, 0, 0, kBezelIn + 2);
   BevelStroke(cr, 2, kCase, 0.5, 0.6);
+  // The key light caught along the polished bezel.
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, 0, 0, kCase - 4, 1.05 * std::numbers::pi, 1.45 * std::numbers::pi);
+  cairo_set_line_width(cr, 5);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  SetColour(cr, Hex(0xfff8e0), 0.75);
+  cairo_stroke(cr);
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, 0, 0, kCase - 4, 0.1 * std::numbers::pi, 0.25 * std::numbers::pi);
+  SetColour(cr, Hex(0xfff8e0), 0.4);
+  cairo_stroke(cr);
 }
 
 void DrawDial(cairo_t* cr) {
