@@ -28,6 +28,18 @@ class Picture {
                       static_cast<size_t>(std::clamp(ix, 0, kWidth - 1))) * 3;
     return Pixel{rgb_[o], rgb_[o + 1], rgb_[o + 2]};
   }
+  // Mean of the three channels, interpolated between pixel centres.
+  double Smooth(double x, double y) const {
+    const double sx = x - 0.5, sy = y - 0.5;
+    const int ix = static_cast<int>(std::floor(sx)), iy = static_cast<int>(std::floor(sy));
+    const double fx = sx - ix, fy = sy - iy;
+    auto lum = [&](int cx, int cy) {
+      const Pixel q = At(cx + 0.5, cy + 0.5);
+      return (q.r + q.g + q.b) / 3.0;
+    };
+    return lum(ix, iy) * (1 - fx) * (1 - fy) + lum(ix + 1, iy) * fx * (1 - fy) +
+           lum(ix, iy + 1) * (1 - fx) * fy + lum(ix + 1, iy + 1) * fx * fy;
+  }
   size_t size() const { return rgb_.size(); }
 
  private:
@@ -138,6 +150,28 @@ TEST(Photo, HandsPivotAndSweepOverTheDial) {
           << ", " << y << ")";
     }
   }
+}
+
+// Quenby's small seconds hand turns on its own pivot: the subdial's ring of 60 ticks must be
+// centred there. A circle through the middle of the tick ring, laid on the dial plane around
+// the pivot, crosses every tick; a subdial off by a pixel or two loses the ring on one side.
+TEST(Photo, QuenbySmallSecondsAreCentredOnTheirPivot) {
+  const Picture& p = PictureOf(Watch::Quenby);
+  const DialPlane d = DialOf(Watch::Quenby);
+  const double px = 3584 / 20.0, py = 6064 / 20.0, radius = 38;
+  int ticks = 0;
+  bool dark = false;
+  const int steps = 1440;
+  for (int i = 0; i <= steps; ++i) {
+    const double t = i * 2 * std::numbers::pi / steps;
+    const double hx = radius * std::sin(t), hy = -radius * std::cos(t);
+    const double lum = p.Smooth(px + d.a * hx + d.c * hy, py + d.b * hx + d.d * hy);
+    const bool now_dark = lum < 170;
+    if (now_dark && !dark && i < steps) ++ticks;
+    dark = now_dark;
+  }
+  EXPECT_GE(ticks, 55) << "ticks crossed round the seconds pivot";
+  EXPECT_LE(ticks, 66) << "ticks crossed round the seconds pivot";
 }
 
 // The date window of Tarnvik is blank and light where the date wheel writes the day: the
