@@ -1,6 +1,7 @@
 // The movie reader: header, tags, and the records inside them.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -716,7 +717,8 @@ void Reader::ReadTags(ByteReader& r, Timeline& tl, bool in_sprite) {
     const uint16_t code = head >> 6;
     size_t length = head & 0x3F;
     if (length == 0x3F) length = r.U32();
-    const std::string label = TagLabel(code, tag_at);
+    std::string label = TagLabel(code, tag_at);
+    if (in_sprite) label.insert(label.size() - 1, " in sprite " + std::to_string(sprite_id_));
     if (length > r.Remaining()) {
       throw MovieError(label + ": length " + std::to_string(length) + " runs past the end of the data (" +
                        std::to_string(r.Remaining()) + " bytes left)");
@@ -854,8 +856,10 @@ std::span<const uint8_t> CheckActionList(std::span<const uint8_t> data, size_t b
     if (op == 0) return data.subspan(0, pos + 1);
     if (op >= 0x80) {
       if (pos + 3 > data.size()) {
-        throw MovieError(what + " at byte offset " + std::to_string(base + pos) + ": action 0x" +
-                         std::to_string(op) + " is cut short");
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "0x%02x", op);
+        throw MovieError(what + " at byte offset " + std::to_string(base + pos) + ": action " + hex +
+                         " is cut short");
       }
       const size_t len = data[pos + 1] | (data[pos + 2] << 8);
       if (pos + 3 + len > data.size()) {

@@ -56,8 +56,9 @@ Stage::Stage(std::shared_ptr<const format::Movie> movie) : movie_(std::move(movi
 void Stage::Start(bool play) {
   root_->playing = play;
   root_->frame = 1;
+  const size_t mark = queue_.size();
   ApplyFrame(*root_, 1);
-  QueueFrame(*root_, 1);
+  QueueFrame(*root_, 1, mark);
 }
 
 int Stage::FrameOfLabel(const Instance& clip, std::string_view label) {
@@ -67,11 +68,13 @@ int Stage::FrameOfLabel(const Instance& clip, std::string_view label) {
   return 0;
 }
 
-void Stage::QueueFrame(Instance& clip, int frame) {
+void Stage::QueueFrame(Instance& clip, int frame, size_t mark) {
   const format::Frame* f = clip.timeline ? clip.timeline->FrameAt(frame) : nullptr;
   if (!f || f->actions.empty()) return;
   std::shared_ptr<Instance> self = clip.shared_from_this();
-  queue_.push_back({std::move(self), frame});
+  // A frame's scripts run before those of the sprites that entering it created.
+  mark = std::clamp(mark, queue_head_, queue_.size());
+  queue_.insert(queue_.begin() + static_cast<long>(mark), Pending{std::move(self), frame});
 }
 
 bool Stage::PopPending(Pending& out) {
@@ -168,8 +171,9 @@ void Stage::ApplyFrame(Instance& clip, int frame) {
     if (placed.IsClip()) {
       placed.playing = true;
       placed.frame = 1;
+      const size_t mark = queue_.size();
       ApplyFrame(placed, 1);
-      QueueFrame(placed, 1);
+      QueueFrame(placed, 1, mark);
     }
   }
 }
@@ -273,8 +277,9 @@ void Stage::Rebuild(Instance& clip, int frame) {
     if (s->removed) continue;
     s->playing = true;
     s->frame = 1;
+    const size_t mark = queue_.size();
     ApplyFrame(*s, 1);
-    QueueFrame(*s, 1);
+    QueueFrame(*s, 1, mark);
   }
 }
 
@@ -282,13 +287,14 @@ void Stage::GotoFrame(Instance& clip, int frame) {
   if (!clip.timeline || clip.removed) return;
   frame = std::clamp(frame, 1, std::max(1, clip.timeline->frame_count));
   if (frame == clip.frame) return;
+  const size_t mark = queue_.size();
   if (frame > clip.frame) {
     for (int k = clip.frame + 1; k <= frame; ++k) ApplyFrame(clip, k);
   } else {
     Rebuild(clip, frame);
   }
   clip.frame = frame;
-  QueueFrame(clip, frame);
+  QueueFrame(clip, frame, mark);
 }
 
 void Stage::Step(Instance& clip, bool loop_root) {
@@ -303,9 +309,10 @@ void Stage::Step(Instance& clip, bool loop_root) {
     clip.playing = false;
     return;
   }
+  const size_t mark = queue_.size();
   Rebuild(clip, 1);
   clip.frame = 1;
-  QueueFrame(clip, 1);
+  QueueFrame(clip, 1, mark);
 }
 
 Instance* Stage::ResolveHost(std::string_view path) const {
@@ -389,8 +396,9 @@ Instance* Stage::Clone(Instance& source, std::string_view name, int depth) {
   Insert(parent, std::move(inst));
   placed.playing = true;
   placed.frame = 1;
+  const size_t mark = queue_.size();
   ApplyFrame(placed, 1);
-  QueueFrame(placed, 1);
+  QueueFrame(placed, 1, mark);
   return &placed;
 }
 

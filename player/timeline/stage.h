@@ -137,7 +137,7 @@ class Stage {
   void Insert(Instance& parent, std::shared_ptr<Instance> inst);
   void Remove(Instance& parent, int depth);
   void Detach(Instance& inst);  // marks a subtree removed, remembers what it drew
-  void QueueFrame(Instance& clip, int frame);
+  void QueueFrame(Instance& clip, int frame, size_t mark);
 
   std::shared_ptr<const format::Movie> movie_;
   std::shared_ptr<Instance> root_;

@@ -1,0 +1,240 @@
+// The action machine: a table of scripts and the value each reports, plus control flow,
+// targets and the cut-off of runaway scripts.
+#include <gtest/gtest.h>
+
+#include "tests/player/fixture.h"
+
+namespace ws::player::test {
+namespace {
+
+enum : uint16_t { kDefineShape = 2, kDoAction = 12, kPlaceObject2 = 26, kDefineSprite = 39,
+                  kFrameLabel = 43 };
+
+enum : uint8_t {
+  kNextFrame = 0x04, kPlay = 0x06, kStop = 0x07, kAdd = 0x0A, kSubtract = 0x0B, kMultiply = 0x0C,
+  kDivide = 0x0D, kEquals = 0x0E, kLess = 0x0F, kAnd = 0x10, kOr = 0x11, kNot = 0x12,
+  kStringEquals = 0x13, kStringLength = 0x14, kStringExtract = 0x15, kPop = 0x17,
+  kToInteger = 0x18, kGetVariable = 0x1C, kSetVariable = 0x1D, kSetTarget2 = 0x20,
+  kStringAdd = 0x21, kGetProperty = 0x22, kSetProperty = 0x23, kStringLess = 0x29,
+  kMBStringLength = 0x31, kCharToAscii = 0x32, kAsciiToChar = 0x33, kMBStringExtract = 0x35,
+  kMBCharToAscii = 0x36, kCall = 0x9E,
+};
+
+// A stage with a two-frame clip "clip" (frame 2 labelled "two") at depth 1, placed at
+// (200, 100) twips, and a main timeline of three frames whose frame 1 runs `script`.
+Bytes Stage(const Bytes& script, const Bytes& frame2_script = {}) {
+  Bytes sprite = U16Bytes(2);
+  const Bytes count = U16Bytes(2);
+  sprite.insert(sprite.end(), count.begin(), count.end());
+  MovieBytes::AppendTag(sprite, kPlaceObject2, PlaceObject2({.depth = 1, .character = 1}));
+  MovieBytes::AppendTag(sprite, 1, {});
+  MovieBytes::AppendTag(sprite, kFrameLabel, Script::Cstr("two"));
+  MovieBytes::AppendTag(sprite, 1, {});
+  MovieBytes::AppendTag(sprite, 0, {});
+  MovieBytes m(3);
+  m.Tag(kDefineShape, RectShape(1, 0, 0, 400, 200)).Tag(kDefineSprite, sprite);
+  Mx at{1, 0, 0, 1, 200, 100};
+  m.Tag(kPlaceObject2, PlaceObject2({.depth = 1, .character = 2, .matrix = &at, .name = "clip"}));
+  m.Tag(kDoAction, Script().Op(kStop).Done());
+  m.Tag(kDoAction, script).ShowFrame();
+  m.Tag(kFrameLabel, Script::Cstr("sub"));
+  if (!frame2_script.empty()) m.Tag(kDoAction, frame2_script);
+  m.ShowFrame().ShowFrame().End();
+  return m.Build();
+}
+
+struct ValueCase {
+  const char* name;
+  Script expr;
+  std::string expected;
+};
+
+std::vector<ValueCase> ValueCases() {
+  auto S = [] { return Script(); };
+  return {
+      {"add string numbers", S().Push("1").Push("2").Op(kAdd), "3"},
+      {"add float pushes", S().PushNum(1.5f).PushNum(2.25f).Op(kAdd), "3.75"},
+      {"subtract first minus last", S().Push("3.5").Push("1").Op(kSubtract), "2.5"},
+      {"non-number reads as zero", S().Push("abc").Push("2").Op(kMultiply), "0"},
+      {"empty reads as zero", S().Push("").Push("5").Op(kAdd), "5"},
+      {"divide", S().Push("7").Push("2").Op(kDivide), "3.5"},
+      {"divide by zero", S().Push("1").Push("0").Op(kDivide), "#ERROR#"},
+      {"less is numeric", S().Push("9").Push("10").Op(kLess), "1"},
+      {"not less", S().Push("10").Push("9").Op(kLess), "0"},
+      {"equals numerically", S().Push("5").Push("5.0").Op(kEquals), "1"},
+      {"string equals is exact", S().Push("5").Push("5.0").Op(kStringEquals), "0"},
+      {"string less", S().Push("abc").Push("abd").Op(kStringLess), "1"},
+      {"and", S().Push("1").Push("0").Op(kAnd), "0"},
+      {"or", S().Push("1").Push("0").Op(kOr), "1"},
+      {"not", S().Push("0").Op(kNot), "1"},
+      {"not of text", S().Push("x").Op(kNot), "1"},
+      {"string length", S().Push("hello").Op(kStringLength), "5"},
+      {"string add", S().Push("foo").Push("bar").Op(kStringAdd), "foobar"},
+      {"string extract", S().Push("abcdef").Push("2").Push("3").Op(kStringExtract), "bcd"},
+      {"string extract past end", S().Push("abc").Push("2").Push("10").Op(kStringExtract), "bc"},
+      {"to integer truncates", S().Push("-3.7").Op(kToInteger), "-3"},
+      {"char to ascii", S().Push("A").Op(kCharToAscii), "65"},
+      {"ascii to char", S().Push("66").Op(kAsciiToChar), "B"},
+      {"multi-byte length", S().Push("h\xC3\xA9").Op(kMBStringLength), "2"},
+      {"multi-byte char code", S().Push("\xC3\xA9").Op(kMBCharToAscii), "233"},
+      {"multi-byte extract", S().Push("a\xC3\xA9z").Push("2").Push("1").Op(kMBStringExtract), "\xC3\xA9"},
+      {"pop drops the top", S().Push("kept").Push("dropped").Op(kPop), "kept"},
+      {"variables", S().Push("x").Push("42").Op(kSetVariable).Push("X").Op(kGetVariable), "42"},
+      {"variable of another clip", S().Push("clip:v").Push("7").Op(kSetVariable).Push("/clip:v").Op(kGetVariable), "7"},
+      {"unset variable", S().Push("nothing").Op(kGetVariable), ""},
+      {"current frame of self", S().Push("").Push("4").Op(kGetProperty), "1"},
+      {"total frames of a clip", S().Push("clip").Push("5").Op(kGetProperty), "2"},
+      {"x of a clip in pixels", S().Push("/clip").Push("0").Op(kGetProperty), "10"},
+      {"width of a clip", S().Push("clip").Push("8").Op(kGetProperty), "20"},
+      {"target path", S().Push("clip").Push("11").Op(kGetProperty), "/clip"},
+      {"name", S().Push("clip").Push("13").Op(kGetProperty), "clip"},
+      {"set x", S().Push("clip").Push("0").Push("33").Op(kSetProperty).Push("clip").Push("0").Op(kGetProperty), "33"},
+      {"set rotation", S().Push("clip").Push("10").Push("90").Op(kSetProperty).Push("clip").Push("10").Op(kGetProperty), "90"},
+      {"rotation 720 is 0", S().Push("clip").Push("10").Push("720").Op(kSetProperty).Push("clip").Push("10").Op(kGetProperty), "0"},
+      {"rotation 354 reads -6", S().Push("clip").Push("10").Push("354").Op(kSetProperty).Push("clip").Push("10").Op(kGetProperty), "-6"},
+      {"set alpha", S().Push("clip").Push("6").Push("50").Op(kSetProperty).Push("clip").Push("6").Op(kGetProperty), "50"},
+      {"set visible", S().Push("clip").Push("7").Push("0").Op(kSetProperty).Push("clip").Push("7").Op(kGetProperty), "0"},
+      {"set xscale", S().Push("clip").Push("2").Push("200").Op(kSetProperty).Push("clip").Push("8").Op(kGetProperty), "40"},
+      {"set name", S().Push("clip").Push("13").Push("renamed").Op(kSetProperty).Push("renamed").Push("13").Op(kGetProperty), "renamed"},
+      {"set target", S().With(0x8B, Script::Cstr("clip")).Push("").Push("11").Op(kGetProperty).With(0x8B, Script::Cstr("")), "/clip"},
+      {"set target by value", S().Push("clip").Op(kSetTarget2).Push("").Push("13").Op(kGetProperty), "clip"},
+      {"unknown action skipped by length", S().With(0xC7, {1, 2, 3}).Push("ok"), "ok"},
+  };
+}
+
+TEST(Actions, ValueTable) {
+  for (const ValueCase& c : ValueCases()) {
+    SCOPED_TRACE(c.name);
+    auto r = Load(Stage(ReportScript(c.expr)));
+    ASSERT_EQ(r->commands.size(), 1u);
+    EXPECT_EQ(r->commands[0].first, "r");
+    EXPECT_EQ(r->commands[0].second, c.expected);
+  }
+}
+
+TEST(Actions, IfAndJump) {
+  // if (cond) push "yes" else push "no", reported.
+  for (const auto& [cond, expected] : {std::pair{"1", "yes"}, {"0", "no"}, {"abc", "no"}, {"2", "yes"}}) {
+    SCOPED_TRACE(cond);
+    Script yes;
+    yes.Push("yes");
+    Script no;
+    no.Push("no");
+    Script jump;
+    jump.Jump(static_cast<int16_t>(yes.bytes().size()));
+    Script s;
+    s.Push("FSCommand:r").Push(cond);
+    s.If(static_cast<int16_t>(no.bytes().size() + jump.bytes().size()));
+    s.Append(no).Append(jump).Append(yes).GetURL2();
+    auto r = Load(Stage(s.Done()));
+    ASSERT_EQ(r->commands.size(), 1u);
+    EXPECT_EQ(r->commands[0].second, expected);
+  }
+}
+
+TEST(Actions, LoopCountsAndRunawayIsCutOff) {
+  // i = 0; while (i < 10) i = i + 1; report i
+  Script body;
+  body.Push("i").Push("i").Op(kGetVariable).Push("1").Op(kAdd).Op(kSetVariable);
+  Script test;
+  test.Push("i").Op(kGetVariable).Push("10").Op(kLess).Op(kNot);
+  Script back;
+  back.Jump(0);
+  const auto loop_size = static_cast<int16_t>(test.bytes().size() + 5 + body.bytes().size() + 5);
+  Script s;
+  s.Push("i").Push("0").Op(kSetVariable).Append(test).If(static_cast<int16_t>(body.bytes().size() + 5));
+  s.Append(body).Jump(static_cast<int16_t>(-loop_size));
+  s.Push("FSCommand:r").Push("i").Op(kGetVariable).GetURL2();
+  auto r = Load(Stage(s.Done()));
+  ASSERT_EQ(r->commands.size(), 1u);
+  EXPECT_EQ(r->commands[0].second, "10");
+  EXPECT_TRUE(r->diagnostics.empty());
+
+  // A jump to itself never ends: it is cut off and reported, and the player goes on.
+  Script forever;
+  forever.Jump(-5).GetURL("FSCommand:after", "");
+  auto stuck = Load(Stage(forever.Done()));
+  EXPECT_TRUE(stuck->commands.empty());
+  ASSERT_FALSE(stuck->diagnostics.empty());
+  EXPECT_NE(stuck->diagnostics[0].find("cut off"), std::string::npos);
+  stuck->player->Tick();  // a fresh budget: still runs
+  EXPECT_EQ(stuck->player->Find("clip")->current_frame, 2);
+}
+
+TEST(Actions, GotoPingPongIsCutOff) {
+  // Frame 2 sends the timeline to frame 3 and frame 3 back to frame 2, forever.
+  MovieBytes m(3);
+  m.Tag(kDoAction, Script().Op(kStop).Done()).ShowFrame();
+  m.Tag(kDoAction, Script().GotoFrame(2).Done()).ShowFrame();
+  m.Tag(kDoAction, Script().GotoFrame(1).Done()).ShowFrame().End();
+  auto r = Load(m.Build());
+  r->player->GotoFrame("", 1);
+  ASSERT_FALSE(r->diagnostics.empty());
+  EXPECT_NE(r->diagnostics.back().find("cut off"), std::string::npos);
+}
+
+TEST(Actions, CallRunsALabelledFrameWithoutMovingThePlayhead) {
+  const Bytes sub = Script().GetURL("FSCommand:called", "from sub").Done();
+  auto r = Load(Stage(Script().Push("/:sub").With(kCall, {}).Done(), sub));
+  EXPECT_EQ(r->commands, (std::vector<std::pair<std::string, std::string>>{{"called", "from sub"}}));
+  EXPECT_EQ(r->player->Find("")->current_frame, 1);
+  // A call to a frame number, and to a label that does not exist.
+  auto r2 = Load(Stage(Script().Push("/:2").With(kCall, {}).Push("/:none").With(kCall, {}).Done(), sub));
+  EXPECT_EQ(r2->CommandNames(), std::vector<std::string>{"called"});
+}
+
+TEST(Actions, FrameActionsOnTargets) {
+  struct Case {
+    const char* name;
+    Script script;
+    int clip_frame;
+    bool clip_playing;
+  };
+  auto S = [] { return Script(); };
+  const Case cases[] = {
+      {"goto label", S().SetTarget("clip").GoToLabel("two"), 2, false},
+      {"goto frame", S().SetTarget("/clip").GotoFrame(1), 2, false},
+      {"next frame", S().SetTarget("clip").Op(kNextFrame), 2, false},
+      {"stop", S().SetTarget("clip").Op(kStop), 1, false},
+      {"goto and play by value", S().SetTarget("clip").Push("2").With(0x9F, {1}), 2, true},
+      {"goto label by value", S().SetTarget("clip").Push("two").With(0x9F, {0}), 2, false},
+      {"goto path:label by value", S().Push("/clip:two").With(0x9F, {0}), 2, false},
+      {"unknown target does nothing", S().SetTarget("nobody").Op(kStop), 1, true},
+      {"unknown label does nothing", S().SetTarget("clip").GoToLabel("three"), 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = Load(Stage(Script(c.script).Done()));
+    const auto clip = r->player->Find("clip");
+    EXPECT_EQ(clip->current_frame, c.clip_frame);
+    EXPECT_EQ(clip->playing, c.clip_playing);
+    EXPECT_EQ(r->player->Find("")->current_frame, 1);  // the script's own timeline stays
+  }
+}
+
+TEST(Actions, GetUrlRaisesOnlyCommands) {
+  Script s;
+  s.GetURL("FSCommand:fullscreen", "true").GetURL("http://example.invalid/", "_blank");
+  s.GetURL("fscommand:Quit", "").Push("FSCommand:x").Push("args").GetURL2();
+  auto r = Load(Stage(s.Done()));
+  EXPECT_EQ(r->commands, (std::vector<std::pair<std::string, std::string>>{
+                             {"fullscreen", "true"}, {"Quit", ""}, {"x", "args"}}));
+}
+
+TEST(Actions, RotationKeepsScale) {
+  // A clip scaled 2 turned to 90 degrees: the matrix turns clockwise on screen (y down).
+  Script s;
+  s.Push("clip").Push("2").Push("200").Op(kSetProperty);
+  s.Push("clip").Push("10").Push("90").Op(kSetProperty);
+  auto r = Load(Stage(s.Done()));
+  const Matrix m = r->player->Find("clip")->matrix;
+  EXPECT_NEAR(m.a, 0, 1e-9);
+  EXPECT_NEAR(m.b, 2, 1e-9);
+  EXPECT_NEAR(m.c, -1, 1e-9);
+  EXPECT_NEAR(m.d, 0, 1e-9);
+  EXPECT_EQ(m.tx, 200);
+  EXPECT_DOUBLE_EQ(r->player->Find("clip")->rotation, 90);
+}
+
+}  // namespace
+}  // namespace ws::player::test

@@ -1,0 +1,199 @@
+// Buttons: hit areas under their transform, the pointer state machine and the view mapping.
+#include <gtest/gtest.h>
+
+#include "player/format/movie.h"
+#include "tests/player/fixture.h"
+
+namespace ws::player::test {
+namespace {
+
+enum : uint16_t { kDefineShape = 2, kDoAction = 12, kPlaceObject2 = 26, kDefineButton2 = 34 };
+
+struct CondList {
+  uint16_t conditions;
+  Bytes actions;
+};
+
+// A push button whose hit area is character 1; its up state draws character `up` if set.
+Bytes ButtonBody(uint16_t id, const std::vector<CondList>& lists, int up = -1) {
+  BitWriter b;
+  b.U16(id);
+  b.Byte(0);
+  b.U16(0);
+  const size_t offset_at = 3;
+  b.Byte(0x08);
+  b.U16(1);
+  b.U16(1);
+  WriteMatrix(b, Mx{});
+  WriteCx(b, Cx{});
+  if (up >= 0) {
+    b.Byte(0x01);
+    b.U16(static_cast<uint16_t>(up));
+    b.U16(2);
+    WriteMatrix(b, Mx{});
+    WriteCx(b, Cx{});
+  }
+  b.Byte(0);
+  const size_t first = b.bytes().size();
+  for (size_t i = 0; i < lists.size(); ++i) {
+    const bool last = i + 1 == lists.size();
+    b.U16(last ? 0 : static_cast<uint16_t>(4 + lists[i].actions.size()));
+    b.U16(lists[i].conditions);
+    b.Append(lists[i].actions);
+  }
+  const auto off = static_cast<uint16_t>(first - offset_at);
+  b.bytes()[offset_at] = static_cast<uint8_t>(off & 0xFF);
+  b.bytes()[offset_at + 1] = static_cast<uint8_t>(off >> 8);
+  return b.bytes();
+}
+
+Bytes Send(const std::string& c) { return Script().GetURL("FSCommand:" + c, "").Done(); }
+
+// Two buttons like the clock's quadrants: an 800 x 800 square scaled 8 x 6, centred on the
+// middles of the stage's top-left and top-right quarters. Button 2 sends "Quit" on entering or
+// pressing; button 3 reports every transition by name.
+Bytes TwoButtons() {
+  using namespace format;
+  MovieBytes m(1);
+  m.Tag(kDefineShape, RectShape(1, -400, -400, 800, 800));
+  m.Tag(kDefineButton2, ButtonBody(2, {{kIdleToOverUp | kOverUpToOverDown, Send("Quit")}}));
+  m.Tag(kDefineButton2, ButtonBody(3, {{kIdleToOverUp, Send("IdleToOverUp")},
+                                       {kOverUpToIdle, Send("OverUpToIdle")},
+                                       {kOverUpToOverDown, Send("OverUpToOverDown")},
+                                       {kOverDownToOverUp, Send("OverDownToOverUp")},
+                                       {kOverDownToOutDown, Send("OverDownToOutDown")},
+                                       {kOutDownToOverDown, Send("OutDownToOverDown")},
+                                       {kOutDownToIdle, Send("OutDownToIdle")}}));
+  Mx left{8, 0, 0, 6, 3200, 2400};
+  Mx right{8, 0, 0, 6, 9600, 2400};
+  m.Tag(kPlaceObject2, PlaceObject2({.depth = 89, .character = 2, .matrix = &left}));
+  m.Tag(kPlaceObject2, PlaceObject2({.depth = 91, .character = 3, .matrix = &right}));
+  m.ShowFrame().End();
+  return m.Build();
+}
+
+TEST(Buttons, QuadrantButtonSendsOnEnterAndPressOnly) {
+  auto r = Load(TwoButtons());
+  Player& p = *r->player;
+  p.SetViewSize(640, 480);
+  struct Step {
+    const char* what;
+    char op;  // m move, d down, u up, l leave
+    float x, y;
+    std::vector<std::string> sent;
+  };
+  const Step steps[] = {
+      {"enter", 'm', 100, 100, {"Quit"}},
+      {"move within", 'm', 150, 120, {}},
+      {"press", 'd', 150, 120, {"Quit"}},
+      {"release", 'u', 150, 120, {}},
+      {"below the buttons", 'm', 150, 300, {}},
+      {"back in", 'm', 150, 200, {"Quit"}},
+      {"leave the view", 'l', 0, 0, {}},
+      {"press straight away", 'd', 10, 10, {"Quit", "Quit"}},
+      {"release", 'u', 10, 10, {}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    r->commands.clear();
+    switch (s.op) {
+      case 'm': p.PointerMove(s.x, s.y); break;
+      case 'd': p.PointerDown(s.x, s.y); break;
+      case 'u': p.PointerUp(s.x, s.y); break;
+      default: p.PointerLeave(); break;
+    }
+    EXPECT_EQ(r->CommandNames(), s.sent);
+  }
+}
+
+TEST(Buttons, TransitionsOfThePointerStateMachine) {
+  auto r = Load(TwoButtons());
+  Player& p = *r->player;
+  p.SetViewSize(640, 480);
+  struct Step {
+    const char* what;
+    char op;
+    float x, y;
+    std::vector<std::string> sent;
+  };
+  const Step steps[] = {
+      {"cross from the left button", 'm', 100, 100, {"Quit"}},
+      {"into the right button", 'm', 400, 100, {"IdleToOverUp"}},
+      {"press", 'd', 400, 100, {"OverUpToOverDown"}},
+      {"drag out", 'm', 400, 300, {"OverDownToOutDown"}},
+      {"drag back", 'm', 410, 110, {"OutDownToOverDown"}},
+      {"release over", 'u', 410, 110, {"OverDownToOverUp"}},
+      {"leave it", 'm', 100, 100, {"OverUpToIdle", "Quit"}},
+      {"come back", 'm', 400, 100, {"IdleToOverUp"}},
+      {"press", 'd', 400, 100, {"OverUpToOverDown"}},
+      {"drag into the other button", 'm', 100, 100, {"OverDownToOutDown"}},
+      {"release outside", 'u', 100, 100, {"OutDownToIdle", "Quit"}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    r->commands.clear();
+    switch (s.op) {
+      case 'm': p.PointerMove(s.x, s.y); break;
+      case 'd': p.PointerDown(s.x, s.y); break;
+      case 'u': p.PointerUp(s.x, s.y); break;
+      default: p.PointerLeave(); break;
+    }
+    EXPECT_EQ(r->CommandNames(), s.sent);
+  }
+}
+
+TEST(Buttons, PointerIsMappedThroughTheViewTransform) {
+  // The view is 1280 x 480; the stage is 640 x 480 px. Each case: a view point and whether it
+  // falls on the left button (stage 0..320 x 0..240 px).
+  struct Case {
+    ScaleMode mode;
+    float x, y;
+    bool hit;
+  };
+  const Case cases[] = {
+      {ScaleMode::NoBorder, 10, 0, true},      // scale 2, stage y -240 at the top: (5, 120)
+      {ScaleMode::NoBorder, 10, 250, false},   // (5, 245)
+      {ScaleMode::NoBorder, 630, 200, true},   // (315, 220)
+      {ScaleMode::NoBorder, 650, 200, false},  // (325, 220): the right button
+      {ScaleMode::ShowAll, 330, 100, true},    // scale 1, stage x offset 320: (10, 100)
+      {ScaleMode::ShowAll, 300, 100, false},   // left of the stage
+      {ScaleMode::ExactFit, 600, 200, true},   // x halved: (300, 200)
+      {ScaleMode::ExactFit, 660, 200, false},  // (330, 200)
+      {ScaleMode::NoScale, 330, 150, true},    // centred: (10, 150)
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.mode) << " " << c.x << "," << c.y);
+    Settings s;
+    s.scale = c.mode;
+    auto r = Load(TwoButtons(), s);
+    r->player->SetViewSize(1280, 480);
+    r->player->PointerMove(c.x, c.y);
+    const bool quit = !r->commands.empty() && r->commands[0].first == "Quit";
+    EXPECT_EQ(quit, c.hit);
+  }
+}
+
+TEST(Buttons, HiddenButtonsAreNotHit) {
+  using namespace format;
+  MovieBytes m(1);
+  m.Tag(kDefineShape, RectShape(1, -400, -400, 800, 800));
+  m.Tag(kDefineButton2, ButtonBody(2, {{kIdleToOverUp, Send("Quit")}}));
+  Bytes sprite = U16Bytes(3);
+  const Bytes count = U16Bytes(1);
+  sprite.insert(sprite.end(), count.begin(), count.end());
+  Mx big{8, 0, 0, 6, 3200, 2400};
+  MovieBytes::AppendTag(sprite, kPlaceObject2, PlaceObject2({.depth = 1, .character = 2, .matrix = &big}));
+  MovieBytes::AppendTag(sprite, 1, {});
+  MovieBytes::AppendTag(sprite, 0, {});
+  m.Tag(39, sprite);
+  m.Tag(kPlaceObject2, PlaceObject2({.depth = 1, .character = 3, .name = "holder"}));
+  m.Tag(kDoAction, Script().Push("holder").Push("7").Push("0").Op(0x23).Done());
+  m.ShowFrame().End();
+  auto r = Load(m.Build());
+  r->player->SetViewSize(640, 480);
+  r->player->PointerMove(100, 100);
+  EXPECT_TRUE(r->commands.empty());
+}
+
+}  // namespace
+}  // namespace ws::player::test

@@ -1,0 +1,237 @@
+// Drawing: what Render asks of the painter, and which rectangles it redraws.
+#include <gtest/gtest.h>
+
+#include "tests/player/fixture.h"
+
+namespace ws::player::test {
+namespace {
+
+enum : uint16_t { kDefineShape = 2, kDefineFont = 10, kDefineText = 11, kDoAction = 12,
+                  kPlaceObject2 = 26, kRemoveObject2 = 28, kDefineSprite = 39,
+                  kDefineMorphShape = 46 };
+
+bool Covers(const std::vector<IntRect>& rects, const IntRect& r) {
+  for (const IntRect& x : rects)
+    if (x.x0 <= r.x0 && x.y0 <= r.y0 && x.x1 >= r.x1 && x.y1 >= r.y1) return true;
+  return false;
+}
+
+// Two shapes: "a" (2000 x 1000 twips at (200, 400)) still, "b" (400 x 400) moving from
+// (8000, 6000) to (10000, 6000) in frame 2 and removed in frame 3; frame 4 hides nothing.
+Bytes TwoShapes() {
+  MovieBytes m(4);
+  m.Tag(kDefineShape, RectShape(1, 0, 0, 2000, 1000)).Tag(kDefineShape, RectShape(2, 0, 0, 400, 400, 0, 0, 255));
+  Mx at_a{1, 0, 0, 1, 200, 400};
+  Mx at_b{1, 0, 0, 1, 8000, 6000};
+  Mx to_b{1, 0, 0, 1, 10000, 6000};
+  m.Tag(kPlaceObject2, PlaceObject2({.depth = 1, .character = 1, .matrix = &at_a}));
+  m.Tag(kPlaceObject2, PlaceObject2({.depth = 2, .character = 2, .matrix = &at_b}));
+  m.ShowFrame();
+  m.Tag(kPlaceObject2, PlaceObject2({.depth = 2, .move = true, .matrix = &to_b})).ShowFrame();
+  m.Tag(kRemoveObject2, RemoveObject2(2)).ShowFrame();
+  m.ShowFrame().End();
+  return m.Build();
+}
+
+TEST(Render, FirstRenderDrawsEverythingThroughTheViewTransform) {
+  auto r = Load(TwoShapes());
+  Player& p = *r->player;
+  p.SetViewSize(1280, 960);  // scale 2: a twip is a tenth of a pixel
+  Canvas canvas(1280, 960);
+  RecordingPainter painter;
+  std::vector<IntRect> dirty;
+  p.Render(canvas.fb, painter, dirty);
+  EXPECT_EQ(dirty, (std::vector<IntRect>{{0, 0, 1280, 960}}));
+  EXPECT_EQ(painter.begins, dirty);
+  EXPECT_EQ(painter.ends, 1);
+  ASSERT_EQ(painter.draws.size(), 2u);
+  const Matrix& m = painter.draws[0].m;
+  EXPECT_DOUBLE_EQ(m.a, 0.1);
+  EXPECT_DOUBLE_EQ(m.d, 0.1);
+  EXPECT_DOUBLE_EQ(m.tx, 20);
+  EXPECT_DOUBLE_EQ(m.ty, 40);
+  EXPECT_EQ(painter.draws[0].edges, 4u);
+  EXPECT_DOUBLE_EQ(painter.draws[1].m.tx, 800);
+}
+
+TEST(Render, OnlyWhatChangedIsRedrawn) {
+  auto r = Load(TwoShapes());
+  Player& p = *r->player;
+  p.SetViewSize(640, 480);
+  Canvas canvas(640, 480);
+  RecordingPainter painter;
+  std::vector<IntRect> dirty;
+  p.Render(canvas.fb, painter, dirty);
+
+  painter.Clear();
+  p.Render(canvas.fb, painter, dirty);
+  EXPECT_TRUE(dirty.empty());
+  EXPECT_TRUE(painter.begins.empty());
+  EXPECT_TRUE(painter.draws.empty());
+
+  painter.Clear();
+  p.GotoFrame("", 1);  // b moves from x 400 px to 500 px
+  p.Render(canvas.fb, painter, dirty);
+  ASSERT_FALSE(dirty.empty());
+  EXPECT_LE(dirty.size(), 4u);
+  EXPECT_TRUE(Covers(dirty, {400, 300, 420, 320}));  // where b was
+  EXPECT_TRUE(Covers(dirty, {500, 300, 520, 320}));  // where b is
+  EXPECT_FALSE(Covers(dirty, {10, 20, 110, 70}));    // a did not change
+  for (const auto& d : painter.draws) EXPECT_EQ(d.edges, 4u);
+  ASSERT_EQ(painter.draws.size(), 1u);  // only b meets the redrawn area
+  EXPECT_DOUBLE_EQ(painter.draws[0].m.tx, 500);
+
+  painter.Clear();
+  p.GotoFrame("", 2);  // b removed
+  p.Render(canvas.fb, painter, dirty);
+  EXPECT_TRUE(Covers(dirty, {500, 300, 520, 320}));
+  EXPECT_TRUE(painter.draws.empty());
+
+  painter.Clear();
+  p.GotoFrame("", 3);  // nothing changes
+  p.Render(canvas.fb, painter, dirty);
+  EXPECT_TRUE(dirty.empty());
+
+  painter.Clear();
+  p.ForceRedraw();
+  p.Render(canvas.fb, painter, dirty);
+  EXPECT_EQ(dirty, (std::vector<IntRect>{{0, 0, 640, 480}}));
+  EXPECT_EQ(painter.draws.size(), 1u);
+
+  painter.Clear();
+  p.SetViewSize(320, 240);
+  Canvas small(320, 240);
+  p.Render(small.fb, painter, dirty);
+  EXPECT_EQ(dirty, (std::vector<IntRect>{{0, 0, 320, 240}}));
+}
+
+// A clip "c" (colour transform: red x 0.5) holding shape 1 with its own transform (+20 green);
+// frame 2 hides the clip.
+Bytes ColouredClip() {
+  Bytes sprite = U16Bytes(2);
+  const Bytes count = U16Bytes(1);
+  sprite.insert(sprite.end(), count.begin(), count.end());
+  Cx inner{256, 256, 256, 256, 0, 20, 0, 0};
+  Mx shift{1, 0, 0, 1, 100, 0};
+  MovieBytes::AppendTag(sprite, kPlaceObject2, PlaceObject2({.depth = 1, .character = 1, .matrix = &shift, .cx = &inner}));
+  MovieBytes::AppendTag(sprite, 1, {});
+  MovieBytes::AppendTag(sprite, 0, {});
+  MovieBytes m(2);
+  m.Tag(kDefineShape, RectShape(1, 0, 0, 200, 200)).Tag(kDefineSprite, sprite);
+  Cx outer{128, 256, 256, 256, 0, 0, 0, 0};
+  Mx scale{2, 0, 0, 2, 1000, 1000};
+  m.Tag(kPlaceObject2, PlaceObject2({.depth = 1, .character = 2, .matrix = &scale, .cx = &outer, .name = "c"}));
+  m.Tag(kDoAction, Script().Op(0x07).Done()).ShowFrame();
+  m.Tag(kDoAction, Script().Push("c").Push("7").Push("0").Op(0x23).Done()).ShowFrame().End();
+  return m.Build();
+}
+
+TEST(Render, TransformsComposeDownTheTreeAndHiddenClipsAreCleared) {
+  auto r = Load(ColouredClip());
+  Player& p = *r->player;
+  p.SetViewSize(640, 480);
+  Canvas canvas(640, 480);
+  RecordingPainter painter;
+  std::vector<IntRect> dirty;
+  p.Render(canvas.fb, painter, dirty);
+  ASSERT_EQ(painter.draws.size(), 1u);
+  const auto& d = painter.draws[0];
+  EXPECT_DOUBLE_EQ(d.m.a, 0.1);         // 2 x 1/20
+  EXPECT_DOUBLE_EQ(d.m.tx, 50 + 10);    // (1000 + 2 x 100) / 20
+  EXPECT_FLOAT_EQ(d.cx.rm, 0.5f);
+  EXPECT_FLOAT_EQ(d.cx.ga, 20.f);
+  painter.Clear();
+  p.GotoFrame("", 1);  // hides "c"
+  p.Render(canvas.fb, painter, dirty);
+  EXPECT_TRUE(painter.draws.empty());
+  EXPECT_TRUE(Covers(dirty, {60, 50, 80, 70}));
+}
+
+TEST(Render, TextDrawsEachGlyphInTheRunColour) {
+  // Font of two square glyphs; text "10": glyph 1 then glyph 0, height 512 (scale 0.5).
+  BitWriter font;
+  font.U16(1);
+  std::vector<Bytes> shapes;
+  for (int i = 0; i < 2; ++i) {
+    ShapeRecords s(1, 0);
+    s.Style(0, -1024, 1, -1, -1).Line(512, 0).Line(0, 1024).Line(-512, 0).Line(0, -1024);
+    shapes.push_back(s.End());
+  }
+  font.U16(4);
+  font.U16(static_cast<uint16_t>(4 + shapes[0].size()));
+  font.Append(shapes[0]);
+  font.Append(shapes[1]);
+  BitWriter text;
+  text.U16(2);
+  WriteRect(text, 0, 1000, -600, 0);
+  WriteMatrix(text, Mx{1, 0, 0, 1, 40, 0});
+  text.Byte(1);
+  text.Byte(10);
+  text.Byte(0x8F);
+  text.U16(1);
+  text.Byte(10), text.Byte(20), text.Byte(30);
+  text.U16(100);
+  text.U16(600);
+  text.U16(512);
+  text.Byte(2);
+  text.U(1, 1), text.S(300, 10), text.U(0, 1), text.S(300, 10);
+  text.Align();
+  text.Byte(0);
+  MovieBytes m(1);
+  m.Tag(kDefineFont, font.bytes()).Tag(kDefineText, text.bytes());
+  m.Tag(kPlaceObject2, PlaceObject2({.depth = 1, .character = 2})).ShowFrame().End();
+  auto r = Load(m.Build());
+  r->player->SetViewSize(640, 480);
+  Canvas canvas(640, 480);
+  RecordingPainter painter;
+  std::vector<IntRect> dirty;
+  r->player->Render(canvas.fb, painter, dirty);
+  ASSERT_EQ(painter.draws.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const auto& d = painter.draws[i];
+    EXPECT_TRUE(d.has_solid);
+    EXPECT_EQ(d.solid, (RGBA{10, 20, 30, 255}));
+    EXPECT_DOUBLE_EQ(d.m.a, 0.5 / 20);
+    EXPECT_DOUBLE_EQ(d.m.tx, (40 + 100 + 300.0 * static_cast<double>(i)) / 20);
+    EXPECT_DOUBLE_EQ(d.m.ty, 600.0 / 20);
+  }
+}
+
+TEST(Render, MorphIsDrawnAtItsRatio) {
+  // A one-edge morph from (0,0)-(1000,0) to (0,0)-(1000,2000), placed at ratio 32768.
+  BitWriter t;
+  t.U16(1);
+  WriteRect(t, 0, 1000, 0, 0);
+  WriteRect(t, 0, 1000, 0, 2000);
+  BitWriter styles;
+  styles.Byte(1);
+  styles.Byte(0x00);
+  for (int v : {255, 0, 0, 255, 255, 0, 0, 255}) styles.Byte(static_cast<uint8_t>(v));
+  styles.Byte(0);
+  ShapeRecords start(1, 0);
+  start.Style(0, 0, -1, 1, -1).Line(1000, 0);
+  const Bytes sb = start.End();
+  ShapeRecords end(0, 0);
+  end.Style(0, 0, -1, -1, -1).Line(1000, 2000);
+  const Bytes eb = end.End();
+  t.U32(static_cast<uint32_t>(styles.bytes().size() + sb.size()));
+  t.Append(styles.bytes());
+  t.Append(sb);
+  t.Append(eb);
+  MovieBytes m(1);
+  m.Tag(kDefineMorphShape, t.bytes());
+  m.Tag(kPlaceObject2, PlaceObject2({.depth = 1, .character = 1, .ratio = 32768})).ShowFrame().End();
+  auto r = Load(m.Build());
+  r->player->SetViewSize(640, 480);
+  Canvas canvas(640, 480);
+  RecordingPainter painter;
+  std::vector<IntRect> dirty;
+  r->player->Render(canvas.fb, painter, dirty);
+  ASSERT_EQ(painter.draws.size(), 1u);
+  ASSERT_EQ(painter.draws[0].edges, 1u);
+  EXPECT_NEAR(painter.draws[0].first_edge.y1, 1000, 1);
+}
+
+}  // namespace
+}  // namespace ws::player::test

@@ -1,0 +1,260 @@
+// Timelines and display lists: placements, go-to rules, ticks, and the host's go-to.
+#include <gtest/gtest.h>
+
+#include "player/format/movie.h"
+#include "player/timeline/stage.h"
+#include "tests/player/fixture.h"
+
+namespace ws::player::test {
+namespace {
+
+enum : uint16_t { kDefineShape = 2, kDoAction = 12, kPlaceObject2 = 26, kRemoveObject2 = 28,
+                  kDefineSprite = 39, kFrameLabel = 43 };
+
+// A sprite of `frames` frames: frame 1 places shape `shape` at depth 1; `frame1_script` (if any)
+// stands on frame 1.
+Bytes SpriteBody(uint16_t id, uint16_t frames, uint16_t shape, const Bytes& frame1_script = {}) {
+  Bytes body = U16Bytes(id);
+  const Bytes count = U16Bytes(frames);
+  body.insert(body.end(), count.begin(), count.end());
+  MovieBytes::AppendTag(body, kPlaceObject2, PlaceObject2({.depth = 1, .character = shape}));
+  if (!frame1_script.empty()) MovieBytes::AppendTag(body, kDoAction, frame1_script);
+  for (int i = 0; i < frames; ++i) MovieBytes::AppendTag(body, 1, {});
+  MovieBytes::AppendTag(body, 0, {});
+  return body;
+}
+
+Bytes Command(const std::string& name) { return Script().GetURL("FSCommand:" + name, "").Done(); }
+
+// Main timeline of five frames:
+//  1: sprite "keep" at depth 1, sprite "gone" at depth 2, shape at depth 3; Stop
+//  2: moves depth 3; script "f2"      3: removes depth 2; script "f3"
+//  4: a new "gone" at depth 2; script "f4"      5: script "f5"
+Bytes FiveFrames() {
+  MovieBytes m(5);
+  m.Tag(kDefineShape, RectShape(1, 0, 0, 100, 100));
+  m.Tag(39, SpriteBody(2, 3, 1));
+  m.Tag(kPlaceObject2, PlaceObject2({.depth = 1, .character = 2, .name = "keep"}));
+  m.Tag(kPlaceObject2, PlaceObject2({.depth = 2, .character = 2, .name = "gone"}));
+  m.Tag(kPlaceObject2, PlaceObject2({.depth = 3, .character = 1}));
+  m.Tag(kDoAction, Script().Op(0x07).Done()).ShowFrame();
+  Mx moved{1, 0, 0, 1, 100, 0};
+  m.Tag(kPlaceObject2, PlaceObject2({.depth = 3, .move = true, .matrix = &moved}));
+  m.Tag(kDoAction, Command("f2")).ShowFrame();
+  m.Tag(kRemoveObject2, RemoveObject2(2)).Tag(kDoAction, Command("f3")).ShowFrame();
+  m.Tag(kPlaceObject2, PlaceObject2({.depth = 2, .character = 2, .name = "gone"}));
+  m.Tag(kDoAction, Command("f4")).ShowFrame();
+  m.Tag(kDoAction, Command("f5")).ShowFrame().End();
+  return m.Build();
+}
+
+TEST(Timeline, FirstFrameIsBuiltAndSpritesPlay) {
+  auto r = Load(FiveFrames());
+  Player& p = *r->player;
+  EXPECT_EQ(p.Find("")->current_frame, 1);
+  EXPECT_FALSE(p.Find("")->playing);
+  const auto keep = p.Find("keep");
+  ASSERT_TRUE(keep);
+  EXPECT_EQ(keep->kind, "sprite");
+  EXPECT_EQ(keep->current_frame, 1);
+  EXPECT_TRUE(keep->playing);
+  EXPECT_EQ(p.Find("#3")->kind, "shape");
+  EXPECT_EQ(p.Find("keep/#1")->kind, "shape");
+  EXPECT_FALSE(p.Find("nothing"));
+  p.Tick();
+  EXPECT_EQ(p.Find("keep")->current_frame, 2);
+  EXPECT_EQ(p.Find("")->current_frame, 1);  // stopped by its own script
+  p.Tick();
+  p.Tick();
+  EXPECT_EQ(p.Find("keep")->current_frame, 1);  // a sprite loops after its last frame
+}
+
+TEST(Timeline, ForwardJumpAppliesPassedFramesButRunsOnlyTheDestinationScript) {
+  auto r = Load(FiveFrames());
+  Player& p = *r->player;
+  p.Tick();  // both sprites on frame 2
+  p.GotoFrame("", 3);  // frame 4
+  EXPECT_EQ(r->CommandNames(), std::vector<std::string>{"f4"});
+  EXPECT_EQ(p.Find("")->current_frame, 4);
+  EXPECT_EQ(p.Find("#3")->matrix.tx, 100);      // frame 2's move was applied
+  EXPECT_EQ(p.Find("keep")->current_frame, 2);  // the same instance, playhead untouched
+  EXPECT_EQ(p.Find("gone")->current_frame, 1);  // removed in 3, made anew in 4
+}
+
+TEST(Timeline, BackwardJumpKeepsMatchingInstancesAndRenewsTheOthers) {
+  auto r = Load(FiveFrames());
+  Player& p = *r->player;
+  p.GotoFrame("", 3);  // frame 4: "gone" now comes from frame 4's placement
+  p.Tick();
+  p.Tick();  // sprites on frame 3
+  ASSERT_EQ(p.Find("keep")->current_frame, 3);
+  ASSERT_EQ(p.Find("gone")->current_frame, 3);
+  r->commands.clear();
+  p.GotoFrame("", 0);
+  EXPECT_TRUE(r->commands.empty());  // frame 1's script only stops
+  EXPECT_EQ(p.Find("keep")->current_frame, 3);  // same placement: kept with its state
+  EXPECT_EQ(p.Find("gone")->current_frame, 1);  // other placement: made anew
+  EXPECT_EQ(p.Find("#3")->matrix.tx, 0);        // kept, with frame 1's matrix
+}
+
+TEST(Timeline, BackwardJumpKeepsTheVeryInstance) {
+  auto movie = std::make_shared<format::Movie>(format::ReadMovie(FiveFrames()));
+  timeline::Stage stage(movie);
+  stage.Start(false);
+  timeline::Instance& root = stage.root();
+  timeline::Instance* keep = root.ChildAt(1);
+  timeline::Instance* shape = root.ChildAt(3);
+  stage.GotoFrame(root, 5);
+  EXPECT_EQ(root.ChildAt(1), keep);
+  EXPECT_EQ(root.ChildAt(2)->origin, movie->main.frames[3].commands[0].serial);
+  stage.GotoFrame(root, 1);
+  EXPECT_EQ(root.ChildAt(1), keep);
+  EXPECT_EQ(root.ChildAt(3), shape);
+  EXPECT_EQ(root.ChildAt(2)->origin, movie->main.frames[0].commands[1].serial);
+}
+
+TEST(Timeline, HostGotoIgnoresWhatItCannotDo) {
+  auto r = Load(FiveFrames());
+  Player& p = *r->player;
+  p.Tick();
+  const auto before = p.Inspect();
+  r->commands.clear();
+  struct Case {
+    const char* path;
+    int32_t index;
+  };
+  for (const Case& c : {Case{"nowhere", 0}, Case{"keep/nowhere", 1}, Case{"#3", 0},
+                        Case{"keep/#1", 0}, Case{"keep", 3}, Case{"keep", -1}, Case{"", 5},
+                        Case{"", -2147483647 - 1}}) {
+    SCOPED_TRACE(c.path);
+    p.GotoFrame(c.path, c.index);
+    const auto after = p.Inspect();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+      EXPECT_EQ(after[i].path, before[i].path);
+      EXPECT_EQ(after[i].current_frame, before[i].current_frame);
+      EXPECT_EQ(after[i].playing, before[i].playing);
+    }
+  }
+  EXPECT_TRUE(r->commands.empty());
+}
+
+TEST(Timeline, HostGotoStopsTheClipAndRepeatingItChangesNothing) {
+  auto r = Load(FiveFrames());
+  Player& p = *r->player;
+  p.GotoFrame("", 1);
+  EXPECT_EQ(r->CommandNames(), std::vector<std::string>{"f2"});
+  p.GotoFrame("", 1);
+  p.GotoFrame("", 1);
+  EXPECT_EQ(r->CommandNames(), std::vector<std::string>{"f2"});
+  p.GotoFrame("keep", 2);
+  EXPECT_EQ(p.Find("keep")->current_frame, 3);
+  EXPECT_FALSE(p.Find("keep")->playing);
+  p.Tick();
+  p.Tick();
+  EXPECT_EQ(p.Find("keep")->current_frame, 3);  // rests where the host put it
+  p.GotoFrame("KEEP", 0);                         // names match in any case
+  EXPECT_EQ(p.Find("keep")->current_frame, 1);
+}
+
+// Main timeline without a stop: frame k sends "k"; frame 2 places a sprite whose frame 1 sends
+// "s1".
+Bytes Counting(uint16_t frames) {
+  MovieBytes m(frames);
+  m.Tag(kDefineShape, RectShape(1, 0, 0, 10, 10));
+  m.Tag(kDefineSprite, SpriteBody(2, 4, 1, Command("s1")));
+  for (int k = 1; k <= frames; ++k) {
+    if (k == 2) m.Tag(kPlaceObject2, PlaceObject2({.depth = 5, .character = 2, .name = "kid"}));
+    m.Tag(kDoAction, Command(std::to_string(k))).ShowFrame();
+  }
+  m.End();
+  return m.Build();
+}
+
+TEST(Timeline, PlaySettingAndLooping) {
+  struct Case {
+    bool play, loop;
+    int ticks;
+    int frame;
+    std::vector<std::string> commands;
+  };
+  const Case cases[] = {
+      {false, true, 5, 1, {"1"}},
+      {true, true, 2, 3, {"1", "2", "s1", "3"}},
+      {true, true, 3, 1, {"1", "2", "s1", "3", "1"}},  // loops, and frame 1 rebuilds without the sprite
+      {true, false, 4, 3, {"1", "2", "s1", "3"}},      // stops on its last frame
+      {true, false, 5, 3, {"1", "2", "s1", "3", "s1"}},  // while its sprite plays on and loops
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "play " << c.play << " loop " << c.loop << " ticks " << c.ticks);
+    Settings s;
+    s.play = c.play;
+    s.loop = c.loop;
+    auto r = Load(Counting(3), s);
+    for (int i = 0; i < c.ticks; ++i) r->player->Tick();
+    EXPECT_EQ(r->player->Find("")->current_frame, c.frame);
+    EXPECT_EQ(r->CommandNames(), c.commands);
+  }
+}
+
+TEST(Timeline, NewSpritesWaitForTheNextTick) {
+  Settings s;
+  s.play = true;
+  auto r = Load(Counting(3), s);
+  Player& p = *r->player;
+  p.Tick();  // main enters frame 2, which places the sprite
+  EXPECT_EQ(p.Find("kid")->current_frame, 1);
+  p.Tick();
+  EXPECT_EQ(p.Find("kid")->current_frame, 2);
+}
+
+TEST(Timeline, FrameScriptSeesTheFramesPlacements) {
+  // Frame 1 places a clip and its script hides it at once.
+  MovieBytes m(1);
+  m.Tag(kDefineShape, RectShape(1, 0, 0, 10, 10)).Tag(kDefineSprite, SpriteBody(2, 1, 1));
+  m.Tag(kDoAction, Script().Push("clip").Push("7").Push("0").Op(0x23).Done());
+  m.Tag(kPlaceObject2, PlaceObject2({.depth = 1, .character = 2, .name = "clip"}));
+  m.ShowFrame().End();
+  auto r = Load(m.Build());
+  EXPECT_EQ(r->player->IsShown("clip"), false);
+  EXPECT_EQ(r->player->IsShown("clip/#1"), false);  // hidden with its parent
+  EXPECT_EQ(r->player->IsShown(""), true);
+  EXPECT_EQ(r->player->IsShown("other"), std::nullopt);
+}
+
+TEST(Timeline, ReplacementAndMoveOnOneDepth) {
+  // Frame 2 replaces the character at depth 1 (keeping the matrix), frame 3 moves it and renames.
+  MovieBytes m(3);
+  m.Tag(kDefineShape, RectShape(1, 0, 0, 10, 10)).Tag(kDefineShape, RectShape(2, 0, 0, 20, 20));
+  Mx at{2, 0, 0, 2, 300, 400};
+  Cx grey{0, 0, 0, 256, 124, 124, 124, 0};
+  m.Tag(kPlaceObject2, PlaceObject2({.depth = 1, .character = 1, .matrix = &at, .cx = &grey, .name = "a"}));
+  m.ShowFrame();
+  m.Tag(kPlaceObject2, PlaceObject2({.depth = 1, .character = 2, .move = true})).ShowFrame();
+  Mx to{1, 0, 0, 1, 5, 6};
+  m.Tag(kPlaceObject2, PlaceObject2({.depth = 1, .move = true, .matrix = &to, .ratio = 9, .name = "b"}));
+  m.ShowFrame().End();
+  auto r = Load(m.Build());
+  Player& p = *r->player;
+  p.GotoFrame("", 1);
+  auto a = p.Find("a");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->character, 2);
+  EXPECT_EQ(a->matrix.tx, 300);
+  EXPECT_DOUBLE_EQ(a->matrix.a, 2);
+  EXPECT_FLOAT_EQ(a->cx.ra, 124);
+  EXPECT_FLOAT_EQ(a->cx.rm, 0);
+  p.GotoFrame("", 2);
+  EXPECT_FALSE(p.Find("a"));
+  auto b = p.Find("b");
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->matrix.tx, 5);
+  EXPECT_EQ(b->ratio, 9);
+  EXPECT_EQ(b->character, 2);
+  p.GotoFrame("", 0);  // back: character 1 from frame 1 again
+  EXPECT_EQ(p.Find("a")->character, 1);
+  EXPECT_EQ(p.Find("a")->matrix.tx, 300);
+}
+
+}  // namespace
+}  // namespace ws::player::test
