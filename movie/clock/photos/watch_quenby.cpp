@@ -85,6 +85,15 @@ void DrawStrap(cairo_t* cr, bool top) {
     Circle(cr, x, y, r);
     cairo_fill(cr);
   }
+  // Painted edges, dark with a thin light line where they catch the light.
+  StrapPath(cr, top);
+  cairo_set_line_width(cr, 5);
+  SetColour(cr, Hex(0x24120a), 0.8);
+  cairo_stroke(cr);
+  StrapPath(cr, top);
+  cairo_set_line_width(cr, 1.2);
+  SetColour(cr, Hex(0xc08a5c), 0.35);
+  cairo_stroke(cr);
   // Stitching along both edges and round the end.
   cairo_set_line_width(cr, 3.0);
   const double dash[] = {9, 6};

@@ -68,11 +68,30 @@ void DrawBracelet(cairo_t* cr, double sy, double end) {
       RoundedRect(cr, x0 + 1, top + 1, x1 - x0 - 2, bottom - top - 2, 4);
       if (k == 0) {
         SetPattern(cr, Steel(x0, top, x1, bottom));
+        cairo_fill(cr);
+        // A polished link throws back a bright line of the soft box.
+        cairo_rectangle(cr, x0 + 0.3 * (x1 - x0), top + 3, 0.14 * (x1 - x0), bottom - top - 6);
+        SetColour(cr, Hex(0xffffff), 0.55);
+        cairo_fill(cr);
       } else {
         SetPattern(cr, Linear(x0, 0, x1, 0,
                               {{0, Hex(0x50555b)}, {0.5, Hex(0xa9aeb4)}, {1, Hex(0x686d73)}}));
+        cairo_fill(cr);
+        // Brushed along the bracelet.
+        cairo_save(cr);
+        RoundedRect(cr, x0 + 1, top + 1, x1 - x0 - 2, bottom - top - 2, 4);
+        cairo_clip(cr);
+        Random grain(static_cast<uint32_t>(y * 7 + k * 131 + (sy < 0 ? 17 : 0)));
+        cairo_set_line_width(cr, 0.7);
+        for (int n = 0; n < 14; ++n) {
+          const double x = x0 + grain.Next() * (x1 - x0);
+          cairo_move_to(cr, x, top);
+          cairo_line_to(cr, x, bottom);
+        }
+        SetColour(cr, Hex(0xffffff), 0.18);
+        cairo_stroke(cr);
+        cairo_restore(cr);
       }
-      cairo_fill(cr);
     }
     // The gaps between rows and links.
     y = y1;
