@@ -235,15 +235,15 @@ void DrawDial(cairo_t* cr) {
   RoundedRect(cr, -kDialW, -kDialH, 2 * kDialW, 2 * kDialH, 6);
   // Mother of pearl: cream with soft rose and blue sheen.
   SetPattern(cr, Linear(-kDialW, -kDialH, kDialW, kDialH,
-                        {{0, Hex(0xfdfbf6)},
-                         {0.3, Hex(0xf4ece8)},
-                         {0.5, Hex(0xeef1f6)},
-                         {0.7, Hex(0xf7efe6)},
-                         {1, Hex(0xe6ddd0)}}));
+                        {{0, Hex(0xf7f3ec)},
+                         {0.3, Hex(0xede0e2)},
+                         {0.5, Hex(0xe2e8f0)},
+                         {0.7, Hex(0xf0e6da)},
+                         {1, Hex(0xd9cfc0)}}));
   cairo_fill(cr);
   RoundedRect(cr, -kDialW, -kDialH, 2 * kDialW, 2 * kDialH, 6);
   SetPattern(cr, Radial(-40, -60, 0, -40, -60, 200,
-                        {{0, Hex(0xffffff), 0.6}, {1, Hex(0xffffff), 0.0}}));
+                        {{0, Hex(0xffffff), 0.45}, {1, Hex(0xffffff), 0.0}}));
   cairo_fill(cr);
 
   // A fine printed minute track just inside the markers.
