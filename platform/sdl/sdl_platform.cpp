@@ -79,6 +79,7 @@ SdlPlatform::SdlPlatform()
                              SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
                                  SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_HIDDEN);
   if (!window_) Fail("SDL_CreateWindow");
+  SDL_StopTextInput();  // keys are keys: no input method composes text from them
 
   // The pointer's resting place is where movement is measured from.
   int gx = 0, gy = 0;
