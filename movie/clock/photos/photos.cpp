@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <stdexcept>
+#include <string>
 
 #include "movie/clock/photos/jpeg_encode.h"
 #include "movie/clock/photos/paint.h"
@@ -34,16 +35,18 @@ DialPlane DialOf(Watch w) {
     case Watch::Tarnvik: return Plane(47761, -6709, -6920, 50365, 4000, 4926, 3953, 4888);
     case Watch::Veloria: return Plane(35405, 26529, -29518, 60455, 3704, 5391, 3623, 5351);
   }
-  throw std::invalid_argument("unknown watch");
+  throw std::invalid_argument("no watch photograph numbered " +
+                              std::to_string(static_cast<int>(w)));
 }
 
 std::vector<uint8_t> DrawPhotoRgb(Watch w) {
+  const DialPlane dial = DialOf(w);  // throws for a value that names no watch
   Canvas canvas(kWidth, kHeight);
   switch (w) {
-    case Watch::Quenby: DrawQuenby(canvas.cr(), DialOf(w)); break;
-    case Watch::Milrose: DrawMilrose(canvas.cr(), DialOf(w)); break;
-    case Watch::Tarnvik: DrawTarnvik(canvas.cr(), DialOf(w)); break;
-    case Watch::Veloria: DrawVeloria(canvas.cr(), DialOf(w)); break;
+    case Watch::Quenby: DrawQuenby(canvas.cr(), dial); break;
+    case Watch::Milrose: DrawMilrose(canvas.cr(), dial); break;
+    case Watch::Tarnvik: DrawTarnvik(canvas.cr(), dial); break;
+    case Watch::Veloria: DrawVeloria(canvas.cr(), dial); break;
   }
   return canvas.Rgb();
 }

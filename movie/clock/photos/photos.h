@@ -2,7 +2,8 @@
 //
 // Each picture is drawn at build time with Cairo: a watch on a pure white ground, lit like a
 // studio product shot, without the hands that the movie draws on top of it. The pictures are
-// stored as abbreviated baseline JPEG images that share one tables stream.
+// stored as abbreviated baseline JPEG images that share one tables stream. The functions are
+// meant for one thread at a time (the fonts are loaded once and shared).
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,7 @@ struct DialPlane {
   double a, b, c, d;  // the watch's dial matrix
   double cx, cy;      // the dial centre in image pixels
 };
+// Throws std::invalid_argument for a value that names no watch, as do the functions above.
 DialPlane DialOf(Watch w);
 
 }  // namespace ws::movie::photos

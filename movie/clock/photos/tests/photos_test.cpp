@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,13 @@ TEST(DialPlane, CentreLiesUnderTheHourAndMinutePivots) {
     EXPECT_NEAR(d.cx, h.x / 20, 2.5) << Name(h.watch) << " " << h.name;
     EXPECT_NEAR(d.cy, h.y / 20, 2.5) << Name(h.watch) << " " << h.name;
   }
+}
+
+TEST(DialPlane, RejectsAValueThatNamesNoWatch) {
+  const auto bad = static_cast<Watch>(7);
+  EXPECT_THROW(DialOf(bad), std::invalid_argument);
+  EXPECT_THROW(DrawPhotoRgb(bad), std::invalid_argument);
+  EXPECT_THROW(EncodePhoto(bad), std::invalid_argument);
 }
 
 TEST(Photo, HasTheStatedSizeAndWhiteCorners) {
