@@ -244,6 +244,54 @@ swf::Placement MoveRatio(uint16_t depth, uint16_t ratio) {
 
 Matrix BarMatrix(int bar) { return Matrix::Scale(kOne, kBarScaleY, 0, kBarTops[bar]); }
 
+// The frames of a fade clip: every frame does the same to all 18 bars; the last frame stops.
+class FadeFrames {
+ public:
+  static constexpr int kBars = 18;
+  // A frame in which every bar shows `character` (replacing what stood there when `replace`),
+  // at `ratio` for a morph shape.
+  void Show(uint16_t character, bool replace, std::optional<uint16_t> ratio) {
+    for (int b = 0; b < kBars; ++b) {
+      swf::Placement p = WithMatrix(Place(Depth(b), character), BarMatrix(b));
+      if (ratio) p = WithRatio(p, *ratio);
+      s_.PlaceObject2(replace ? Moved(p) : p);
+    }
+    s_.ShowFrame();
+  }
+  // One frame per ratio, each moving every bar's morph to it.
+  void Ratios(const uint16_t (&ratios)[4]) {
+    for (uint16_t r : ratios) {
+      for (int b = 0; b < kBars; ++b) s_.PlaceObject2(MoveRatio(Depth(b), r));
+      s_.ShowFrame();
+    }
+  }
+  // Every bar drawn as the 800 x 800 square stretched over the full bar.
+  void ShowSquares(uint16_t square) {
+    for (int b = 0; b < kBars; ++b)
+      s_.PlaceObject2(Moved(WithMatrix(
+          Place(Depth(b), square),
+          Matrix::Scale(13 * kOne, kSquareScaleY, 5200, kBarTops[b] + 382))));
+    closing_ = true;
+  }
+  void RemoveAll() {
+    for (int b = 0; b < kBars; ++b) s_.RemoveObject2(Depth(b));
+    closing_ = true;
+  }
+  void Empty() { s_.ShowFrame(); }
+  // The last frame: what ShowSquares or RemoveAll put there, and Stop.
+  const swf::TagStream& Finish() {
+    if (!closing_) throw swf::WriteError("a fade clip ends with its bars full or removed");
+    s_.DoAction(swf::Actions().Stop());
+    s_.ShowFrame();
+    return s_;
+  }
+
+ private:
+  static uint16_t Depth(int bar) { return static_cast<uint16_t>(bar + 1); }
+  swf::TagStream s_;
+  bool closing_ = false;
+};
+
 // ---- fonts and texts ----
 
 struct Font {
@@ -445,32 +493,14 @@ swf::Bytes BuildClockMovie(const MovieInputs& in) {
   tags.DefineMorphShape(triangle_to_sliver, Morph(kTriangle, kSliver));
   uint16_t reveal = 0;
   {
-    swf::TagStream s;
-    for (int b = 0; b < 18; ++b)
-      s.PlaceObject2(WithRatio(WithMatrix(Place(static_cast<uint16_t>(b + 1), full_to_triangle),
-                                          BarMatrix(b)),
-                               0));
-    s.ShowFrame();
-    for (uint16_t r : kMorphIn) {
-      for (int b = 0; b < 18; ++b) s.PlaceObject2(MoveRatio(static_cast<uint16_t>(b + 1), r));
-      s.ShowFrame();
-    }
-    for (int b = 0; b < 18; ++b)
-      s.PlaceObject2(Moved(WithRatio(
-          WithMatrix(Place(static_cast<uint16_t>(b + 1), triangle_to_sliver), BarMatrix(b)), 0)));
-    s.ShowFrame();
-    for (uint16_t r : kMorphOut) {
-      for (int b = 0; b < 18; ++b) s.PlaceObject2(MoveRatio(static_cast<uint16_t>(b + 1), r));
-      s.ShowFrame();
-    }
-    for (int b = 0; b < 18; ++b)
-      s.PlaceObject2(
-          Moved(WithMatrix(Place(static_cast<uint16_t>(b + 1), sliver), BarMatrix(b))));
-    s.ShowFrame();
-    for (int b = 0; b < 18; ++b) s.RemoveObject2(static_cast<uint16_t>(b + 1));
-    s.DoAction(swf::Actions().Stop());
-    s.ShowFrame();
-    reveal = DefineSprite(dict, 12, s);
+    FadeFrames s;
+    s.Show(full_to_triangle, false, 0);
+    s.Ratios(kMorphIn);
+    s.Show(triangle_to_sliver, true, 0);
+    s.Ratios(kMorphOut);
+    s.Show(sliver, true, std::nullopt);
+    s.RemoveAll();
+    reveal = DefineSprite(dict, 12, s.Finish());
   }
 
   // Cover clip.
@@ -480,31 +510,14 @@ swf::Bytes BuildClockMovie(const MovieInputs& in) {
   tags.DefineMorphShape(empty_morph, Morph({}, {}));
   uint16_t cover_clip = 0;
   {
-    swf::TagStream s;
-    s.ShowFrame();  // frame 1: nothing
-    for (int b = 0; b < 18; ++b)
-      s.PlaceObject2(WithRatio(
-          WithMatrix(Place(static_cast<uint16_t>(b + 1), sliver_to_triangle), BarMatrix(b)), 0));
-    s.ShowFrame();
-    for (uint16_t r : kMorphIn) {
-      for (int b = 0; b < 18; ++b) s.PlaceObject2(MoveRatio(static_cast<uint16_t>(b + 1), r));
-      s.ShowFrame();
-    }
-    for (int b = 0; b < 18; ++b)
-      s.PlaceObject2(Moved(WithRatio(
-          WithMatrix(Place(static_cast<uint16_t>(b + 1), empty_morph), BarMatrix(b)), 0)));
-    s.ShowFrame();
-    for (uint16_t r : kMorphOut) {
-      for (int b = 0; b < 18; ++b) s.PlaceObject2(MoveRatio(static_cast<uint16_t>(b + 1), r));
-      s.ShowFrame();
-    }
-    for (int b = 0; b < 18; ++b)
-      s.PlaceObject2(Moved(WithMatrix(
-          Place(static_cast<uint16_t>(b + 1), square),
-          Matrix::Scale(13 * kOne, kSquareScaleY, 5200, kBarTops[b] + 382))));
-    s.DoAction(swf::Actions().Stop());
-    s.ShowFrame();
-    cover_clip = DefineSprite(dict, 12, s);
+    FadeFrames s;
+    s.Empty();
+    s.Show(sliver_to_triangle, false, 0);
+    s.Ratios(kMorphIn);
+    s.Show(empty_morph, true, 0);
+    s.Ratios(kMorphOut);
+    s.ShowSquares(square);
+    cover_clip = DefineSprite(dict, 12, s.Finish());
   }
 
   // Hands: drawing, one-frame graphic, hand clip.
