@@ -1,5 +1,7 @@
 #include "saver/frm_screen_saver.h"
 
+#include <cstdlib>
+
 #include "clock/update_clocks.h"
 
 namespace ws::saver {
@@ -70,6 +72,7 @@ void frmScreenSaver::UpdateClocks() {
 void frmScreenSaver::EndSaver() {
   platform_.ShowCursor(true);
   platform_.EndProgram();
+  std::abort();  // not reached: ending the program does not return
 }
 
 }  // namespace ws::saver

@@ -19,7 +19,8 @@ check '[ "$(head -c 3 "$work/movie.swf")" = FWS ]' "movie does not start with FW
 size=$(stat -c %s "$work/movie.swf")
 len=$(od -An -tu4 -j4 -N4 "$work/movie.swf" | tr -d ' ')
 check '[ "$size" = "$len" ]' "movie's own length ($len) is not its size ($size)"
-check 'grep -q -a -F "$(head -c 64 "$work/movie.swf" | tail -c 50)" "$form_bin"' "movie bytes not found in the block"
+# The movie sits in the player's state block, 1299 + 80 + 8 bytes into the description.
+check 'cmp -s -i 0:1387 -n "$size" "$work/movie.swf" "$form_bin"' "movie bytes are not those in the block"
 
 # --- errors: one line naming what is wrong, exit 2, no partial file --------------------------
 expect_error() {  # expect_error NAME PATTERN ARGS...
@@ -70,6 +71,38 @@ check '[ "$(tail -n 1 "$work/t3")" = "0.500 end" ]' "a margin move did not end t
 "$tool" simulate --screen 640x480 --until 0.25 --trace gotos >"$work/t4"
 check '[ "$(grep -c " goto " "$work/t4")" = 58 ]' "expected 2 ticks of 29 go-tos"
 check 'grep -q "^0.100 goto Veloria2/heure shadow" "$work/t4"' "Veloria2 commands are not sent"
+
+# The clock movie's cycle: one watch every 26.4 s, "fullscreen" at each new cycle, and the
+# saver goes on looping without activity.
+"$tool" simulate --start "2026-03-05 13:07:42" --until 240 >"$work/cycle"
+grep -E " (watch|fscommand|end|until)" "$work/cycle" >"$work/cycle-events"
+cat >"$work/cycle-want" <<'WANT'
+0.000 watch Veloria
+0.000 fscommand fullscreen true
+26.360 watch Tarnvik
+52.760 watch Milrose
+79.160 watch Quenby
+105.560 watch Veloria
+105.560 fscommand fullscreen true
+131.920 watch Tarnvik
+158.320 watch Milrose
+184.720 watch Quenby
+211.120 watch Veloria
+211.120 fscommand fullscreen true
+237.480 watch Tarnvik
+240.000 until
+WANT
+check 'diff -u "$work/cycle-want" "$work/cycle-events"' "the cycle of watches is off"
+
+# The pointer onto the movie, or a press on it, sends "Quit", which ends the saver.
+for input in "2 move 500 400" "2 down 500 400"; do
+  printf '%s\n' "$input" | "$tool" simulate --until 5 --input - >"$work/quit"
+  check '[ "$(grep -v goto "$work/quit" | tail -n 3 | tr "\n" "|")" = "2.000 fscommand Quit \"\"|2.000 cursor show|2.000 end|" ]' "'$input' on the movie did not send Quit and end"
+done
+
+# Snapshots of the screen while the saver runs.
+"$tool" simulate --screen 320x240 --until 2 --snapshot 1="$work/shot.png" >/dev/null
+check '[ "$(head -c 8 "$work/shot.png" | od -An -tx1 | tr -d " ")" = 89504e470d0a1a0a ]' "snapshot is not a PNG"
 
 echo "$pass passed, $failures failed"
 [ "$failures" = 0 ]
