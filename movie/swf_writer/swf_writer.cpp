@@ -243,25 +243,22 @@ void WriteColorTransform(BitWriter& w, const ColorTransform& cx) {
 }
 void WriteColorTransformAlpha(BitWriter& w, const ColorTransform& cx) { WriteCx(w, cx, true); }
 
-Bytes EncodeRect(const Rect& r) {
+namespace {
+template <typename T>
+Bytes EncodeWith(void (*write)(BitWriter&, const T&), const T& value) {
   BitWriter w;
-  WriteRect(w, r);
+  write(w, value);
   return Aligned(w);
 }
-Bytes EncodeMatrix(const Matrix& m) {
-  BitWriter w;
-  WriteMatrix(w, m);
-  return Aligned(w);
-}
+}  // namespace
+
+Bytes EncodeRect(const Rect& r) { return EncodeWith(WriteRect, r); }
+Bytes EncodeMatrix(const Matrix& m) { return EncodeWith(WriteMatrix, m); }
 Bytes EncodeColorTransform(const ColorTransform& cx) {
-  BitWriter w;
-  WriteColorTransform(w, cx);
-  return Aligned(w);
+  return EncodeWith(WriteColorTransform, cx);
 }
 Bytes EncodeColorTransformAlpha(const ColorTransform& cx) {
-  BitWriter w;
-  WriteColorTransformAlpha(w, cx);
-  return Aligned(w);
+  return EncodeWith(WriteColorTransformAlpha, cx);
 }
 
 Rect ShapeBounds(const Shape& s) {
