@@ -1,5 +1,7 @@
 // The action machine: a table of scripts and the value each reports, plus control flow,
 // targets and the cut-off of runaway scripts.
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "tests/player/fixture.h"
@@ -234,6 +236,71 @@ TEST(Actions, RotationKeepsScale) {
   EXPECT_NEAR(m.d, 0, 1e-9);
   EXPECT_EQ(m.tx, 200);
   EXPECT_DOUBLE_EQ(r->player->Find("clip")->rotation, 90);
+}
+
+}  // namespace
+}  // namespace ws::player::test
+
+namespace ws::player::test {
+namespace {
+
+// A hand clip of 121 frames, each with the script that turns its child "aiguille" to
+// (_currentframe - 1) x 6 degrees, placed as "hand" with a skewed dial matrix.
+Bytes HandMovie() {
+  Bytes graphic = U16Bytes(2);
+  const Bytes one = U16Bytes(1);
+  graphic.insert(graphic.end(), one.begin(), one.end());
+  MovieBytes::AppendTag(graphic, kPlaceObject2, PlaceObject2({.depth = 1, .character = 1}));
+  MovieBytes::AppendTag(graphic, 1, {});
+  MovieBytes::AppendTag(graphic, 0, {});
+  Script turn;
+  turn.Push("aiguille").PushNum(10).Push("").Push("4").Op(kGetProperty);
+  turn.Push("6").Op(kMultiply).Push("6").Op(kSubtract).Op(kSetProperty);
+  const Bytes script = turn.Done();
+  Bytes hand = U16Bytes(3);
+  const Bytes frames = U16Bytes(121);
+  hand.insert(hand.end(), frames.begin(), frames.end());
+  MovieBytes::AppendTag(hand, kPlaceObject2, PlaceObject2({.depth = 1, .character = 2, .name = "aiguille"}));
+  for (int f = 0; f < 121; ++f) {
+    MovieBytes::AppendTag(hand, kDoAction, script);
+    MovieBytes::AppendTag(hand, 1, {});
+  }
+  MovieBytes::AppendTag(hand, 0, {});
+  MovieBytes m(1);
+  m.Tag(kDefineShape, RectShape(1, -100, -2000, 200, 2400)).Tag(kDefineSprite, graphic).Tag(kDefineSprite, hand);
+  Mx dial{0.728775, -0.102371, -0.105591, 0.768509, 4000, 4926};
+  m.Tag(kPlaceObject2, PlaceObject2({.depth = 10, .character = 3, .matrix = &dial, .name = "heure"}));
+  m.ShowFrame().End();
+  return m.Build();
+}
+
+TEST(Actions, HandClipTurnsItsHandSixDegreesPerFrame) {
+  auto r = Load(HandMovie());
+  Player& p = *r->player;
+  EXPECT_DOUBLE_EQ(p.Find("heure/aiguille")->rotation, 0);
+  p.Tick();  // plays on by itself until the host commands it
+  EXPECT_NEAR(p.Find("heure/aiguille")->rotation, 6, 1e-9);
+  struct Case {
+    int index;
+    double degrees;
+  };
+  for (const Case& c : {Case{0, 0}, Case{15, 90}, Case{42, 252}, Case{59, 354}, Case{61, 366},
+                        Case{120, 720}, Case{120, 720}, Case{7, 42}, Case{7, 42}}) {
+    SCOPED_TRACE(c.index);
+    p.GotoFrame("heure", c.index);
+    const auto hand = p.Find("heure/aiguille");
+    const double rad = c.degrees * 3.14159265358979323846 / 180;
+    EXPECT_NEAR(hand->matrix.a, std::cos(rad), 1e-9);
+    EXPECT_NEAR(hand->matrix.b, std::sin(rad), 1e-9);  // clockwise on screen
+    EXPECT_NEAR(hand->matrix.c, -std::sin(rad), 1e-9);
+    EXPECT_NEAR(hand->matrix.d, std::cos(rad), 1e-9);
+    EXPECT_EQ(p.Find("heure")->current_frame, c.index + 1);
+    EXPECT_FALSE(p.Find("heure")->playing);
+    p.Tick();  // rests on the commanded frame
+    EXPECT_EQ(p.Find("heure")->current_frame, c.index + 1);
+  }
+  // The dial matrix of the clip itself is untouched by its script.
+  EXPECT_NEAR(p.Find("heure")->matrix.a, 0.728775, 1e-4);
 }
 
 }  // namespace

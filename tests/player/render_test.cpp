@@ -235,3 +235,51 @@ TEST(Render, MorphIsDrawnAtItsRatio) {
 
 }  // namespace
 }  // namespace ws::player::test
+
+namespace ws::player::test {
+namespace {
+
+// With our own painter, drawing only the changed rectangles frame after frame gives the same
+// pixels as drawing everything.
+TEST(Render, IncrementalDrawingMatchesAFullRedraw) {
+  MovieBytes m(6);
+  m.Tag(kDefineShape, RectShape(1, 0, 0, 3000, 2000, 200, 0, 0));
+  m.Tag(kDefineShape, RectShape(2, 0, 0, 1000, 1000, 0, 0, 255));
+  m.Tag(kDefineShape, RectShape(3, 0, 0, 500, 4000, 0, 160, 0));
+  Mx a{1, 0, 0, 1, 1000, 1000};
+  m.Tag(kPlaceObject2, PlaceObject2({.depth = 1, .character = 1, .matrix = &a}));
+  m.Tag(kPlaceObject2, PlaceObject2({.depth = 3, .character = 3, .matrix = &a}));
+  Mx b0{1, 0, 0, 1, 500, 500};
+  m.Tag(kPlaceObject2, PlaceObject2({.depth = 2, .character = 2, .matrix = &b0}));
+  m.Tag(kDoAction, Script().Op(0x07).Done()).ShowFrame();
+  const Mx steps[] = {{1, 0, 0, 1, 2500, 1500}, {0.5, 0.5, -0.5, 0.5, 3500, 2500}, {2, 0, 0, 2, 4000, 300}};
+  for (const Mx& s : steps) {
+    m.Tag(kPlaceObject2, PlaceObject2({.depth = 2, .move = true, .matrix = &s})).ShowFrame();
+  }
+  Cx faded{256, 256, 256, 100, 0, 0, 0, 0};
+  m.Tag(kPlaceObject2, PlaceObject2({.depth = 1, .move = true, .cx = &faded}));
+  m.Tag(kRemoveObject2, RemoveObject2(3)).ShowFrame();
+  m.Tag(kPlaceObject2, PlaceObject2({.depth = 3, .character = 2, .matrix = &b0})).ShowFrame().End();
+  auto r = Load(m.Build());
+  Player& p = *r->player;
+  p.SetViewSize(400, 300);
+  auto painter = MakePainter(Quality::High);
+  Canvas incremental(400, 300), full(400, 300);
+  std::vector<IntRect> dirty;
+  p.Render(incremental.fb, *painter, dirty);
+  // Forward through the frames, then backward jumps.
+  for (int index : {1, 2, 3, 4, 5, 2, 0, 5, 1}) {
+    SCOPED_TRACE(index);
+    p.GotoFrame("", index);
+    p.Render(incremental.fb, *painter, dirty);
+    p.ForceRedraw();
+    p.Render(full.fb, *painter, dirty);
+    size_t differ = 0;
+    for (size_t i = 0; i < full.pixels.size(); ++i) differ += incremental.pixels[i] != full.pixels[i];
+    EXPECT_EQ(differ, 0u);
+    incremental.pixels = full.pixels;  // both continue from the same picture
+  }
+}
+
+}  // namespace
+}  // namespace ws::player::test
