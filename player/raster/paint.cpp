@@ -65,6 +65,14 @@ inline uint32_t Bilinear(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11,
   return (rb & 0x00FF00FFu) | ((ag & 0x00FF00FFu) << 8);
 }
 
+// a + (b - a) * f / 256 on every channel of two premultiplied pixels, f in 0..255.
+inline uint32_t Lerp(uint32_t a, uint32_t b, uint32_t f) {
+  const uint32_t g = 256 - f;
+  const uint32_t rb = ((a & 0x00FF00FFu) * g + (b & 0x00FF00FFu) * f + 0x00800080u) >> 8;
+  const uint32_t ag = ((a >> 8) & 0x00FF00FFu) * g + ((b >> 8) & 0x00FF00FFu) * f + 0x00800080u;
+  return (rb & 0x00FF00FFu) | (ag & 0xFF00FF00u);
+}
+
 inline int Wrap(int64_t v, int n) {
   int64_t r = v % n;
   if (r < 0) r += n;
@@ -93,11 +101,13 @@ uint32_t Premultiply(RGBA c) {
 void Paint::SetupSolid(RGBA color, const ColorTransform& cx) {
   kind_ = Kind::Solid;
   color_ = Premultiply(cx.Apply(color));
+  opaque_ = (color_ >> 24) == 255;
 }
 
 void Paint::Setup(const FillStyle& fill, const Matrix& to_pixels, const ColorTransform& cx,
                   const RGBA* solid, bool smooth_allowed) {
   kind_ = Kind::None;
+  opaque_ = false;
   if (solid != nullptr) return SetupSolid(*solid, cx);
   switch (fill.kind) {
     case FillKind::Solid:
@@ -140,6 +150,20 @@ void Paint::Setup(const FillStyle& fill, const Matrix& to_pixels, const ColorTra
       cx_ = cx;
       cx_identity_ = cx.IsIdentity();
       kind_ = Kind::Bitmap;
+      // An opaque image under a transform that keeps alpha at 255 paints opaque pixels, which
+      // may be written straight into the target where coverage is full.
+      opaque_ = cx.am * 255.0f + cx.aa >= 255.0f && cx.am >= 0.0f && cx.aa >= 0.0f;
+      if (opaque_ && cx.aa < 255.0f) {
+        // Whether the image itself is opaque is remembered for as long as it lives.
+        if (scanned_.lock().get() != bmp) {
+          uint32_t all = 0xFF000000u;
+          const size_t count = static_cast<size_t>(bmp->width) * bmp->height;
+          for (size_t i = 0; i < count; ++i) all &= bmp->pixels[i];
+          scanned_opaque_ = (all >> 24) == 255;
+          scanned_ = fill.bitmap;
+        }
+        opaque_ = scanned_opaque_;
+      }
       return;
     }
   }
@@ -168,7 +192,7 @@ void Paint::FetchGradient(int x, int y, int n, uint32_t* out) const {
   if (kind_ == Kind::Linear) {
     for (int i = 0; i < n; ++i, gx += inv_.a) {
       const double t = (gx + 16384.0) * kScale;
-      const int idx = t <= 0 ? 0 : t >= 255 ? 255 : static_cast<int>(t + 0.5);
+      const int idx = !(t > 0) ? 0 : t >= 255 ? 255 : static_cast<int>(t + 0.5);
       out[i] = lut_[idx];
     }
   } else {
@@ -226,10 +250,17 @@ void Paint::FetchBitmap(int x, int y, int n, uint32_t* out) const {
           const int x0 = Clamp(fu >> kFix, w), x1 = Clamp((fu >> kFix) + 1, w);
           out[i] = Bilinear(r0[x0], r0[x1], r1[x0], r1[x1], fx, fy);
         }
+        // Inside the image: blend the two rows once per image column, then across columns.
+        int64_t cached = -2;
+        uint32_t v0 = 0, v1 = 0;
         for (; i < n && (fu >> kFix) >= 0 && (fu >> kFix) + 1 < w; ++i, fu += du) {
-          const uint32_t fx = Frac8(fu);
-          const size_t x0 = static_cast<size_t>(fu >> kFix);
-          out[i] = Bilinear(r0[x0], r0[x0 + 1], r1[x0], r1[x0 + 1], fx, fy);
+          const int64_t x0 = fu >> kFix;
+          if (x0 != cached) {
+            v0 = x0 == cached + 1 ? v1 : Lerp(r0[x0], r1[x0], fy);
+            v1 = Lerp(r0[x0 + 1], r1[x0 + 1], fy);
+            cached = x0;
+          }
+          out[i] = Lerp(v0, v1, Frac8(fu));
         }
       }
       for (; i < n; ++i, fu += du) {
@@ -279,7 +310,26 @@ void CompositeRow(uint32_t* dst, const uint32_t* src, uint32_t solid, int n, int
     return;
   }
   if (cov == 255) {
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+    // Runs of opaque source pixels are copied eight at a time.
+    for (; i + 8 <= n; i += 8) {
+      uint32_t all = src[i];
+      for (int k = 1; k < 8; ++k) all &= src[i + k];
+      if ((all >> 24) == 255) {
+        std::copy_n(src + i, 8, dst + i);
+        continue;
+      }
+      for (int k = i; k < i + 8; ++k) {
+        const uint32_t s = src[k];
+        const uint32_t a = s >> 24;
+        if (a == 255) {
+          dst[k] = s;
+        } else if (a != 0) {
+          dst[k] = s + Scale(dst[k], 255 - a);
+        }
+      }
+    }
+    for (; i < n; ++i) {
       const uint32_t s = src[i];
       const uint32_t a = s >> 24;
       if (a == 255) {

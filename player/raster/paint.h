@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "player/model/model.h"
 
@@ -25,6 +26,8 @@ class Paint {
 
   Kind kind() const { return kind_; }
   uint32_t color() const { return color_; }  // Solid: the premultiplied colour
+  // Solid and Bitmap: every pixel it paints is opaque.
+  bool opaque() const { return opaque_; }
 
   // Writes the paint of pixels (x, y) .. (x + n - 1, y), sampled at pixel centres.
   void Fetch(int x, int y, int n, uint32_t* out) const;
@@ -41,6 +44,9 @@ class Paint {
   bool repeat_ = false, smooth_ = false;
   ColorTransform cx_;
   bool cx_identity_ = true;
+  bool opaque_ = false;
+  std::weak_ptr<const Bitmap> scanned_;  // the last image checked for transparency
+  bool scanned_opaque_ = false;
 };
 
 // Compositing, source over destination, of n pixels. A source row (src) or one colour

@@ -180,6 +180,8 @@ class RasterPainter final : public Painter {
         const uint8_t* mask = mask_.data() + s.x0;
         if (solid) {
           raster::CompositeRow(row + s.x0, nullptr, paint.color(), n, s.cov, mask);
+        } else if (s.cov == 255 && paint.opaque()) {
+          paint.Fetch(s.x0, y, n, row + s.x0);  // covers the target wholly
         } else {
           paint.Fetch(s.x0, y, n, src_.data());
           raster::CompositeRow(row + s.x0, src_.data(), 0, n, s.cov, mask);

@@ -127,6 +127,14 @@ std::vector<Case> Cases() {
          return std::vector{Make(RectShape(BitmapFill(opaque, Matrix::Scale(20, 20), true, false), 0, 0, 1200, 1200),
                                  Then(Matrix::Translate(1.1, 2.3), Matrix::Scale(1.37 / 20, 1.29 / 20)))};
        }},
+      {"opaque_bitmap_faded_over_solid", 64, 64,
+       [=] {
+         return std::vector{
+             Make(RectShape(SolidFill(blue), 0, 0, 1280, 1280), Px()),
+             Make(RectShape(BitmapFill(opaque, Matrix::Scale(20, 20), false, true), 0, 0, 400, 320),
+                  Then(Matrix::Translate(2, 3), Matrix::Scale(2.5 / 20, 2.5 / 20)),
+                  Cx(1, 1, 1, 0.5f, 0, 0, 0, 0))};
+       }},
       {"bitmap_colour_transform", 64, 64,
        [=] {
          return std::vector{Make(RectShape(BitmapFill(bmp, Matrix::Scale(20, 20), false, true), 0, 0, 320, 240),
