@@ -625,3 +625,61 @@ TEST(Reader, EveryTruncationOfAGoodMovieFailsCleanly) {
 
 }  // namespace
 }  // namespace ws::player::test
+
+namespace ws::player::test {
+namespace {
+
+// Damaged copies of a movie that uses every kind of tag: each is refused with MovieError or
+// plays; nothing else may happen (the sanitizer build watches the memory).
+TEST(Reader, DamagedMoviesAreRefusedOrPlayed) {
+  MovieBytes m(3);
+  m.Tag(kDefineFont, FontBody(1, 2)).Tag(kDefineShape, RectShape(2, 0, 0, 100, 100));
+  m.Tag(kDefineMorphShape, MorphBody(3, true, false));
+  Bytes sprite = U16Bytes(4);
+  const Bytes two = U16Bytes(2);
+  sprite.insert(sprite.end(), two.begin(), two.end());
+  MovieBytes::AppendTag(sprite, kPlaceObject2, PlaceObject2({.depth = 1, .character = 2, .name = "s"}));
+  MovieBytes::AppendTag(sprite, 1, {});
+  MovieBytes::AppendTag(sprite, kPlaceObject2, PlaceObject2({.depth = 2, .character = 3, .ratio = 100}));
+  MovieBytes::AppendTag(sprite, 1, {});
+  MovieBytes::AppendTag(sprite, 0, {});
+  m.Tag(kDefineSprite, sprite);
+  m.Tag(kPlaceObject2, PlaceObject2({.depth = 1, .character = 4, .name = "a"}));
+  Script s;
+  s.Push("a").Push("10").Push("45").Op(0x23).Push("FSCommand:x").Push("a").Push("8").Op(0x22).With(0x9A, {0});
+  m.Tag(kDoAction, s.Done()).ShowFrame().ShowFrame();
+  m.Tag(kRemoveObject2, RemoveObject2(1)).ShowFrame().End();
+  const Bytes good = m.Build();
+  uint64_t state = 12345;
+  auto next = [&] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<uint32_t>(state >> 33);
+  };
+  int refused = 0, played = 0;
+  for (int round = 0; round < 400; ++round) {
+    Bytes bad = good;
+    const int flips = 1 + static_cast<int>(next() % 4);
+    for (int i = 0; i < flips; ++i) {
+      const size_t at = 8 + next() % (bad.size() - 8);
+      bad[at] = static_cast<uint8_t>(next());
+    }
+    try {
+      Settings settings;
+      settings.play = true;
+      settings.on_diagnostic = [](const std::string&) {};
+      auto player = Player::Create(bad, settings, nullptr);
+      for (int t = 0; t < 4; ++t) player->Tick();
+      player->GotoFrame("a", 1);
+      (void)player->Inspect();
+      ++played;
+    } catch (const MovieError&) {
+      ++refused;
+    }
+  }
+  EXPECT_EQ(refused + played, 400);
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(played, 0);
+}
+
+}  // namespace
+}  // namespace ws::player::test

@@ -258,3 +258,54 @@ TEST(Timeline, ReplacementAndMoveOnOneDepth) {
 
 }  // namespace
 }  // namespace ws::player::test
+
+namespace ws::player::test {
+namespace {
+
+// The clock's cycle in small: a timer clip of 3 frames whose last frame calls "/:timer"; the
+// main timeline's frame "timer" steps it on; frame 5 removes the timer and the mark and goes
+// back to frame 1, whose script stops and sends "fullscreen".
+Bytes SmallCycle() {
+  Bytes timer = U16Bytes(3);
+  const Bytes frames = U16Bytes(3);
+  timer.insert(timer.end(), frames.begin(), frames.end());
+  MovieBytes::AppendTag(timer, kPlaceObject2, PlaceObject2({.depth = 1, .character = 1}));
+  MovieBytes::AppendTag(timer, 1, {});
+  MovieBytes::AppendTag(timer, 1, {});
+  MovieBytes::AppendTag(timer, kDoAction, Script().Push("/:timer").With(0x9E, {}).Done());
+  MovieBytes::AppendTag(timer, 1, {});
+  MovieBytes::AppendTag(timer, 0, {});
+  MovieBytes m(6);
+  m.Tag(kDefineShape, RectShape(1, 0, 0, 10, 10)).Tag(kDefineSprite, timer);
+  m.Tag(kPlaceObject2, PlaceObject2({.depth = 86, .character = 1}));
+  m.Tag(kPlaceObject2, PlaceObject2({.depth = 87, .character = 3}));
+  m.Tag(kDoAction, Script().Op(0x07).GetURL("FSCommand:fullscreen", "true").Done()).ShowFrame();
+  Mx moved{1, 0, 0, 1, 500, 500};
+  for (int f = 2; f <= 4; ++f) m.Tag(kPlaceObject2, PlaceObject2({.depth = 86, .move = true, .matrix = &moved})).ShowFrame();
+  m.Tag(kRemoveObject2, RemoveObject2(86)).Tag(kRemoveObject2, RemoveObject2(87));
+  m.Tag(kDoAction, Script().GotoFrame(0).Done()).ShowFrame();
+  m.Tag(kFrameLabel, Script::Cstr("timer")).Tag(kDoAction, Script().Op(0x04).Done()).ShowFrame().End();
+  return m.Build();
+}
+
+TEST(Timeline, CycleByCallsAndTheReturnToFrameOne) {
+  auto r = Load(SmallCycle());
+  Player& p = *r->player;
+  std::vector<int> main_frames, fullscreen_ticks;
+  if (!r->commands.empty()) fullscreen_ticks.push_back(0);
+  for (int tick = 1; tick <= 24; ++tick) {
+    const size_t before = r->commands.size();
+    p.Tick();
+    if (r->commands.size() > before) fullscreen_ticks.push_back(tick);
+    main_frames.push_back(p.Find("")->current_frame);
+    if (tick == 11) {
+      EXPECT_EQ(p.Find("#87")->current_frame, 1);  // a new timer clip
+      EXPECT_EQ(p.Find("#86")->matrix.tx, 0);      // the mark back at its frame-1 place
+    }
+  }
+  EXPECT_EQ(fullscreen_ticks, (std::vector<int>{0, 11, 22}));
+  EXPECT_EQ(main_frames, (std::vector<int>{1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 1, 1, 2}));
+}
+
+}  // namespace
+}  // namespace ws::player::test
