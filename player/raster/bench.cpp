@@ -1,7 +1,7 @@
 #include "player/raster/bench.h"
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,15 +11,22 @@
 namespace ws::player {
 namespace {
 
+// Processor time of the calling thread, in milliseconds: on a shared machine it counts only
+// the work done, not the time spent waiting for a core.
+double ThreadMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
 template <typename F>
 double MedianMs(const RedrawBenchOptions& options, F&& run) {
   for (int i = 0; i < options.warmup; ++i) run();
   std::vector<double> times;
   for (int i = 0; i < std::max(1, options.runs); ++i) {
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = ThreadMs();
     run();
-    const auto t1 = std::chrono::steady_clock::now();
-    times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    times.push_back(ThreadMs() - t0);
   }
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];

@@ -17,6 +17,7 @@ struct RedrawBenchOptions {
   int warmup = 2;   // untimed runs first
 };
 
+// Times are the median processor time of the calling thread, in milliseconds.
 // Prints, one "KEY VALUE" per line, for a w x h frame:
 //   redraw_ms_WxH, redraw_cairo_ms_WxH, redraw_speedup_vs_cairo_WxH,
 //   memset_ms_WxH, redraw_vs_memset_WxH

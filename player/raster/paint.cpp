@@ -2,11 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "player/raster/geometry.h"
 
 namespace ws::player::raster {
 namespace {
+
+constexpr int kMask = -1;  // per-pixel coverage, as in coverage.h
 
 // x * a / 255, rounded, on the two 8-bit lanes of 0x00XX00YY.
 inline uint32_t MulLanes(uint32_t lanes, uint32_t a) {
@@ -73,6 +81,18 @@ inline uint32_t Lerp(uint32_t a, uint32_t b, uint32_t f) {
   return (rb & 0x00FF00FFu) | (ag & 0xFF00FF00u);
 }
 
+// The same with a 7-bit weight, f in 0..127, as the vector code computes it: each channel
+// a + floor((b - a) * f / 128).
+inline uint32_t Lerp7(uint32_t a, uint32_t b, uint32_t f) {
+  uint32_t r = 0;
+  for (int sh = 0; sh < 32; sh += 8) {
+    const int ca = static_cast<int>((a >> sh) & 255), cb = static_cast<int>((b >> sh) & 255);
+    const int c = ca + (((cb - ca) * static_cast<int>(f)) >> 7);
+    r |= static_cast<uint32_t>(c) << sh;
+  }
+  return r;
+}
+
 inline int Wrap(int64_t v, int n) {
   int64_t r = v % n;
   if (r < 0) r += n;
@@ -90,6 +110,63 @@ inline int64_t ToFixed(double v) {
 // The bilinear weight 0..255 of a fixed-point coordinate's fraction.
 inline uint32_t Frac8(int64_t f) { return static_cast<uint32_t>((f >> (kFix - 8)) & 0xFF); }
 
+
+// Bilinear samples along one row of a picture that is not shrunk by more than half: the
+// two image rows are blended once for every column the run reads (into `columns`), then
+// neighbouring columns are blended per sample. fu is the first sample's column in 32.32
+// fixed point, du its step (0 < du <= 2); every sample's left column x0 satisfies
+// 0 <= x0 < width - 1. Weights have 7 bits, as is usual for this filter.
+void BlendRows(const uint32_t* r0, const uint32_t* r1, uint32_t fy8, int64_t fu, int64_t du,
+               int m, uint32_t* out, std::vector<uint32_t>& columns) {
+  const int64_t first = fu >> kFix;
+  const int64_t last = (fu + du * (m - 1)) >> kFix;
+  const size_t count = static_cast<size_t>(last - first + 2);
+  if (columns.size() < count) columns.resize(count);
+  uint32_t* v = columns.data();
+  const uint32_t* a = r0 + first;
+  const uint32_t* b = r1 + first;
+  const uint32_t fy = fy8 >> 1;
+  size_t c = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i wy = _mm_set1_epi16(static_cast<int16_t>(fy));
+  for (; c + 4 <= count; c += 4) {
+    const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + c));
+    const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + c));
+    __m128i lo = _mm_unpacklo_epi8(pa, zero), hi = _mm_unpackhi_epi8(pa, zero);
+    const __m128i dlo = _mm_sub_epi16(_mm_unpacklo_epi8(pb, zero), lo);
+    const __m128i dhi = _mm_sub_epi16(_mm_unpackhi_epi8(pb, zero), hi);
+    lo = _mm_add_epi16(lo, _mm_srai_epi16(_mm_mullo_epi16(dlo, wy), 7));
+    hi = _mm_add_epi16(hi, _mm_srai_epi16(_mm_mullo_epi16(dhi, wy), 7));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(v + c), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; c < count; ++c) v[c] = Lerp7(a[c], b[c], fy);
+
+  int k = 0;
+  int64_t f = fu - (first << kFix);
+#if defined(__SSE2__)
+  for (; k + 2 <= m; k += 2, f += 2 * du) {
+    const int64_t f2 = f + du;
+    const size_t xa = static_cast<size_t>(f >> kFix), xb = static_cast<size_t>(f2 >> kFix);
+    const auto wa = static_cast<int16_t>((f >> (kFix - 7)) & 0x7F);
+    const auto wb = static_cast<int16_t>((f2 >> (kFix - 7)) & 0x7F);
+    const __m128i qa = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + xa));
+    const __m128i qb = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + xb));
+    const __m128i both = _mm_unpacklo_epi32(qa, qb);  // va0 vb0 va1 vb1
+    const __m128i left = _mm_unpacklo_epi8(both, zero);
+    const __m128i right = _mm_unpackhi_epi8(both, zero);
+    const __m128i w = _mm_set_epi16(wb, wb, wb, wb, wa, wa, wa, wa);
+    const __m128i res =
+        _mm_add_epi16(left, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(right, left), w), 7));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(res, res));
+  }
+#endif
+  for (; k < m; ++k, f += du) {
+    const size_t x = static_cast<size_t>(f >> kFix);
+    out[k] = Lerp7(v[x], v[x + 1], static_cast<uint32_t>((f >> (kFix - 7)) & 0x7F));
+  }
+}
 }  // namespace
 
 uint32_t Premultiply(RGBA c) {
@@ -250,7 +327,19 @@ void Paint::FetchBitmap(int x, int y, int n, uint32_t* out) const {
           const int x0 = Clamp(fu >> kFix, w), x1 = Clamp((fu >> kFix) + 1, w);
           out[i] = Bilinear(r0[x0], r0[x1], r1[x0], r1[x1], fx, fy);
         }
-        // Inside the image: blend the two rows once per image column, then across columns.
+        // Inside the image, stepping forwards by at most two image pixels: blend the two
+        // rows over the columns the run reads, then across columns.
+        if (du > 0 && du <= (int64_t{2} << kFix) && i < n && (fu >> kFix) + 1 < w) {
+          const int64_t limit = static_cast<int64_t>(w - 1) << kFix;  // x0 must stay below w - 1
+          const int64_t steps = (limit - fu + du - 1) / du;
+          const int m = static_cast<int>(std::min<int64_t>(n - i, steps));
+          if (m > 0) {
+            BlendRows(r0, r1, fy, fu, du, m, out + i, columns_);
+            i += m;
+            fu += du * m;
+          }
+        }
+        // Otherwise: blend the two rows once per image column, then across columns.
         int64_t cached = -2;
         uint32_t v0 = 0, v1 = 0;
         for (; i < n && (fu >> kFix) >= 0 && (fu >> kFix) + 1 < w; ++i, fu += du) {
@@ -289,59 +378,115 @@ void Paint::FetchBitmap(int x, int y, int n, uint32_t* out) const {
     for (int i = 0; i < n; ++i) out[i] = TransformPixel(out[i], cx_);
 }
 
+namespace {
+
+#if defined(__SSE2__)
+// The vector forms of Scale and Over, four pixels at a time, rounding exactly as they do.
+inline __m128i MulDiv255(__m128i p16, __m128i w16) {
+  const __m128i t = _mm_add_epi16(_mm_mullo_epi16(p16, w16), _mm_set1_epi16(128));
+  return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+// Four pixels times four weights 0..255 (one in each 32-bit lane).
+inline __m128i Scale4(__m128i px, __m128i w32) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i w = _mm_or_si128(w32, _mm_slli_epi32(w32, 16));
+  const __m128i lo = MulDiv255(_mm_unpacklo_epi8(px, zero), _mm_unpacklo_epi32(w, w));
+  const __m128i hi = MulDiv255(_mm_unpackhi_epi8(px, zero), _mm_unpackhi_epi32(w, w));
+  return _mm_packus_epi16(lo, hi);
+}
+
+inline __m128i Over4(__m128i s, __m128i d) {
+  const __m128i inv = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(s, 24));
+  return _mm_add_epi8(s, Scale4(d, inv));
+}
+
+inline __m128i Load4(const uint32_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline void Store4(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+// Four coverage bytes, one per 32-bit lane.
+inline __m128i LoadMask4(const uint8_t* m) {
+  int32_t bytes;
+  std::memcpy(&bytes, m, 4);
+  const __m128i zero = _mm_setzero_si128();
+  return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero), zero);
+}
+#endif
+
+}  // namespace
+
+void FillPixels(uint32_t* dst, int n, uint32_t color) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i c = _mm_set1_epi32(static_cast<int32_t>(color));
+  for (; i + 4 <= n; i += 4) Store4(dst + i, c);
+#endif
+  for (; i < n; ++i) dst[i] = color;
+}
+
 void CompositeRow(uint32_t* dst, const uint32_t* src, uint32_t solid, int n, int cov,
                   const uint8_t* mask) {
+  int i = 0;
   if (src == nullptr) {
-    if (cov != -1) {
+    if (cov != kMask) {
       const uint32_t c = cov == 255 ? solid : Scale(solid, static_cast<uint32_t>(cov));
       if ((c >> 24) == 255) {
-        std::fill_n(dst, n, c);
-      } else if (c != 0) {
-        const uint32_t inv = 255 - (c >> 24);
-        for (int i = 0; i < n; ++i) dst[i] = c + Scale(dst[i], inv);
+        FillPixels(dst, n, c);
+        return;
       }
+      if (c == 0) return;
+#if defined(__SSE2__)
+      const __m128i cv = _mm_set1_epi32(static_cast<int32_t>(c));
+      for (; i + 4 <= n; i += 4) Store4(dst + i, Over4(cv, Load4(dst + i)));
+#endif
+      const uint32_t inv = 255 - (c >> 24);
+      for (; i < n; ++i) dst[i] = c + Scale(dst[i], inv);
     } else {
-      for (int i = 0; i < n; ++i) {
-        const uint32_t m = mask[i];
-        const uint32_t c = m == 255 ? solid : Scale(solid, m);
-        dst[i] = Over(c, dst[i]);
-      }
+#if defined(__SSE2__)
+      const __m128i cv = _mm_set1_epi32(static_cast<int32_t>(solid));
+      for (; i + 4 <= n; i += 4)
+        Store4(dst + i, Over4(Scale4(cv, LoadMask4(mask + i)), Load4(dst + i)));
+#endif
+      for (; i < n; ++i) dst[i] = Over(Scale(solid, mask[i]), dst[i]);
     }
     return;
   }
   if (cov == 255) {
-    int i = 0;
-    // Runs of opaque source pixels are copied eight at a time.
-    for (; i + 8 <= n; i += 8) {
-      uint32_t all = src[i];
-      for (int k = 1; k < 8; ++k) all &= src[i + k];
-      if ((all >> 24) == 255) {
-        std::copy_n(src + i, 8, dst + i);
-        continue;
-      }
-      for (int k = i; k < i + 8; ++k) {
-        const uint32_t s = src[k];
-        const uint32_t a = s >> 24;
-        if (a == 255) {
-          dst[k] = s;
-        } else if (a != 0) {
-          dst[k] = s + Scale(dst[k], 255 - a);
-        }
+#if defined(__SSE2__)
+    const __m128i opaque = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+    for (; i + 4 <= n; i += 4) {
+      const __m128i sv = Load4(src + i);
+      // Opaque runs are copied; anything else blends.
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sv, opaque), opaque)) == 0xFFFF) {
+        Store4(dst + i, sv);
+      } else {
+        Store4(dst + i, Over4(sv, Load4(dst + i)));
       }
     }
+#endif
     for (; i < n; ++i) {
-      const uint32_t s = src[i];
-      const uint32_t a = s >> 24;
+      const uint32_t sp = src[i];
+      const uint32_t a = sp >> 24;
       if (a == 255) {
-        dst[i] = s;
+        dst[i] = sp;
       } else if (a != 0) {
-        dst[i] = s + Scale(dst[i], 255 - a);
+        dst[i] = sp + Scale(dst[i], 255 - a);
       }
     }
-  } else if (cov != -1) {
-    for (int i = 0; i < n; ++i) dst[i] = Over(Scale(src[i], static_cast<uint32_t>(cov)), dst[i]);
+  } else if (cov != kMask) {
+#if defined(__SSE2__)
+    const __m128i cv = _mm_set1_epi32(cov);
+    for (; i + 4 <= n; i += 4) Store4(dst + i, Over4(Scale4(Load4(src + i), cv), Load4(dst + i)));
+#endif
+    for (; i < n; ++i) dst[i] = Over(Scale(src[i], static_cast<uint32_t>(cov)), dst[i]);
   } else {
-    for (int i = 0; i < n; ++i) dst[i] = Over(Scale(src[i], mask[i]), dst[i]);
+#if defined(__SSE2__)
+    for (; i + 4 <= n; i += 4)
+      Store4(dst + i, Over4(Scale4(Load4(src + i), LoadMask4(mask + i)), Load4(dst + i)));
+#endif
+    for (; i < n; ++i) dst[i] = Over(Scale(src[i], mask[i]), dst[i]);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "player/model/model.h"
 
@@ -45,9 +46,13 @@ class Paint {
   ColorTransform cx_;
   bool cx_identity_ = true;
   bool opaque_ = false;
+  mutable std::vector<uint32_t> columns_;  // scratch: image rows blended per column
   std::weak_ptr<const Bitmap> scanned_;  // the last image checked for transparency
   bool scanned_opaque_ = false;
 };
+
+// Sets n pixels to one colour.
+void FillPixels(uint32_t* dst, int n, uint32_t color);
 
 // Compositing, source over destination, of n pixels. A source row (src) or one colour
 // (solid, when src is null), under one coverage (cov 1..255) or per-pixel coverage (mask).

@@ -36,7 +36,7 @@ class RasterPainter final : public Painter {
     }
     const uint32_t bg = raster::Premultiply(background);
     for (int y = clip_.y0; y < clip_.y1; ++y)
-      std::fill_n(Row(y) + clip_.x0, clip_.Width(), bg);
+      raster::FillPixels(Row(y) + clip_.x0, clip_.Width(), bg);
   }
 
   void DrawShape(const Shape& shape, const Matrix& to_pixels, const ColorTransform& cx,

@@ -116,6 +116,18 @@ std::vector<Case> Cases() {
          return std::vector{Make(RectShape(BitmapFill(opaque, Matrix::Scale(20, 20), false, true), 0, 0, 400, 320),
                                  Then(Matrix::Translate(3.3, 5.1), Matrix::Scale(1.47 / 20, 1.61 / 20)))};
        }},
+      {"bitmap_shrunk_axis_aligned", 64, 64,
+       [=] {
+         auto big = TestBitmap(90, 100, true);
+         return std::vector{Make(RectShape(BitmapFill(big, Matrix::Scale(20, 20), false, true), 0, 0, 1800, 2000),
+                                 Then(Matrix::Translate(1.3, 0.6), Matrix::Scale(0.6 / 20, 0.55 / 20)))};
+       }},
+      {"bitmap_shrunk_far_axis_aligned", 64, 64,
+       [=] {
+         auto big = TestBitmap(200, 180, true);
+         return std::vector{Make(RectShape(BitmapFill(big, Matrix::Scale(20, 20), false, true), 0, 0, 4000, 3600),
+                                 Then(Matrix::Translate(2.1, 3.4), Matrix::Scale(0.27 / 20, 0.3 / 20)))};
+       }},
       {"bitmap_repeating_smooth", 64, 64,
        [=] {
          return std::vector{Make(RectShape(BitmapFill(bmp, Then(Rotate(10), Matrix::Scale(20, 20)), true, true),
