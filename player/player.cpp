@@ -185,6 +185,7 @@ class PlayerImpl final : public Player {
   }
 
   void Start() {
+    Entry entry(*this);
     machine_.NewBurst();
     stage_.Start(settings_.play);
     machine_.RunPending();
@@ -219,6 +220,7 @@ class PlayerImpl final : public Player {
   }
 
   void Tick() override {
+    Entry entry(*this);
     stage_.set_tick(stage_.tick() + 1);
     machine_.time_ms = static_cast<double>(stage_.tick()) * 1000.0 / movie_->frame_rate;
     machine_.NewBurst();
@@ -230,6 +232,7 @@ class PlayerImpl final : public Player {
     Instance* clip = stage_.ResolveHost(path);
     if (!clip || !clip->IsClip() || clip->removed) return;
     if (index < 0 || index >= clip->FrameCount()) return;
+    Entry entry(*this);
     machine_.NewBurst();
     clip->playing = false;
     stage_.GotoFrame(*clip, index + 1);
@@ -237,6 +240,7 @@ class PlayerImpl final : public Player {
   }
 
   void PointerMove(float x, float y) override {
+    Entry entry(*this);
     machine_.NewBurst();
     pointer_in_ = true;
     UpdatePointer(view_inverse_.Apply(x, y));
@@ -244,6 +248,7 @@ class PlayerImpl final : public Player {
   }
 
   void PointerDown(float x, float y) override {
+    Entry entry(*this);
     machine_.NewBurst();
     pointer_in_ = true;
     const Point p = view_inverse_.Apply(x, y);
@@ -257,6 +262,7 @@ class PlayerImpl final : public Player {
   }
 
   void PointerUp(float x, float y) override {
+    Entry entry(*this);
     machine_.NewBurst();
     const Point p = view_inverse_.Apply(x, y);
     UpdatePointer(p);
@@ -275,6 +281,7 @@ class PlayerImpl final : public Player {
   }
 
   void PointerLeave() override {
+    Entry entry(*this);
     machine_.NewBurst();
     pointer_in_ = false;
     if (auto b = pressed_button_.lock(); b && !b->removed && b->button_state == ButtonState::OverDown) {
@@ -338,6 +345,30 @@ class PlayerImpl final : public Player {
   }
 
  private:
+  // Every call that runs scripts holds an Entry. Commands that scripts raise are handed to the
+  // host when the outermost call ends, in order: the host may call back into the player from
+  // its handler without meeting a half-run script.
+  class Entry {
+   public:
+    explicit Entry(PlayerImpl& p) : p_(p) { ++p_.entry_depth_; }
+    ~Entry() {
+      if (--p_.entry_depth_ == 0) p_.DeliverCommands();
+    }
+    Entry(const Entry&) = delete;
+    Entry& operator=(const Entry&) = delete;
+
+   private:
+    PlayerImpl& p_;
+  };
+
+  void DeliverCommands() {
+    while (!commands_.empty()) {
+      std::vector<std::pair<std::string, std::string>> batch;
+      batch.swap(commands_);
+      for (const auto& [c, a] : batch) on_command_(c, a);
+    }
+  }
+
   struct Leaf {
     Instance* inst = nullptr;
     Matrix m;
@@ -348,7 +379,7 @@ class PlayerImpl final : public Player {
   actions::MachineHooks Hooks() {
     actions::MachineHooks h;
     h.command = [this](const std::string& c, const std::string& a) {
-      if (on_command_) on_command_(c, a);
+      if (on_command_) commands_.emplace_back(c, a);
     };
     h.diagnostic = [this](const std::string& m) { Diagnose(m); };
     return h;
@@ -598,6 +629,9 @@ class PlayerImpl final : public Player {
   Matrix view_;
   Matrix view_inverse_;
   bool full_redraw_ = true;
+
+  int entry_depth_ = 0;
+  std::vector<std::pair<std::string, std::string>> commands_;
 
   bool pointer_in_ = false;
   bool pressed_ = false;

@@ -74,7 +74,7 @@ std::string TagLabel(uint16_t code, size_t offset) {
   return s + " (tag at byte " + std::to_string(offset) + ")";
 }
 
-constexpr size_t kMaxImagePixels = size_t{1} << 25;  // 32 Mpixels: 128 MiB decoded
+constexpr size_t kMaxImagePixels = size_t{1} << 24;  // 16 Mpixels: 64 MiB decoded
 constexpr int kMaxImageSide = 16384;
 constexpr uint32_t kMaxMovieLength = 1u << 28;        // 256 MiB
 constexpr int kMaxNesting = 64;                        // sprites within sprites
@@ -812,15 +812,24 @@ Movie Reader::Read() {
     if (length < 8 || length > kMaxMovieLength) {
       throw MovieError("movie header at byte offset 4: file length " + std::to_string(length) + " is not plausible");
     }
-    inflated.resize(length - 8);
+    // Grow the output as data arrives: a header that promises much costs nothing until the
+    // compressed stream delivers it.
+    const size_t want = length - 8;
+    inflated.resize(std::min(want, body.size() * 8 + 65536));
     z_stream z{};
     if (inflateInit(&z) != Z_OK) throw MovieError("movie body at byte offset 8: cannot start decompression");
     z.next_in = const_cast<Bytef*>(body.data());
     z.avail_in = static_cast<uInt>(body.size());
-    z.next_out = inflated.data();
-    z.avail_out = static_cast<uInt>(inflated.size());
-    const int rc = inflate(&z, Z_FINISH);
-    const size_t produced = inflated.size() - z.avail_out;
+    size_t produced = 0;
+    int rc = Z_OK;
+    while (produced < want) {
+      if (produced == inflated.size()) inflated.resize(std::min(want, inflated.size() * 2));
+      z.next_out = inflated.data() + produced;
+      z.avail_out = static_cast<uInt>(inflated.size() - produced);
+      rc = inflate(&z, Z_NO_FLUSH);
+      produced = inflated.size() - z.avail_out;
+      if (rc != Z_OK) break;
+    }
     const size_t consumed = body.size() - z.avail_in;
     inflateEnd(&z);
     if (rc != Z_STREAM_END && rc != Z_BUF_ERROR && rc != Z_OK) {

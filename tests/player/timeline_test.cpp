@@ -309,3 +309,23 @@ TEST(Timeline, CycleByCallsAndTheReturnToFrameOne) {
 
 }  // namespace
 }  // namespace ws::player::test
+
+namespace ws::player::test {
+namespace {
+
+TEST(Timeline, HostMayCallBackFromItsCommandHandler) {
+  std::unique_ptr<Player> player;
+  std::vector<std::string> seen;
+  player = Player::Create(FiveFrames(), {}, [&](const std::string& c, const std::string&) {
+    seen.push_back(c);
+    if (c == "f2") {
+      player->GotoFrame("", 3);  // from inside the handler: runs frame 4's script
+      seen.push_back("frame " + std::to_string(player->Find("")->current_frame));
+    }
+  });
+  player->GotoFrame("", 1);
+  EXPECT_EQ(seen, (std::vector<std::string>{"f2", "f4", "frame 4"}));
+}
+
+}  // namespace
+}  // namespace ws::player::test
