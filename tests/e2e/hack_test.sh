@@ -45,8 +45,9 @@ screenshot big
 for xy in "799 599" "600 500" "799 0" "0 599"; do
   [ "$(pixel big $xy)" != 000000 ] || fail "after the resize, pixel ($xy) is black"
 done
-n=$(colours big 400x300+400+300)
-[ "${n:-0}" -gt 4 ] && pass "follows the resize to 800x600" || fail "new area: $n colours"
+n=$(colours big 800x600+0+0)
+[ "${n:-0}" -gt 16 ] && pass "follows the resize to 800x600 ($n colours)" \
+  || fail "after the resize the window shows $n colours"
 
 # Input is XScreenSaver's business: the hack ignores it.
 xdotool mousemove 100 100 click 1 key a mousemove 300 200

@@ -6,8 +6,9 @@
 #                 pointer is hidden; a key ends the program at once (status 0), pointer shown
 #   movie         the pointer moving onto the movie ends the program at once
 #   margin        a pointer move in the margin ends the program at once
-#   idle          with no input the saver runs through one whole cycle of the four watches
-#                 (105.56 s) and ends by itself when the movie's cycle returns to the start
+#   idle          with no input the saver is still running at 110 s, past one whole cycle of
+#                 the four watches (105.56 s) when the movie sends its start-up command again;
+#                 a key then still ends it
 . "$(dirname "$0")/lib.sh"
 SAVER=$1
 XHELPER=$2
@@ -63,14 +64,14 @@ case "$CASE" in
     ;;
   idle)
     # About 2 s have passed since the window showed.
-    sleep 96
-    kill -0 "$PID" 2>/dev/null && pass "still running after 98 s without input" \
-      || fail "ended before the cycle was over"
-    if wait_exit "$PID" 14; then
-      [ "$EXIT_STATUS" = 0 ] && pass "ended by itself after one cycle, status 0" \
-        || fail "exit status $EXIT_STATUS"
+    sleep 108
+    if kill -0 "$PID" 2>/dev/null; then
+      pass "still running 110 s after start, without input"
+      xdotool key a
+      ends_at_once "a key after the cycle"
     else
-      fail "still running 112 s after start"
+      wait "$PID"
+      fail "ended by itself (status $?) within 110 s"
     fi
     ;;
   *)
