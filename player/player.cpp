@@ -504,7 +504,8 @@ class PlayerImpl final : public Player {
         continue;
       }
       const bool drawable = c.kind == CharacterKind::Shape || c.kind == CharacterKind::Morph ||
-                            c.kind == CharacterKind::Text || c.kind == CharacterKind::Button;
+                            c.kind == CharacterKind::Text || c.kind == CharacterKind::Button ||
+                            c.kind == CharacterKind::Bitmap;
       if (!cs || !drawable) {
         if (c.has_drawn) rects_.push_back(c.drawn);
         c.has_drawn = false;
@@ -552,6 +553,7 @@ class PlayerImpl final : public Player {
                      const Matrix& m, const ColorTransform& cx) {
     switch (def.kind) {
       case CharacterKind::Shape:
+      case CharacterKind::Bitmap:  // drawn through the rectangle the reader made for it
         EnsureImages(def);
         painter.DrawShape(*def.shape, m, cx);
         break;

@@ -656,6 +656,30 @@ void Reader::ReadBits(ByteReader& r, bool own_tables) {
   image->bitmap->width = w;
   image->bitmap->height = h;
   ch.bounds = {0, w * 20, 0, h * 20};
+  // Placed on its own, an image draws as a rectangle of its size filled with it.
+  auto shape = std::make_shared<Shape>();
+  shape->bounds = ch.bounds;
+  FillStyle fill;
+  fill.kind = FillKind::Bitmap;
+  fill.matrix = Matrix::Scale(20, 20);
+  fill.bitmap = image->bitmap;
+  fill.bitmap_repeat = false;
+  shape->fills.push_back(std::move(fill));
+  const float fw = static_cast<float>(w * 20), fh = static_cast<float>(h * 20);
+  const float xs[5] = {0, fw, fw, 0, 0}, ys[5] = {0, 0, fh, fh, 0};
+  for (int i = 0; i < 4; ++i) {
+    Edge e;
+    e.x0 = xs[i];
+    e.y0 = ys[i];
+    e.x1 = xs[i + 1];
+    e.y1 = ys[i + 1];
+    e.cx = (e.x0 + e.x1) / 2;
+    e.cy = (e.y0 + e.y1) / 2;
+    e.fill1 = 1;
+    shape->edges.push_back(e);
+  }
+  ch.shape = std::move(shape);
+  ch.images.push_back(image);
   ch.image = std::move(image);
 }
 

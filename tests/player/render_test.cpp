@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/player/fixture.h"
+#include "tests/player/jpeg_bytes.h"
 
 namespace ws::player::test {
 namespace {
@@ -279,6 +280,54 @@ TEST(Render, IncrementalDrawingMatchesAFullRedraw) {
     EXPECT_EQ(differ, 0u);
     incremental.pixels = full.pixels;  // both continue from the same picture
   }
+}
+
+}  // namespace
+}  // namespace ws::player::test
+
+namespace ws::player::test {
+namespace {
+
+// An image used by a bitmap fill and placed on its own: both draw its pixels, decoded on the
+// first render.
+TEST(Render, JpegImagesAreDecodedAndDrawn) {
+  const JpegPair jpeg = EncodeJpeg(40, 30, 30, 150, 220);
+  Bytes bits = U16Bytes(5);
+  bits.insert(bits.end(), jpeg.image.begin(), jpeg.image.end());
+  BitWriter shape;
+  shape.U16(6);
+  WriteRect(shape, 0, 800, 0, 600);
+  shape.Byte(1);
+  shape.Byte(0x41);
+  shape.U16(5);
+  WriteMatrix(shape, Mx{20, 0, 0, 20, 0, 0});
+  shape.Byte(0);
+  ShapeRecords rec(1, 0);
+  rec.Style(0, 0, -1, 1, -1).Line(800, 0).Line(0, 600).Line(-800, 0).Line(0, -600);
+  shape.Append(rec.End());
+  MovieBytes m(1, 4000, 2000);  // 200 x 100 px, as the view
+  m.Tag(8, jpeg.tables, true).Tag(6, bits, true).Tag(kDefineShape, shape.bytes());
+  Mx right{1, 0, 0, 1, 2000, 0};
+  m.Tag(kPlaceObject2, PlaceObject2({.depth = 1, .character = 6}));
+  m.Tag(kPlaceObject2, PlaceObject2({.depth = 2, .character = 5, .matrix = &right}));
+  m.ShowFrame().End();
+  auto r = Load(m.Build());
+  EXPECT_EQ(r->player->Find("#2")->kind, "bitmap");
+  r->player->SetViewSize(200, 100);
+  auto painter = MakePainter(Quality::High);
+  Canvas canvas(200, 100);
+  std::vector<IntRect> dirty;
+  r->player->Render(canvas.fb, *painter, dirty);
+  for (int x : {20, 120}) {
+    SCOPED_TRACE(x);
+    const uint32_t px = canvas.pixels[15 * 200 + static_cast<size_t>(x)];
+    EXPECT_EQ(px >> 24, 255u);
+    EXPECT_NEAR(static_cast<int>((px >> 16) & 0xFF), 30, 8);
+    EXPECT_NEAR(static_cast<int>((px >> 8) & 0xFF), 150, 8);
+    EXPECT_NEAR(static_cast<int>(px & 0xFF), 220, 8);
+  }
+  EXPECT_EQ(canvas.pixels[50 * 200 + 180], 0xFFFFFFFFu);  // background beyond the images
+  EXPECT_TRUE(r->diagnostics.empty());
 }
 
 }  // namespace

@@ -1,0 +1,58 @@
+// JPEG streams for fixture movies, made with libjpeg the way the movie format stores them.
+#pragma once
+
+#include <cstdlib>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "tests/player/swf_bytes.h"
+
+namespace ws::player::test {
+
+// JPEG streams the way the movie stores them: a tables-only stream and an abbreviated image.
+struct JpegPair {
+  Bytes tables, image;
+};
+
+inline JpegPair EncodeJpeg(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+  jpeg_compress_struct c;
+  jpeg_error_mgr e;
+  c.err = jpeg_std_error(&e);
+  jpeg_create_compress(&c);
+  c.image_width = static_cast<JDIMENSION>(w);
+  c.image_height = static_cast<JDIMENSION>(h);
+  c.input_components = 3;
+  c.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 95, TRUE);
+  JpegPair out;
+  unsigned char* buf = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &buf, &size);
+  jpeg_write_tables(&c);
+  out.tables.assign(buf, buf + size);
+  std::free(buf);
+  buf = nullptr;
+  size = 0;
+  jpeg_mem_dest(&c, &buf, &size);
+  jpeg_suppress_tables(&c, TRUE);
+  jpeg_start_compress(&c, FALSE);
+  std::vector<uint8_t> row(static_cast<size_t>(w) * 3);
+  for (int x = 0; x < w; ++x) {
+    row[static_cast<size_t>(x) * 3] = r;
+    row[static_cast<size_t>(x) * 3 + 1] = g;
+    row[static_cast<size_t>(x) * 3 + 2] = b;
+  }
+  while (c.next_scanline < c.image_height) {
+    JSAMPROW p = row.data();
+    jpeg_write_scanlines(&c, &p, 1);
+  }
+  jpeg_finish_compress(&c);
+  out.image.assign(buf, buf + size);
+  std::free(buf);
+  jpeg_destroy_compress(&c);
+  return out;
+}
+
+}  // namespace ws::player::test
