@@ -2,64 +2,33 @@
 
 #include <cmath>
 
+#include "movie/stored_bytes.h"
+
 namespace ws::movie {
 namespace {
 
-void PutU16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-  PutU16(out, v & 0xFFFF);
-  PutU16(out, v >> 16);
-}
-
 enum VariantType : uint16_t { kBstr = 8, kBool = 11 };
 
-void PutText(std::vector<uint8_t>& out, std::string_view text) {
-  PutU16(out, kBstr);
-  PutU32(out, static_cast<uint32_t>(text.size() * 2 + 2));
-  for (char c : text) PutU16(out, static_cast<uint8_t>(c));
-  PutU16(out, 0);
+void PutText(ByteWriter& out, std::string_view text) {
+  out.U16(kBstr);
+  out.U32(static_cast<uint32_t>(text.size() * 2 + 2));
+  for (char c : text) out.U16(static_cast<uint8_t>(c));
+  out.U16(0);
 }
-void PutBool(std::vector<uint8_t>& out, bool v) {
-  PutU16(out, kBool);
-  PutU16(out, v ? 0xFFFF : 0);
+void PutBool(ByteWriter& out, bool v) {
+  out.U16(kBool);
+  out.U16(v ? 0xFFFF : 0);
 }
 
-class Reader {
+class Reader : public ByteReader<RecordError> {
  public:
-  Reader(std::span<const uint8_t> bytes, size_t base) : bytes_(bytes), base_(base) {}
-
-  size_t pos() const { return pos_; }
-  [[noreturn]] void Fail(std::string_view what, size_t at) const {
-    throw RecordError("player state block: " + std::string(what) + " at offset " +
-                      std::to_string(base_ + at));
-  }
-  void Need(size_t n, std::string_view what) const {
-    if (bytes_.size() - pos_ < n) Fail(std::string(what) + " runs past the end of the block", pos_);
-  }
-  uint32_t U16(std::string_view what) {
-    Need(2, what);
-    const uint32_t v = bytes_[pos_] | (bytes_[pos_ + 1] << 8);
-    pos_ += 2;
-    return v;
-  }
-  uint32_t U32(std::string_view what) {
-    const uint32_t lo = U16(what);
-    return lo | (U16(what) << 16);
-  }
-  std::span<const uint8_t> Bytes(size_t n, std::string_view what) {
-    Need(n, what);
-    auto s = bytes_.subspan(pos_, n);
-    pos_ += n;
-    return s;
-  }
+  Reader(std::span<const uint8_t> bytes, size_t base)
+      : ByteReader(bytes, "player state block", base) {}
 
   std::string Text(std::string_view name) {
-    const size_t at = pos_;
+    const size_t at = pos();
     if (U16(name) != kBstr) Fail(std::string(name) + ": not a text value", at);
-    const size_t count_at = pos_;
+    const size_t count_at = pos();
     const uint32_t count = U32(name);
     if (count < 2 || count % 2 != 0) Fail(std::string(name) + ": bad text length", count_at);
     auto chars = Bytes(count, name);
@@ -74,19 +43,14 @@ class Reader {
     return text;
   }
   bool Bool(std::string_view name) {
-    const size_t at = pos_;
+    const size_t at = pos();
     if (U16(name) != kBool) Fail(std::string(name) + ": not a boolean value", at);
-    const size_t value_at = pos_;
+    const size_t value_at = pos();
     const uint32_t v = U16(name);
     if (v != 0 && v != 0xFFFF)
       Fail(std::string(name) + ": boolean is neither 0 nor 0xFFFF", value_at);
     return v == 0xFFFF;
   }
-
- private:
-  std::span<const uint8_t> bytes_;
-  size_t base_;
-  size_t pos_ = 0;
 };
 
 }  // namespace
@@ -97,14 +61,14 @@ uint32_t ExtentWord(int twips) {
 }
 
 std::vector<uint8_t> WriteStateBlock(std::span<const uint8_t> movie, const PlayerProperties& p) {
-  std::vector<uint8_t> out;
-  out.reserve(movie.size() + 512);
-  PutU32(out, kStateMagic);
-  PutU32(out, static_cast<uint32_t>(movie.size()));
-  out.insert(out.end(), movie.begin(), movie.end());
-  PutU32(out, kPropertyBlockOpener);
-  PutU32(out, ExtentWord(6400));
-  PutU32(out, ExtentWord(4800));
+  ByteWriter out;
+  out.bytes.reserve(movie.size() + 512);
+  out.U32(kStateMagic);
+  out.U32(static_cast<uint32_t>(movie.size()));
+  out.Raw(movie);
+  out.U32(kPropertyBlockOpener);
+  out.U32(ExtentWord(6400));
+  out.U32(ExtentWord(4800));
   PutText(out, p.Movie);
   PutText(out, p.Src);
   PutText(out, p.WMode);
@@ -119,7 +83,7 @@ std::vector<uint8_t> WriteStateBlock(std::span<const uint8_t> movie, const Playe
   PutBool(out, p.EmbedMovie);
   PutText(out, p.BGColor);
   PutText(out, p.SWRemote);
-  return out;
+  return std::move(out.bytes);
 }
 
 StateBlock ReadStateBlock(std::span<const uint8_t> block, size_t base) {

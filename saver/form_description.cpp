@@ -1,12 +1,12 @@
 // Reads the stored window description at start-up.
 #include "saver/form_description.h"
 
-#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
 #include "movie/player_record.h"
+#include "movie/stored_bytes.h"
 #include "saver/component_list.h"
 
 namespace ws::saver {
@@ -30,56 +30,21 @@ Guid ParseGuid(const char* text) {
 
 namespace {
 
-class Reader {
+class Reader : public movie::ByteReader<FormError> {
  public:
-  explicit Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+  explicit Reader(std::span<const uint8_t> bytes)
+      : ByteReader(bytes, "stored window description") {}
 
-  size_t pos() const { return pos_; }
-  size_t size() const { return bytes_.size(); }
-  std::span<const uint8_t> bytes() const { return bytes_; }
-
-  [[noreturn]] void Fail(const std::string& what, size_t at) const {
-    throw FormError("stored window description: " + what + " at offset " + std::to_string(at));
-  }
-  void Need(size_t n, std::string_view what) const {
-    if (bytes_.size() - pos_ < n) {
-      Fail(std::string(what) + " runs past the end of the block (" + std::to_string(bytes_.size()) +
-               " bytes)",
-           pos_);
-    }
-  }
-  uint8_t U8(std::string_view what) {
-    Need(1, what);
-    return bytes_[pos_++];
-  }
-  uint16_t U16(std::string_view what) {
-    Need(2, what);
-    const auto v = static_cast<uint16_t>(bytes_[pos_] | (bytes_[pos_ + 1] << 8));
-    pos_ += 2;
-    return v;
-  }
-  uint32_t U32(std::string_view what) {
-    const uint32_t lo = U16(what);
-    return lo | (static_cast<uint32_t>(U16(what)) << 16);
-  }
-  int32_t I32(std::string_view what) { return static_cast<int32_t>(U32(what)); }
-  float F32(std::string_view what) { return std::bit_cast<float>(U32(what)); }
-  std::span<const uint8_t> Bytes(size_t n, std::string_view what) {
-    Need(n, what);
-    auto s = bytes_.subspan(pos_, n);
-    pos_ += n;
-    return s;
-  }
   // 16-bit length, the characters, a NUL.
   std::string Name16(std::string_view what) {
     const uint16_t n = U16(what);
     auto chars = Bytes(n, what);
-    const size_t nul_at = pos_;
+    const size_t nul_at = pos();
     if (U8(what) != 0) Fail(std::string(what) + " lacks its terminating NUL", nul_at);
     return std::string(chars.begin(), chars.end());
   }
   void Expect(uint8_t want, std::string_view what) {
-    const size_t at = pos_;
+    const size_t at = pos();
     const uint8_t got = U8(what);
     if (got != want) {
       char buf[64];
@@ -87,10 +52,6 @@ class Reader {
       Fail(std::string(what) + buf, at);
     }
   }
-
- private:
-  std::span<const uint8_t> bytes_;
-  size_t pos_ = 0;
 };
 
 void ReadWindowSettings(Reader& r, WindowSettings& w, size_t settings_end) {

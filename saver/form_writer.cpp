@@ -1,39 +1,19 @@
 // Builds the stored window description at build time.
-#include <bit>
-#include <cstring>
 
 #include "movie/player_record.h"
+#include "movie/stored_bytes.h"
 #include "saver/form_description.h"
 #include "saver/icon.h"
 
 namespace ws::saver {
 namespace {
 
-class Out {
+class Out : public movie::ByteWriter {
  public:
-  std::vector<uint8_t> bytes;
-
-  void U8(uint32_t v) { bytes.push_back(static_cast<uint8_t>(v)); }
-  void U16(uint32_t v) {
-    U8(v & 0xFF);
-    U8((v >> 8) & 0xFF);
-  }
-  void U32(uint32_t v) {
-    U16(v & 0xFFFF);
-    U16(v >> 16);
-  }
-  void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
-  void F32(float v) { U32(std::bit_cast<uint32_t>(v)); }
-  void Raw(std::span<const uint8_t> b) { bytes.insert(bytes.end(), b.begin(), b.end()); }
   void Name16(std::string_view s) {  // 16-bit length, the characters, a NUL
     U16(static_cast<uint32_t>(s.size()));
     for (char c : s) U8(static_cast<uint8_t>(c));
     U8(0);
-  }
-  size_t Size() const { return bytes.size(); }
-  void PatchU32(size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-      bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
   }
 };
 

@@ -1,7 +1,10 @@
 #include "saver/icon.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+
+#include "movie/stored_bytes.h"
 
 namespace ws::saver {
 namespace {
@@ -62,36 +65,27 @@ int WatchPixel(int n, int x, int y) {
   return kTransparent;
 }
 
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
-
 uint32_t ImageSize(int n) {
   const int color_row = ((n * 4 + 31) / 32) * 4;
   const int mask_row = ((n + 31) / 32) * 4;
   return static_cast<uint32_t>(40 + 16 * 4 + (color_row + mask_row) * n);
 }
 
-void PutImage(std::vector<uint8_t>& out, int n) {
+void PutImage(movie::ByteWriter& out, int n) {
   const int color_row = ((n * 4 + 31) / 32) * 4;
   const int mask_row = ((n + 31) / 32) * 4;
-  Put32(out, 40);                            // header size
-  Put32(out, static_cast<uint32_t>(n));      // width
-  Put32(out, static_cast<uint32_t>(2 * n));  // height: colour rows and mask rows
-  Put16(out, 1);                             // planes
-  Put16(out, 4);                             // bits per pixel
-  Put32(out, 0);                             // no compression
-  Put32(out, static_cast<uint32_t>((color_row + mask_row) * n));
-  Put32(out, 0);
-  Put32(out, 0);
-  Put32(out, 0);
-  Put32(out, 0);
-  for (const auto& c : kPalette) out.insert(out.end(), c.begin(), c.end());
+  out.U32(40);                            // header size
+  out.U32(static_cast<uint32_t>(n));      // width
+  out.U32(static_cast<uint32_t>(2 * n));  // height: colour rows and mask rows
+  out.U16(1);                             // planes
+  out.U16(4);                             // bits per pixel
+  out.U32(0);                             // no compression
+  out.U32(static_cast<uint32_t>((color_row + mask_row) * n));
+  out.U32(0);
+  out.U32(0);
+  out.U32(0);
+  out.U32(0);
+  for (const auto& c : kPalette) out.Raw(c);
   // Rows run bottom-up.
   for (int y = n - 1; y >= 0; --y) {
     std::vector<uint8_t> row(static_cast<size_t>(color_row), 0);
@@ -100,7 +94,7 @@ void PutImage(std::vector<uint8_t>& out, int n) {
       const auto nibble = static_cast<uint8_t>(c == kTransparent ? 0 : c);
       row[static_cast<size_t>(x / 2)] |= static_cast<uint8_t>(x % 2 == 0 ? nibble << 4 : nibble);
     }
-    out.insert(out.end(), row.begin(), row.end());
+    out.Raw(row);
   }
   for (int y = n - 1; y >= 0; --y) {
     std::vector<uint8_t> row(static_cast<size_t>(mask_row), 0);
@@ -109,7 +103,7 @@ void PutImage(std::vector<uint8_t>& out, int n) {
         row[static_cast<size_t>(x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
       }
     }
-    out.insert(out.end(), row.begin(), row.end());
+    out.Raw(row);
   }
 }
 
@@ -117,24 +111,24 @@ void PutImage(std::vector<uint8_t>& out, int n) {
 
 std::vector<uint8_t> MakeWatchIcon() {
   constexpr int kSizes[2] = {32, 16};
-  std::vector<uint8_t> out;
-  Put16(out, 0);  // reserved
-  Put16(out, 1);  // type: icon
-  Put16(out, 2);  // image count
+  movie::ByteWriter out;
+  out.U16(0);  // reserved
+  out.U16(1);  // type: icon
+  out.U16(2);  // image count
   uint32_t offset = 6 + 2 * 16;
   for (int n : kSizes) {
-    out.push_back(static_cast<uint8_t>(n));
-    out.push_back(static_cast<uint8_t>(n));
-    out.push_back(16);  // colours
-    out.push_back(0);
-    Put16(out, 1);  // planes
-    Put16(out, 4);  // bits per pixel
-    Put32(out, ImageSize(n));
-    Put32(out, offset);
+    out.U8(static_cast<uint8_t>(n));
+    out.U8(static_cast<uint8_t>(n));
+    out.U8(16);  // colours
+    out.U8(0);
+    out.U16(1);  // planes
+    out.U16(4);  // bits per pixel
+    out.U32(ImageSize(n));
+    out.U32(offset);
     offset += ImageSize(n);
   }
   for (int n : kSizes) PutImage(out, n);
-  return out;
+  return std::move(out.bytes);
 }
 
 }  // namespace ws::saver
