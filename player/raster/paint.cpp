@@ -7,6 +7,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <xmmintrin.h>
 #endif
 
 #include "player/raster/geometry.h"
@@ -181,10 +182,92 @@ void Paint::SetupSolid(RGBA color, const ColorTransform& cx) {
   opaque_ = (color_ >> 24) == 255;
 }
 
+std::shared_ptr<ScaledImageCache::Entry> ScaledImageCache::Find(
+    const std::shared_ptr<const Bitmap>& source, double a, double d, double phase_x,
+    double phase_y) {
+  ++clock_;
+  for (const auto& e : entries_) {
+    if (e->a == a && e->d == d && e->phase_x == phase_x && e->phase_y == phase_y &&
+        e->source.lock() == source) {
+      e->used = clock_;
+      return e;
+    }
+  }
+  // Forget images that are gone, then the oldest sighting if the table is full.
+  std::erase_if(entries_, [this](const std::shared_ptr<Entry>& e) {
+    if (!e->source.expired()) return false;
+    total_ -= e->pixels.size();
+    return true;
+  });
+  if (entries_.size() >= kMaxEntries) {
+    auto oldest = std::min_element(entries_.begin(), entries_.end(),
+                                   [](const auto& x, const auto& y) { return x->used < y->used; });
+    total_ -= (*oldest)->pixels.size();
+    entries_.erase(oldest);
+  }
+  auto e = std::make_shared<Entry>();
+  e->source = source;
+  e->a = a, e->d = d, e->phase_x = phase_x, e->phase_y = phase_y;
+  e->used = clock_;
+  entries_.push_back(e);
+  return e;
+}
+
+void ScaledImageCache::Reserve(size_t pixels) {
+  while (total_ + pixels > kBudgetPixels) {
+    std::shared_ptr<Entry>* oldest = nullptr;
+    for (auto& e : entries_)
+      if (!e->pixels.empty() && (oldest == nullptr || e->used < (*oldest)->used)) oldest = &e;
+    if (oldest == nullptr) return;
+    total_ -= (*oldest)->pixels.size();
+    // Entries in use by a paint keep their pixels alive through the paint's own reference.
+    auto fresh = std::make_shared<Entry>();
+    fresh->source = (*oldest)->source;
+    fresh->a = (*oldest)->a, fresh->d = (*oldest)->d;
+    fresh->phase_x = (*oldest)->phase_x, fresh->phase_y = (*oldest)->phase_y;
+    fresh->used = (*oldest)->used;
+    *oldest = fresh;
+  }
+}
+
+void Paint::UseCache(ScaledImageCache& cache, const std::shared_ptr<const Bitmap>& source,
+                     const Matrix& m) {
+  const double ox = std::floor(m.tx), oy = std::floor(m.ty);
+  if (!(std::fabs(ox) < 1e6 && std::fabs(oy) < 1e6)) return;
+  const double phase_x = m.tx - ox, phase_y = m.ty - oy;
+  std::shared_ptr<ScaledImageCache::Entry> e = cache.Find(source, m.a, m.d, phase_x, phase_y);
+  origin_x_ = static_cast<int>(ox);
+  origin_y_ = static_cast<int>(oy);
+  if (e->pixels.empty()) {
+    if (!e->seen) {
+      e->seen = true;
+      return;
+    }
+    // The image's footprint, from its whole-pixel origin.
+    const double w = m.a * bitmap_->width, h = m.d * bitmap_->height;
+    const double xa = std::floor(phase_x + std::min(0.0, w)), xb = std::ceil(phase_x + std::max(0.0, w));
+    const double ya = std::floor(phase_y + std::min(0.0, h)), yb = std::ceil(phase_y + std::max(0.0, h));
+    const double area = (xb - xa) * (yb - ya);
+    if (!(area > 0 && area <= static_cast<double>(ScaledImageCache::kBudgetPixels) / 4)) return;
+    cache.Reserve(static_cast<size_t>(area));
+    e->x0 = static_cast<int>(xa);
+    e->y0 = static_cast<int>(ya);
+    e->width = static_cast<int>(xb - xa);
+    e->height = static_cast<int>(yb - ya);
+    e->pixels.resize(static_cast<size_t>(e->width) * e->height);
+    for (int r = 0; r < e->height; ++r)
+      SampleBitmap(origin_x_ + e->x0, origin_y_ + e->y0 + r, e->width,
+                   e->pixels.data() + static_cast<size_t>(r) * e->width);
+    cache.Account(e->pixels.size());
+  }
+  cached_ = e;
+}
+
 void Paint::Setup(const FillStyle& fill, const Matrix& to_pixels, const ColorTransform& cx,
-                  const RGBA* solid, bool smooth_allowed) {
+                  const RGBA* solid, bool smooth_allowed, ScaledImageCache* cache) {
   kind_ = Kind::None;
   opaque_ = false;
+  cached_.reset();
   if (solid != nullptr) return SetupSolid(*solid, cx);
   switch (fill.kind) {
     case FillKind::Solid:
@@ -241,6 +324,9 @@ void Paint::Setup(const FillStyle& fill, const Matrix& to_pixels, const ColorTra
         }
         opaque_ = scanned_opaque_;
       }
+      const Matrix placement = Matrix::Concat(to_pixels, fill.matrix);
+      if (cache != nullptr && smooth_ && !repeat_ && placement.b == 0 && placement.c == 0)
+        UseCache(*cache, fill.bitmap, placement);
       return;
     }
   }
@@ -274,7 +360,35 @@ void Paint::FetchGradient(int x, int y, int n, uint32_t* out) const {
     }
   } else {
     constexpr double kRadial = 255.0 / 16384.0;
-    for (int i = 0; i < n; ++i, gx += inv_.a, gy += inv_.b) {
+    int i = 0;
+#if defined(__SSE2__)
+    // Four samples at a time in single precision, when the numbers fit it comfortably.
+    const double reach = std::fabs(gx) + std::fabs(gy) + (std::fabs(inv_.a) + std::fabs(inv_.b)) * n;
+    if (reach < 1e30) {
+      const __m128 step = _mm_set_ps(3, 2, 1, 0);
+      const __m128 ax = _mm_set1_ps(static_cast<float>(inv_.a));
+      const __m128 bx = _mm_set1_ps(static_cast<float>(inv_.b));
+      const __m128 x0 = _mm_set1_ps(static_cast<float>(gx)), y0 = _mm_set1_ps(static_cast<float>(gy));
+      const __m128 scale = _mm_set1_ps(static_cast<float>(kRadial));
+      const __m128 top = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
+      alignas(16) int32_t idx[4];
+      for (; i + 4 <= n; i += 4) {
+        const __m128 k = _mm_add_ps(_mm_set1_ps(static_cast<float>(i)), step);
+        const __m128 px = _mm_add_ps(x0, _mm_mul_ps(ax, k));
+        const __m128 py = _mm_add_ps(y0, _mm_mul_ps(bx, k));
+        const __m128 r = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(px, px), _mm_mul_ps(py, py)));
+        const __m128 t = _mm_min_ps(_mm_mul_ps(r, scale), top);  // NaN becomes 255
+        _mm_store_si128(reinterpret_cast<__m128i*>(idx), _mm_cvttps_epi32(_mm_add_ps(t, half)));
+        out[i] = lut_[idx[0]];
+        out[i + 1] = lut_[idx[1]];
+        out[i + 2] = lut_[idx[2]];
+        out[i + 3] = lut_[idx[3]];
+      }
+      gx += inv_.a * i;
+      gy += inv_.b * i;
+    }
+#endif
+    for (; i < n; ++i, gx += inv_.a, gy += inv_.b) {
       const double t = std::sqrt(gx * gx + gy * gy) * kRadial;
       const int idx = t >= 255 || !(t >= 0) ? 255 : static_cast<int>(t + 0.5);
       out[i] = lut_[idx];
@@ -283,6 +397,27 @@ void Paint::FetchGradient(int x, int y, int n, uint32_t* out) const {
 }
 
 void Paint::FetchBitmap(int x, int y, int n, uint32_t* out) const {
+  const ScaledImageCache::Entry* e = cached_.get();
+  const int row = e != nullptr ? y - origin_y_ - e->y0 : -1;
+  if (e != nullptr && row >= 0 && row < e->height) {
+    const int c0 = origin_x_ + e->x0, c1 = c0 + e->width;
+    const int a = std::max(x, c0), b = std::min(x + n, c1);
+    if (a < b) {
+      if (x < a) SampleBitmap(x, y, a - x, out);
+      std::memcpy(out + (a - x), e->pixels.data() + static_cast<size_t>(row) * e->width + (a - c0),
+                  static_cast<size_t>(b - a) * sizeof(uint32_t));
+      if (b < x + n) SampleBitmap(b, y, x + n - b, out + (b - x));
+    } else {
+      SampleBitmap(x, y, n, out);
+    }
+  } else {
+    SampleBitmap(x, y, n, out);
+  }
+  if (!cx_identity_)
+    for (int i = 0; i < n; ++i) out[i] = TransformPixel(out[i], cx_);
+}
+
+void Paint::SampleBitmap(int x, int y, int n, uint32_t* out) const {
   const int w = bitmap_->width, h = bitmap_->height;
   const uint32_t* px = bitmap_->pixels.data();
   const double cxp = x + 0.5, cyp = y + 0.5;
@@ -374,8 +509,6 @@ void Paint::FetchBitmap(int x, int y, int n, uint32_t* out) const {
       }
     }
   }
-  if (!cx_identity_)
-    for (int i = 0; i < n; ++i) out[i] = TransformPixel(out[i], cx_);
 }
 
 namespace {
@@ -418,6 +551,11 @@ inline __m128i LoadMask4(const uint8_t* m) {
 }  // namespace
 
 void FillPixels(uint32_t* dst, int n, uint32_t color) {
+  if (n <= 0) return;
+  if ((color & 0xFF) * 0x01010101u == color) {  // white, black, transparent: one byte
+    std::memset(dst, static_cast<int>(color & 0xFF), static_cast<size_t>(n) * sizeof(uint32_t));
+    return;
+  }
   int i = 0;
 #if defined(__SSE2__)
   const __m128i c = _mm_set1_epi32(static_cast<int32_t>(color));
@@ -458,9 +596,12 @@ void CompositeRow(uint32_t* dst, const uint32_t* src, uint32_t solid, int n, int
     const __m128i opaque = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
     for (; i + 4 <= n; i += 4) {
       const __m128i sv = Load4(src + i);
-      // Opaque runs are copied; anything else blends.
-      if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sv, opaque), opaque)) == 0xFFFF) {
+      // Opaque runs are copied, transparent ones skipped; anything else blends.
+      const __m128i alpha = _mm_and_si128(sv, opaque);
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, opaque)) == 0xFFFF) {
         Store4(dst + i, sv);
+      } else if (_mm_movemask_epi8(_mm_cmpeq_epi32(sv, _mm_setzero_si128())) == 0xFFFF) {
+        continue;
       } else {
         Store4(dst + i, Over4(sv, Load4(dst + i)));
       }

@@ -13,6 +13,37 @@ namespace ws::player::raster {
 // Premultiplies a straight-alpha colour.
 uint32_t Premultiply(RGBA c);
 
+// Images resampled once for a scale and sub-pixel position that keeps coming back. A
+// bitmap drawn again at the same scale, moved by whole pixels only (a photo that stays put
+// from frame to frame), then copies rows instead of filtering again. An image is resampled
+// only when the same placement is seen a second time, so a picture that is zoomed frame by
+// frame never pays for it.
+class ScaledImageCache {
+ public:
+  struct Entry {
+    std::weak_ptr<const Bitmap> source;
+    double a = 0, d = 0, phase_x = 0, phase_y = 0;  // the key
+    bool seen = false;
+    int x0 = 0, y0 = 0, width = 0, height = 0;  // pixels, from the whole-pixel origin
+    std::vector<uint32_t> pixels;               // empty until resampled
+    uint64_t used = 0;
+  };
+  static constexpr size_t kBudgetPixels = size_t{24} << 20;  // 96 MB
+  static constexpr size_t kMaxEntries = 64;
+
+  // The entry for this image and placement, created on first sight.
+  std::shared_ptr<Entry> Find(const std::shared_ptr<const Bitmap>& source, double a, double d,
+                              double phase_x, double phase_y);
+  // Makes room for `pixels` more, dropping the least recently used images.
+  void Reserve(size_t pixels);
+  void Account(size_t pixels) { total_ += pixels; }
+
+ private:
+  std::vector<std::shared_ptr<Entry>> entries_;
+  size_t total_ = 0;
+  uint64_t clock_ = 0;
+};
+
 class Paint {
  public:
   enum class Kind : uint8_t { None, Solid, Linear, Radial, Bitmap };
@@ -21,8 +52,9 @@ class Paint {
   // that colour instead. smooth_allowed: bilinear bitmap sampling when the fill asks for it.
   // Afterwards kind() is None when the fill can show nothing (no image, no stops, a singular
   // matrix).
+  // `cache`, when set, keeps resampled images between draws.
   void Setup(const FillStyle& fill, const Matrix& to_pixels, const ColorTransform& cx,
-             const RGBA* solid, bool smooth_allowed);
+             const RGBA* solid, bool smooth_allowed, ScaledImageCache* cache = nullptr);
   void SetupSolid(RGBA color, const ColorTransform& cx);
 
   Kind kind() const { return kind_; }
@@ -36,6 +68,9 @@ class Paint {
  private:
   void FetchGradient(int x, int y, int n, uint32_t* out) const;
   void FetchBitmap(int x, int y, int n, uint32_t* out) const;
+  void SampleBitmap(int x, int y, int n, uint32_t* out) const;
+  void UseCache(ScaledImageCache& cache, const std::shared_ptr<const Bitmap>& source,
+                const Matrix& to_image_placement);
 
   Kind kind_ = Kind::None;
   uint32_t color_ = 0;
@@ -49,6 +84,8 @@ class Paint {
   mutable std::vector<uint32_t> columns_;  // scratch: image rows blended per column
   std::weak_ptr<const Bitmap> scanned_;  // the last image checked for transparency
   bool scanned_opaque_ = false;
+  std::shared_ptr<const ScaledImageCache::Entry> cached_;  // resampled rows, or null
+  int origin_x_ = 0, origin_y_ = 0;  // whole-pixel origin of the cached image
 };
 
 // Sets n pixels to one colour.

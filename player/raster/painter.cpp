@@ -69,7 +69,7 @@ class RasterPainter final : public Painter {
       const FillStyle& style = shape.fills[f - 1];
       if (slots_used_ >= paints_.size()) paints_.emplace_back();
       Paint& p = paints_[slots_used_];
-      p.Setup(style, to_pixels_, cx, solid, quality_ == Quality::High);
+      p.Setup(style, to_pixels_, cx, solid, quality_ == Quality::High, &images_);
       if (p.kind() == Paint::Kind::Solid) {
         int shared = -1;
         for (size_t s = 0; s < slots_used_; ++s)
@@ -231,6 +231,7 @@ class RasterPainter final : public Painter {
   IntRect clip_;
   Matrix to_pixels_;
   raster::Rasterizer rast_;
+  raster::ScaledImageCache images_;
   std::vector<Paint> paints_;
   size_t slots_used_ = 0;
   std::vector<int> slot_of_fill_;

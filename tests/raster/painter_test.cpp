@@ -180,6 +180,77 @@ TEST(Lines, HairlinesStayAtLeastOnePixelWide) {
   }
 }
 
+// ---- Images resampled once and reused ---------------------------------------------------
+
+Shape PhotoRect(std::shared_ptr<const Bitmap> bmp) {
+  Shape s;
+  s.fills = {BitmapFill(std::move(bmp), Matrix::Scale(20, 20), false, true)};
+  AddRect(s, 0, 0, 20.0 * 30, 20.0 * 26, 1);
+  return s;
+}
+
+TEST(ImageCache, RepeatedPlacementsDrawAsAFreshPainterDoes) {
+  // One long-lived painter draws each placement three times (the image is resampled on the
+  // second sight and copied on the third); a fresh painter filters directly.
+  const auto bmp = TestBitmap(30, 26, true);
+  const Shape photo = PhotoRect(bmp);
+  const Matrix base = Matrix::Scale(1.5 / 20, 1.5 / 20);
+  const std::vector<Matrix> placements = {
+      Then(Matrix::Translate(3.25, 2.5), base),
+      Then(Matrix::Translate(7.25, -4.5), base),   // whole pixels away: the same samples
+      Then(Matrix::Translate(-20.25, 30.5), base),  // partly outside the target
+      Then(Matrix::Translate(3.75, 2.5), base),    // another sub-pixel phase
+      Then(Matrix::Translate(3.25, 2.5), Matrix::Scale(1.25 / 20, 1.5 / 20)),  // another scale
+      Then(Matrix::Translate(50.25, 40.5), Matrix::Scale(-1.5 / 20, -1.5 / 20)),  // mirrored
+  };
+  auto kept = MakePainter(Quality::High);
+  for (size_t i = 0; i < placements.size(); ++i) {
+    Image last;
+    for (int k = 0; k < 3; ++k) last = Render(*kept, {Make(photo, placements[i])}, 48, 48);
+    auto fresh = MakePainter(Quality::High);
+    const Image direct = Render(*fresh, {Make(photo, placements[i])}, 48, 48);
+    int worst = 0;
+    for (size_t p = 0; p < last.pixels.size(); ++p)
+      worst = std::max(worst, MaxChannelDiff(last.pixels[p], direct.pixels[p]));
+    EXPECT_LE(worst, 1) << "placement " << i;
+  }
+}
+
+TEST(ImageCache, AnImageReplacedAtTheSamePlacementShowsTheNewPixels) {
+  auto kept = MakePainter(Quality::High);
+  const Matrix m = Then(Matrix::Translate(2.5, 2.5), Matrix::Scale(1.5 / 20, 1.5 / 20));
+  for (uint32_t colour : {0xFF204080u, 0xFFC08020u, 0xFF10F010u}) {
+    auto bmp = std::make_shared<Bitmap>();
+    bmp->width = 30;
+    bmp->height = 26;
+    bmp->pixels.assign(30 * 26, colour);
+    const Shape photo = PhotoRect(bmp);
+    Image img;
+    for (int k = 0; k < 3; ++k) img = Render(*kept, {Make(photo, m)}, 48, 48);
+    EXPECT_EQ(img.at(20, 20), colour);
+  }
+}
+
+TEST(ImageCache, ColourTransformAppliesToCachedRows) {
+  const auto bmp = TestBitmap(30, 26, true);
+  const Shape photo = PhotoRect(bmp);
+  const Matrix m = Then(Matrix::Translate(1.5, 1.5), Matrix::Scale(1.5 / 20, 1.5 / 20));
+  ColorTransform dim;
+  dim.rm = dim.gm = dim.bm = 0.5f;
+  auto kept = MakePainter(Quality::High);
+  for (int k = 0; k < 3; ++k) Render(*kept, {Make(photo, m)}, 48, 48);
+  Draw d = Make(photo, m);
+  d.cx = dim;
+  const Image cached = Render(*kept, {d}, 48, 48);
+  auto fresh = MakePainter(Quality::High);
+  const Image direct = Render(*fresh, {d}, 48, 48);
+  int worst = 0;
+  for (size_t p = 0; p < cached.pixels.size(); ++p)
+    worst = std::max(worst, MaxChannelDiff(cached.pixels[p], direct.pixels[p]));
+  EXPECT_LE(worst, 1);
+  EXPECT_NE(cached.at(20, 20), Render(*fresh, {Make(photo, m)}, 48, 48).at(20, 20));
+}
+
 // ---- Clip --------------------------------------------------------------------------------
 
 TEST(Clip, PixelsOutsideTheClipAreUntouched) {
