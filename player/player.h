@@ -41,6 +41,8 @@ struct Settings {
 // One node of the display tree, for tests and tools.
 struct InstanceInfo {
   std::string path;  // host form: "Tarnvik/date"; "" for the main timeline
+                     // (an instance without a name is written "#depth": "Tarnvik/#16";
+                     // every path argument below accepts that form too)
   std::string name;  // instance name ("" when none)
   int depth = 0;
   uint16_t character = 0;
@@ -73,7 +75,10 @@ class Player {
   // The view in pixels; the movie is laid into it by the scale mode.
   virtual void SetViewSize(int width_px, int height_px) = 0;
 
-  // One frame interval: every playing timeline moves on one frame, scripts run.
+  // One frame interval: every playing timeline moves on one frame, scripts run. Parents move
+  // before their children, children in depth order; a clip created during the tick first
+  // moves on the next one. The frame scripts run after all timelines have moved, parents'
+  // before those of the sprites their frames created.
   virtual void Tick() = 0;
 
   // The host's go-to: the clip at `path` ("Tarnvik/date", "" = main timeline) goes to frame
