@@ -42,6 +42,11 @@ void RunRedrawBench(int width, int height, const DrawFrame& draw_frame, std::ost
 
   auto ours = MakePainter(Quality::High);
   const double ours_ms = MedianMs(options, [&] { draw_frame(*ours, fb); });
+  // A painter's first frame, before anything it keeps between frames exists.
+  const double cold_ms = MedianMs(options, [&] {
+    auto fresh = MakePainter(Quality::High);
+    draw_frame(*fresh, fb);
+  });
   auto cairo = MakeCairoPainter(Quality::High);
   const double cairo_ms = MedianMs(options, [&] { draw_frame(*cairo, fb); });
   volatile uint32_t sink = 0;
@@ -52,6 +57,7 @@ void RunRedrawBench(int width, int height, const DrawFrame& draw_frame, std::ost
   });
 
   out << "redraw_ms_" << size << " " << ours_ms << "\n";
+  out << "redraw_first_frame_ms_" << size << " " << cold_ms << "\n";
   out << "redraw_cairo_ms_" << size << " " << cairo_ms << "\n";
   out << "redraw_speedup_vs_cairo_" << size << " " << cairo_ms / ours_ms << "\n";
   out << "memset_ms_" << size << " " << memset_ms << "\n";

@@ -19,8 +19,13 @@ struct RedrawBenchOptions {
 
 // Times are the median processor time of the calling thread, in milliseconds.
 // Prints, one "KEY VALUE" per line, for a w x h frame:
-//   redraw_ms_WxH, redraw_cairo_ms_WxH, redraw_speedup_vs_cairo_WxH,
-//   memset_ms_WxH, redraw_vs_memset_WxH
+//   redraw_ms_WxH                  our painter, full redraw, steady state
+//   redraw_first_frame_ms_WxH      the same frame from a fresh painter (no resampled images
+//                                  kept yet)
+//   redraw_cairo_ms_WxH            the Cairo reference painter on the same draw calls
+//   redraw_speedup_vs_cairo_WxH    redraw_cairo_ms / redraw_ms
+//   memset_ms_WxH                  a memset of the same buffer: the floor
+//   redraw_vs_memset_WxH           redraw_ms / memset_ms
 void RunRedrawBench(int width, int height, const DrawFrame& draw_frame, std::ostream& out,
                     const RedrawBenchOptions& options = {});
 
