@@ -101,6 +101,11 @@ std::vector<ValueCase> ValueCases() {
       {"set target", S().With(0x8B, Script::Cstr("clip")).Push("").Push("11").Op(kGetProperty).With(0x8B, Script::Cstr("")), "/clip"},
       {"set target by value", S().Push("clip").Op(kSetTarget2).Push("").Push("13").Op(kGetProperty), "clip"},
       {"unknown action skipped by length", S().With(0xC7, {1, 2, 3}).Push("ok"), "ok"},
+      {"wait for a frame that exists", S().Push("a").With(0x8A, {2, 0, 2}).Push("b").Op(kStringAdd), "ab"},
+      {"wait for a missing frame skips", S().Push("a").With(0x8A, {98, 0, 2}).Push("b").Op(kStringAdd), "a"},
+      {"wait for a label", S().Push("a").Push("sub").With(0x8D, {2}).Push("b").Op(kStringAdd), "ab"},
+      {"random below one is zero", S().Push("1").Op(0x30), "0"},
+      {"random stays below its bound", S().Push("3").Op(0x30).Push("3").Op(kLess), "1"},
   };
 }
 
@@ -221,6 +226,24 @@ TEST(Actions, GetUrlRaisesOnlyCommands) {
   auto r = Load(Stage(s.Done()));
   EXPECT_EQ(r->commands, (std::vector<std::pair<std::string, std::string>>{
                              {"fullscreen", "true"}, {"Quit", ""}, {"x", "args"}}));
+}
+
+TEST(Actions, CloneAndRemoveSprite) {
+  Script s;
+  s.Push("clip").Push("copy").Push("1").Op(0x24);                 // clone "clip" as "copy"
+  s.Push("copy").Push("0").Push("50").Op(kSetProperty);          // move only the copy
+  s.Push("clip").Op(0x25);                                        // not script-made: stays
+  auto r = Load(Stage(s.Done()));
+  Player& p = *r->player;
+  const auto copy = p.Find("copy");
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->character, p.Find("clip")->character);
+  EXPECT_EQ(copy->current_frame, 1);
+  EXPECT_EQ(copy->matrix.tx, 1000);
+  EXPECT_EQ(p.Find("clip")->matrix.tx, 200);
+  EXPECT_TRUE(p.Find("clip"));
+  auto r2 = Load(Stage(Script(s).Push("copy").Op(0x25).Done()));
+  EXPECT_FALSE(r2->player->Find("copy"));
 }
 
 TEST(Actions, RotationKeepsScale) {

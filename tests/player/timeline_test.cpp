@@ -208,6 +208,40 @@ TEST(Timeline, NewSpritesWaitForTheNextTick) {
   EXPECT_EQ(p.Find("kid")->current_frame, 2);
 }
 
+TEST(Timeline, ParentsMoveBeforeTheirChildren) {
+  // Parent (2 frames) places a child in frame 1 and removes it in frame 2; the child's frames
+  // each send their number. When the parent moves first, the removed child never reaches its
+  // frame 2.
+  Bytes child = U16Bytes(2);
+  const Bytes three = U16Bytes(3);
+  child.insert(child.end(), three.begin(), three.end());
+  for (int k = 1; k <= 3; ++k) {
+    MovieBytes::AppendTag(child, kDoAction, Command("c" + std::to_string(k)));
+    MovieBytes::AppendTag(child, 1, {});
+  }
+  MovieBytes::AppendTag(child, 0, {});
+  Bytes parent = U16Bytes(3);
+  const Bytes two = U16Bytes(2);
+  parent.insert(parent.end(), two.begin(), two.end());
+  MovieBytes::AppendTag(parent, kPlaceObject2, PlaceObject2({.depth = 1, .character = 2, .name = "child"}));
+  MovieBytes::AppendTag(parent, 1, {});
+  MovieBytes::AppendTag(parent, kRemoveObject2, RemoveObject2(1));
+  MovieBytes::AppendTag(parent, kDoAction, Command("p2"));
+  MovieBytes::AppendTag(parent, 1, {});
+  MovieBytes::AppendTag(parent, 0, {});
+  MovieBytes m(1);
+  m.Tag(39, child).Tag(39, parent);
+  m.Tag(kPlaceObject2, PlaceObject2({.depth = 1, .character = 3, .name = "parent"})).ShowFrame().End();
+  auto r = Load(m.Build());
+  EXPECT_EQ(r->CommandNames(), std::vector<std::string>{"c1"});
+  r->commands.clear();
+  r->player->Tick();
+  EXPECT_EQ(r->CommandNames(), std::vector<std::string>{"p2"});
+  r->commands.clear();
+  r->player->Tick();  // the parent loops: a new child starts at its frame 1
+  EXPECT_EQ(r->CommandNames(), std::vector<std::string>{"c1"});
+}
+
 TEST(Timeline, FrameScriptSeesTheFramesPlacements) {
   // Frame 1 places a clip and its script hides it at once.
   MovieBytes m(1);
