@@ -17,10 +17,14 @@ namespace cm = ws::clockmovie;
 
 photos::Watch PhotoOf(cm::Watch w) {
   switch (w) {
-    case cm::Watch::kQuenby: return photos::Watch::Quenby;
-    case cm::Watch::kMilrose: return photos::Watch::Milrose;
-    case cm::Watch::kTarnvik: return photos::Watch::Tarnvik;
-    case cm::Watch::kVeloria: return photos::Watch::Veloria;
+    case cm::Watch::kQuenby:
+      return photos::Watch::Quenby;
+    case cm::Watch::kMilrose:
+      return photos::Watch::Milrose;
+    case cm::Watch::kTarnvik:
+      return photos::Watch::Tarnvik;
+    case cm::Watch::kVeloria:
+      return photos::Watch::Veloria;
   }
   return photos::Watch::Quenby;
 }

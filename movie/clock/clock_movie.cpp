@@ -28,8 +28,8 @@ enum class Hand { kHour, kMinute, kSeconds };
 struct HandTable {
   Watch watch;
   Hand hand;
-  uint16_t frames;          // 60 or 1,440
-  uint16_t scripted;        // frames 1..scripted carry the rotation script
+  uint16_t frames;    // 60 or 1,440
+  uint16_t scripted;  // frames 1..scripted carry the rotation script
   HandSpec look;
 };
 
@@ -40,30 +40,75 @@ Rgba Hex(uint32_t rgb) {
 
 const std::vector<HandTable>& Hands() {
   static const std::vector<HandTable> kHands = {
-      {Watch::kQuenby, Hand::kHour, 1440, 121,
+      {Watch::kQuenby,
+       Hand::kHour,
+       1440,
+       121,
        {"Quenby hour", 32, 79.2, 16, HandLook::kPlain, {Hex(0x8f6f3a)}}},
-      {Watch::kQuenby, Hand::kMinute, 60, 60,
-       {"Quenby minute", 20, 120, 10, HandLook::kGradientTail,
+      {Watch::kQuenby,
+       Hand::kMinute,
+       60,
+       60,
+       {"Quenby minute",
+        20,
+        120,
+        10,
+        HandLook::kGradientTail,
         {Hex(0xa27d42), Hex(0xacacac), Hex(0x9b7028)}}},
-      {Watch::kQuenby, Hand::kSeconds, 60, 60,
+      {Watch::kQuenby,
+       Hand::kSeconds,
+       60,
+       60,
        {"Quenby seconds", 14.4, 36, 7.2, HandLook::kPlain, {Hex(0xa27d42)}}},
-      {Watch::kMilrose, Hand::kHour, 1440, 121,
+      {Watch::kMilrose,
+       Hand::kHour,
+       1440,
+       121,
        {"Milrose hour", 43.2, 100, 40, HandLook::kFaceted, {Hex(0xcba551), Hex(0x68522d)}}},
-      {Watch::kMilrose, Hand::kMinute, 60, 60,
+      {Watch::kMilrose,
+       Hand::kMinute,
+       60,
+       60,
        {"Milrose minute", 40, 150, 40, HandLook::kFaceted, {Hex(0xcba551), Hex(0x68522d)}}},
-      {Watch::kTarnvik, Hand::kHour, 1440, 121,
-       {"Tarnvik hour", 28.9, 120, 10.5, HandLook::kFacetedTail,
+      {Watch::kTarnvik,
+       Hand::kHour,
+       1440,
+       121,
+       {"Tarnvik hour",
+        28.9,
+        120,
+        10.5,
+        HandLook::kFacetedTail,
         {Hex(0xe1e2d3), Hex(0x9c9c9c), Hex(0x7c7c7c)}}},
-      {Watch::kTarnvik, Hand::kMinute, 60, 60,
-       {"Tarnvik minute", 30.7, 153.6, 15.4, HandLook::kFacetedTail,
+      {Watch::kTarnvik,
+       Hand::kMinute,
+       60,
+       60,
+       {"Tarnvik minute",
+        30.7,
+        153.6,
+        15.4,
+        HandLook::kFacetedTail,
         {Hex(0xe1e2d3), Hex(0xb7b4b5), Hex(0x858585)}}},
-      {Watch::kTarnvik, Hand::kSeconds, 60, 60,
+      {Watch::kTarnvik,
+       Hand::kSeconds,
+       60,
+       60,
        {"Tarnvik seconds", 20, 170, 60.5, HandLook::kPlain, {Hex(0xcccccc)}}},
-      {Watch::kVeloria, Hand::kHour, 1440, 121,
+      {Watch::kVeloria,
+       Hand::kHour,
+       1440,
+       121,
        {"Veloria hour", 20, 120, 10, HandLook::kLumeInset, {Hex(0x000000), Hex(0xccffcc)}}},
-      {Watch::kVeloria, Hand::kMinute, 60, 60,
+      {Watch::kVeloria,
+       Hand::kMinute,
+       60,
+       60,
        {"Veloria minute", 20, 170, 10, HandLook::kLumeInset, {Hex(0x000000), Hex(0xccffcc)}}},
-      {Watch::kVeloria, Hand::kSeconds, 60, 60,
+      {Watch::kVeloria,
+       Hand::kSeconds,
+       60,
+       60,
        {"Veloria seconds", 20, 171, 68, HandLook::kOutline, {Hex(0x000000)}}},
   };
   return kHands;
@@ -90,30 +135,44 @@ struct WatchChild {
 struct WatchTable {
   Watch watch;
   uint16_t main_depth;
-  int32_t x, y;       // on the main timeline, at scale 0.5
-  int32_t dial[4];    // a, b, c, d in 16.16
+  int32_t x, y;     // on the main timeline, at scale 0.5
+  int32_t dial[4];  // a, b, c, d in 16.16
   std::vector<WatchChild> children;
   uint16_t cover_depth;
-  bool vignette;      // at depth cover_depth - 1
+  bool vignette;  // at depth cover_depth - 1
 };
 
 const std::vector<WatchTable>& Watches() {
   static const std::vector<WatchTable> kWatches = {
-      {Watch::kQuenby, 1, 7415, 3510, {28782, 25024, -30257, 33397},
+      {Watch::kQuenby,
+       1,
+       7415,
+       3510,
+       {28782, 25024, -30257, 33397},
        {{2, "heure shadow", Hand::kHour, 4474, 5188, Shade(0, 102)},
         {4, "minute shadow", Hand::kMinute, 4474, 5188, Shade(0, 51)},
         {6, "seconde shadow", Hand::kSeconds, 3615, 6095, Shade(0, 102)},
         {8, "heure", Hand::kHour, 4438, 5152, std::nullopt},
         {10, "minute", Hand::kMinute, 4402, 5116, std::nullopt},
         {12, "seconde", Hand::kSeconds, 3584, 6064, std::nullopt}},
-       14, false},
-      {Watch::kMilrose, 16, 215, 281, {22115, 8910, -9238, 27636},
+       14,
+       false},
+      {Watch::kMilrose,
+       16,
+       215,
+       281,
+       {22115, 8910, -9238, 27636},
        {{2, "minute shadow", Hand::kMinute, 3310, 5600, Shade(0, 51)},
         {4, "heure shadow", Hand::kHour, 3310, 5600, Shade(0, 102)},
         {6, "heure", Hand::kHour, 3283, 5600, std::nullopt},
         {8, "minute", Hand::kMinute, 3256, 5600, std::nullopt}},
-       10, false},
-      {Watch::kTarnvik, 27, 7415, 310, {47761, -6709, -6920, 50365},
+       10,
+       false},
+      {Watch::kTarnvik,
+       27,
+       7415,
+       310,
+       {47761, -6709, -6920, 50365},
        {{2, "date", std::nullopt, 6148, 4796, Shade(124, 256)},
         {4, "seconde shadow", Hand::kSeconds, 4084, 4994, Shade(0, 26)},
         {6, "minute shadow", Hand::kMinute, 4084, 4994, Shade(0, 51)},
@@ -121,15 +180,21 @@ const std::vector<WatchTable>& Watches() {
         {10, "heure", Hand::kHour, 4000, 4926, std::nullopt},
         {12, "minute", Hand::kMinute, 3953, 4888, std::nullopt},
         {14, "seconde", Hand::kSeconds, 3898, 4843, std::nullopt}},
-       16, false},
-      {Watch::kVeloria, 44, 215, 3510, {35405, 26529, -29518, 60455},
+       16,
+       false},
+      {Watch::kVeloria,
+       44,
+       215,
+       3510,
+       {35405, 26529, -29518, 60455},
        {{2, "seconde shadow", Hand::kSeconds, 3789, 5434, Shade(51, 26)},
         {4, "heure shadow", Hand::kHour, 3789, 5434, Shade(51, 77)},
         {6, "minute shadow", Hand::kMinute, 3789, 5434, Shade(51, 51)},
         {8, "heure", Hand::kHour, 3704, 5391, std::nullopt},
         {10, "minute", Hand::kMinute, 3623, 5351, std::nullopt},
         {12, "seconde", Hand::kSeconds, 3495, 5288, std::nullopt}},
-       15, true},
+       15,
+       true},
   };
   return kWatches;
 }
@@ -142,13 +207,17 @@ constexpr int32_t kWordmarkAt[4][2] = {{8576, 3663}, {6000, 800}, {5695, 8849}, 
 // Tops of the 18 bars of the fade clips.
 constexpr int32_t kBarTops[18] = {0,    637,  1274, 1912, 2549, 3186, 3825, 4461,  5098,
                                   5737, 6374, 7010, 7649, 8286, 8923, 9561, 10198, 10835};
-constexpr int32_t kBarScaleY = 125324;     // 1.91229248046875
-constexpr int32_t kSquareScaleY = 62662;   // 0.956146240234375
+constexpr int32_t kBarScaleY = 125324;    // 1.91229248046875
+constexpr int32_t kSquareScaleY = 62662;  // 0.956146240234375
 constexpr uint16_t kMorphIn[4] = {23593, 41943, 55051, 62915};
 constexpr uint16_t kMorphOut[4] = {2621, 10485, 23593, 41943};
 
-const char* WatchName(Watch w) { return kWatchNames[static_cast<size_t>(w)]; }
-std::string RootPath(Watch w) { return std::string("/") + WatchName(w); }
+const char* WatchName(Watch w) {
+  return kWatchNames[static_cast<size_t>(w)];
+}
+std::string RootPath(Watch w) {
+  return std::string("/") + WatchName(w);
+}
 
 // ---- drawing helpers ----
 
@@ -242,7 +311,9 @@ swf::Placement MoveRatio(uint16_t depth, uint16_t ratio) {
   return WithRatio(p, ratio);
 }
 
-Matrix BarMatrix(int bar) { return Matrix::Scale(kOne, kBarScaleY, 0, kBarTops[bar]); }
+Matrix BarMatrix(int bar) {
+  return Matrix::Scale(kOne, kBarScaleY, 0, kBarTops[bar]);
+}
 
 // The frames of a fade clip: every frame does the same to all 18 bars; the last frame stops.
 class FadeFrames {
@@ -268,9 +339,9 @@ class FadeFrames {
   // Every bar drawn as the 800 x 800 square stretched over the full bar.
   void ShowSquares(uint16_t square) {
     for (int b = 0; b < kBars; ++b)
-      s_.PlaceObject2(Moved(WithMatrix(
-          Place(Depth(b), square),
-          Matrix::Scale(13 * kOne, kSquareScaleY, 5200, kBarTops[b] + 382))));
+      s_.PlaceObject2(
+          Moved(WithMatrix(Place(Depth(b), square),
+                           Matrix::Scale(13 * kOne, kSquareScaleY, 5200, kBarTops[b] + 382))));
     closing_ = true;
   }
   void RemoveAll() {
@@ -482,9 +553,7 @@ swf::Bytes BuildClockMovie(const MovieInputs& in) {
       dict, FilledShape(swf::FillStyle::Solid(kRed), RectContour(-400, -400, 400, 400)), 1);
   const uint16_t sliver = DefineShape(
       dict,
-      FilledShape(swf::FillStyle::Solid(kRed),
-                  Polygon({{4968, 26}, {10400, 0}, {10400, 116}})),
-      1);
+      FilledShape(swf::FillStyle::Solid(kRed), Polygon({{4968, 26}, {10400, 0}, {10400, 116}})), 1);
 
   // Reveal clip.
   const uint16_t full_to_triangle = dict.Next();
@@ -549,8 +618,8 @@ swf::Bytes BuildClockMovie(const MovieInputs& in) {
   Font digits = LoadFont(serif, U"0123456789", 512);
   digits.id = dict.Next();
   tags.DefineFont(digits.id, digits.glyphs);
-  tags.DefineFontInfo(digits.id, "Times New Roman", {}, {'0', '1', '2', '3', '4', '5', '6', '7',
-                                                         '8', '9'});
+  tags.DefineFontInfo(digits.id, "Times New Roman", {},
+                      {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'});
   Font letters = LoadFont(sans, U"eimrt", 0);
   letters.id = dict.Next();
   tags.DefineFont(letters.id, letters.glyphs);
@@ -576,8 +645,8 @@ swf::Bytes BuildClockMovie(const MovieInputs& in) {
       r.glyphs.push_back({static_cast<uint32_t>(digits_of[i] - '0'), advance});
     }
     day_text[day] = dict.Next();
-    tags.DefineText(day_text[day], false,
-                    TextBounds(digits, r.glyphs, kDayHeight, 0, kDayBaseline), Matrix{}, {r});
+    tags.DefineText(day_text[day], false, TextBounds(digits, r.glyphs, kDayHeight, 0, kDayBaseline),
+                    Matrix{}, {r});
   }
   uint16_t date_wheel = 0;
   {
@@ -637,13 +706,11 @@ swf::Bytes BuildClockMovie(const MovieInputs& in) {
     const std::string word = "timer", codes = "eimrt";
     for (char ch : word) {
       const auto index = static_cast<uint32_t>(codes.find(ch));
-      r.glyphs.push_back(
-          {index, static_cast<int32_t>(std::lround(letters.advances[index] * kTimerHeight /
-                                                   1024.0))});
+      r.glyphs.push_back({index, static_cast<int32_t>(std::lround(letters.advances[index] *
+                                                                  kTimerHeight / 1024.0))});
     }
     const uint16_t text = dict.Next();
-    tags.DefineText(text, true, TextBounds(letters, r.glyphs, kTimerHeight, 0, r.y), Matrix{},
-                    {r});
+    tags.DefineText(text, true, TextBounds(letters, r.glyphs, kTimerHeight, 0, r.y), Matrix{}, {r});
     swf::TagStream s;
     s.PlaceObject2(WithMatrix(Place(1, text), Matrix::Translate(-2890, -1410)));
     for (int f = 1; f <= 660; ++f) {
@@ -668,10 +735,10 @@ swf::Bytes BuildClockMovie(const MovieInputs& in) {
 
   // Main timeline.
   for (const auto& w : Watches()) {
-    tags.PlaceObject2(WithName(
-        WithMatrix(Place(w.main_depth, watch_clip[static_cast<size_t>(w.watch)]),
-                   Matrix::Scale(kOne / 2, kOne / 2, w.x, w.y)),
-        WatchName(w.watch)));
+    tags.PlaceObject2(
+        WithName(WithMatrix(Place(w.main_depth, watch_clip[static_cast<size_t>(w.watch)]),
+                            Matrix::Scale(kOne / 2, kOne / 2, w.x, w.y)),
+                 WatchName(w.watch)));
   }
   tags.PlaceObject2(
       WithMatrix(Place(86, wordmark), Matrix::Translate(kWordmarkAt[0][0], kWordmarkAt[0][1])));
@@ -689,8 +756,7 @@ swf::Bytes BuildClockMovie(const MovieInputs& in) {
     swf::Placement p;
     p.depth = 86;
     p.move = true;
-    tags.PlaceObject2(
-        WithMatrix(p, Matrix::Translate(kWordmarkAt[f][0], kWordmarkAt[f][1])));
+    tags.PlaceObject2(WithMatrix(p, Matrix::Translate(kWordmarkAt[f][0], kWordmarkAt[f][1])));
     tags.DoAction(MainScript(f));
     tags.ShowFrame();
   }

@@ -26,10 +26,14 @@ FontFile::FontFile(const std::string& path) : impl_(std::make_unique<Impl>()) {
 
 FontFile::~FontFile() = default;
 
-double FontFile::UnitsPerEm() const { return impl_->face->units_per_EM; }
+double FontFile::UnitsPerEm() const {
+  return impl_->face->units_per_EM;
+}
 
 namespace {
-PointF ToF(const FT_Vector* v) { return {static_cast<double>(v->x), static_cast<double>(v->y)}; }
+PointF ToF(const FT_Vector* v) {
+  return {static_cast<double>(v->x), static_cast<double>(v->y)};
+}
 
 int MoveTo(const FT_Vector* to, void* user) {
   auto* out = static_cast<std::vector<Contour>*>(user);
@@ -61,8 +65,7 @@ int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void*
 GlyphOutline FontFile::Glyph(char32_t code) const {
   FT_Face face = impl_->face;
   const FT_UInt index = FT_Get_Char_Index(face, code);
-  if (index == 0)
-    throw FontError(impl_->path + ": no glyph for code " + std::to_string(code));
+  if (index == 0) throw FontError(impl_->path + ": no glyph for code " + std::to_string(code));
   if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0 ||
       face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
     throw FontError(impl_->path + ": cannot load the outline of code " + std::to_string(code));

@@ -69,7 +69,7 @@ Contour Strip(const Contour& upper, double len) {
   const double wm = 0.45 * HalfWidthAt(upper, mid), wl = 0.45 * HalfWidthAt(upper, low);
   Contour c{{0, top}, {}};
   c.LineTo(wm, mid).LineTo(wl, low).LineTo(0, bottom).LineTo(-wl, low).LineTo(-wm, mid).LineTo(0,
-                                                                                                top);
+                                                                                               top);
   return c;
 }
 

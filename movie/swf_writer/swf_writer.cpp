@@ -7,7 +7,9 @@
 namespace ws::swf {
 namespace {
 
-void PutU8(Bytes& o, uint32_t v) { o.push_back(static_cast<uint8_t>(v & 0xFF)); }
+void PutU8(Bytes& o, uint32_t v) {
+  o.push_back(static_cast<uint8_t>(v & 0xFF));
+}
 void PutU16(Bytes& o, uint32_t v) {
   if (v > 0xFFFF) throw WriteError("value " + std::to_string(v) + " does not fit 16 bits");
   PutU8(o, v);
@@ -27,7 +29,9 @@ void PutString(Bytes& o, std::string_view s) {
   o.insert(o.end(), s.begin(), s.end());
   o.push_back(0);
 }
-void Append(Bytes& o, const Bytes& more) { o.insert(o.end(), more.begin(), more.end()); }
+void Append(Bytes& o, const Bytes& more) {
+  o.insert(o.end(), more.begin(), more.end());
+}
 
 void PutRgb(Bytes& o, Rgba c) {
   PutU8(o, c.r);
@@ -88,7 +92,9 @@ void PutStyleCount(Bytes& o, size_t n, int version) {
   }
 }
 
-int IndexBits(size_t count) { return UnsignedBitCount(static_cast<uint32_t>(count)); }
+int IndexBits(size_t count) {
+  return UnsignedBitCount(static_cast<uint32_t>(count));
+}
 
 // 4-bit "bits - 2" field of edge records: 2 to 17 bits.
 int EdgeBits(std::initializer_list<int32_t> values) {
@@ -182,7 +188,9 @@ void BitWriter::Signed(int32_t value, int bits) {
   Unsigned(static_cast<uint32_t>(value) & mask, bits);
 }
 
-void BitWriter::Align() { used_ = 0; }
+void BitWriter::Align() {
+  used_ = 0;
+}
 
 void WriteRect(BitWriter& w, const Rect& r) {
   int n = 0;
@@ -241,7 +249,9 @@ void WriteColorTransform(BitWriter& w, const ColorTransform& cx) {
   if (cx.ma != 256 || cx.aa != 0) throw WriteError("CXFORM cannot hold alpha terms");
   WriteCx(w, cx, false);
 }
-void WriteColorTransformAlpha(BitWriter& w, const ColorTransform& cx) { WriteCx(w, cx, true); }
+void WriteColorTransformAlpha(BitWriter& w, const ColorTransform& cx) {
+  WriteCx(w, cx, true);
+}
 
 namespace {
 template <typename T>
@@ -252,8 +262,12 @@ Bytes EncodeWith(void (*write)(BitWriter&, const T&), const T& value) {
 }
 }  // namespace
 
-Bytes EncodeRect(const Rect& r) { return EncodeWith(WriteRect, r); }
-Bytes EncodeMatrix(const Matrix& m) { return EncodeWith(WriteMatrix, m); }
+Bytes EncodeRect(const Rect& r) {
+  return EncodeWith(WriteRect, r);
+}
+Bytes EncodeMatrix(const Matrix& m) {
+  return EncodeWith(WriteMatrix, m);
+}
 Bytes EncodeColorTransform(const ColorTransform& cx) {
   return EncodeWith(WriteColorTransform, cx);
 }
@@ -393,7 +407,9 @@ Actions& Actions::PushFloat(float f) {
   return Long(op::kPush, p);
 }
 
-Actions& Actions::Call() { return Long(op::kCall, {}); }
+Actions& Actions::Call() {
+  return Long(op::kCall, {});
+}
 
 Bytes Actions::Encoded() const {
   Bytes o = out_;
@@ -428,7 +444,9 @@ void TagStream::FrameLabel(std::string_view label) {
   Tag(tag::kFrameLabel, b);
 }
 
-void TagStream::DoAction(const Actions& a) { Tag(tag::kDoAction, a.Encoded()); }
+void TagStream::DoAction(const Actions& a) {
+  Tag(tag::kDoAction, a.Encoded());
+}
 
 void TagStream::PlaceObject2(const Placement& p) {
   Bytes b;
@@ -456,8 +474,7 @@ void TagStream::RemoveObject2(uint16_t depth) {
 }
 
 void TagStream::DefineShape(uint16_t id, const Shape& s, int version) {
-  static constexpr uint16_t kCodes[] = {tag::kDefineShape, tag::kDefineShape2,
-                                        tag::kDefineShape3};
+  static constexpr uint16_t kCodes[] = {tag::kDefineShape, tag::kDefineShape2, tag::kDefineShape3};
   if (version < 1 || version > 3) throw WriteError("DefineShape version must be 1, 2 or 3");
   Bytes b;
   PutU16(b, id);
@@ -535,7 +552,9 @@ void TagStream::DefineMorphShape(uint16_t id, const MorphShape& m) {
   Tag(tag::kDefineMorphShape, b);
 }
 
-void TagStream::JPEGTables(const Bytes& tables) { Tag(tag::kJPEGTables, tables); }
+void TagStream::JPEGTables(const Bytes& tables) {
+  Tag(tag::kJPEGTables, tables);
+}
 
 void TagStream::DefineBits(uint16_t id, const Bytes& jpeg) {
   Bytes b;

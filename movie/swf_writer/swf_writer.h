@@ -100,17 +100,29 @@ struct FillStyle {
     kClippedBitmap = 0x41,
   };
   Kind kind = kSolid;
-  Rgba color;                        // solid
-  Matrix matrix;                     // gradient and bitmap fills
-  std::vector<GradientStop> stops;   // gradients, 1 to 8 stops
-  uint16_t bitmap = 0;               // bitmap fills: the bitmap character
+  Rgba color;                       // solid
+  Matrix matrix;                    // gradient and bitmap fills
+  std::vector<GradientStop> stops;  // gradients, 1 to 8 stops
+  uint16_t bitmap = 0;              // bitmap fills: the bitmap character
 
-  static FillStyle Solid(Rgba c) { FillStyle f; f.color = c; return f; }
+  static FillStyle Solid(Rgba c) {
+    FillStyle f;
+    f.color = c;
+    return f;
+  }
   static FillStyle Radial(const Matrix& m, std::vector<GradientStop> s) {
-    FillStyle f; f.kind = kRadialGradient; f.matrix = m; f.stops = std::move(s); return f;
+    FillStyle f;
+    f.kind = kRadialGradient;
+    f.matrix = m;
+    f.stops = std::move(s);
+    return f;
   }
   static FillStyle ClippedBitmap(uint16_t id, const Matrix& m) {
-    FillStyle f; f.kind = kClippedBitmap; f.bitmap = id; f.matrix = m; return f;
+    FillStyle f;
+    f.kind = kClippedBitmap;
+    f.bitmap = id;
+    f.matrix = m;
+    return f;
   }
 };
 
@@ -137,12 +149,27 @@ struct ShapeRecord {
   // edges: straight uses (dx, dy); curved uses control (dx, dy) then anchor (dx2, dy2)
   int32_t dx = 0, dy = 0, dx2 = 0, dy2 = 0;
 
-  static ShapeRecord Move(Point p) { ShapeRecord r; r.has_move = true; r.move = p; return r; }
+  static ShapeRecord Move(Point p) {
+    ShapeRecord r;
+    r.has_move = true;
+    r.move = p;
+    return r;
+  }
   static ShapeRecord Line(int32_t x, int32_t y) {
-    ShapeRecord r; r.kind = kStraight; r.dx = x; r.dy = y; return r;
+    ShapeRecord r;
+    r.kind = kStraight;
+    r.dx = x;
+    r.dy = y;
+    return r;
   }
   static ShapeRecord Curve(int32_t cx, int32_t cy, int32_t ax, int32_t ay) {
-    ShapeRecord r; r.kind = kCurved; r.dx = cx; r.dy = cy; r.dx2 = ax; r.dy2 = ay; return r;
+    ShapeRecord r;
+    r.kind = kCurved;
+    r.dx = cx;
+    r.dy = cy;
+    r.dx2 = ax;
+    r.dy2 = ay;
+    return r;
   }
 };
 
@@ -194,11 +221,10 @@ struct TextRecord {
 namespace op {
 inline constexpr uint8_t kNextFrame = 0x04, kPrevFrame = 0x05, kPlay = 0x06, kStop = 0x07,
                          kAdd = 0x0A, kSubtract = 0x0B, kMultiply = 0x0C, kDivide = 0x0D,
-                         kPop = 0x17, kGetVariable = 0x1C, kSetVariable = 0x1D,
-                         kSetTarget2 = 0x20, kGetProperty = 0x22, kSetProperty = 0x23,
-                         kGotoFrame = 0x81, kGetURL = 0x83, kSetTarget = 0x8B,
-                         kGoToLabel = 0x8C, kPush = 0x96, kJump = 0x99, kIf = 0x9D,
-                         kCall = 0x9E;
+                         kPop = 0x17, kGetVariable = 0x1C, kSetVariable = 0x1D, kSetTarget2 = 0x20,
+                         kGetProperty = 0x22, kSetProperty = 0x23, kGotoFrame = 0x81,
+                         kGetURL = 0x83, kSetTarget = 0x8B, kGoToLabel = 0x8C, kPush = 0x96,
+                         kJump = 0x99, kIf = 0x9D, kCall = 0x9E;
 }  // namespace op
 
 // An action list; each call appends one action record. Bytes() adds the end-of-actions 0.
@@ -226,10 +252,13 @@ class Actions {
   Actions& PushFloat(float f);
   Actions& Call();
   const Bytes& Records() const { return out_; }  // without the end marker
-  Bytes Encoded() const;  // with the end marker
+  Bytes Encoded() const;                         // with the end marker
 
  private:
-  Actions& Simple(uint8_t code) { out_.push_back(code); return *this; }
+  Actions& Simple(uint8_t code) {
+    out_.push_back(code);
+    return *this;
+  }
   Actions& Long(uint8_t code, const Bytes& payload);
   Bytes out_;
 };
@@ -238,18 +267,18 @@ class Actions {
 
 namespace tag {
 inline constexpr uint16_t kEnd = 0, kShowFrame = 1, kDefineShape = 2, kPlaceObject = 4,
-                          kRemoveObject = 5, kDefineBits = 6, kDefineButton = 7,
-                          kJPEGTables = 8, kSetBackgroundColor = 9, kDefineFont = 10,
-                          kDefineText = 11, kDoAction = 12, kDefineFontInfo = 13,
-                          kDefineShape2 = 22, kPlaceObject2 = 26, kRemoveObject2 = 28,
-                          kDefineShape3 = 32, kDefineText2 = 33, kDefineButton2 = 34,
-                          kDefineSprite = 39, kFrameLabel = 43, kDefineMorphShape = 46;
+                          kRemoveObject = 5, kDefineBits = 6, kDefineButton = 7, kJPEGTables = 8,
+                          kSetBackgroundColor = 9, kDefineFont = 10, kDefineText = 11,
+                          kDoAction = 12, kDefineFontInfo = 13, kDefineShape2 = 22,
+                          kPlaceObject2 = 26, kRemoveObject2 = 28, kDefineShape3 = 32,
+                          kDefineText2 = 33, kDefineButton2 = 34, kDefineSprite = 39,
+                          kFrameLabel = 43, kDefineMorphShape = 46;
 }  // namespace tag
 
 // PlaceObject2 fields; each optional part is written when its flag is set.
 struct Placement {
   uint16_t depth = 1;
-  bool move = false;        // modify (or replace) what stands at the depth
+  bool move = false;  // modify (or replace) what stands at the depth
   bool has_character = false;
   uint16_t character = 0;
   bool has_matrix = false;
@@ -275,8 +304,7 @@ namespace cond {
 inline constexpr uint16_t kIdleToOverDown = 0x8000, kOutDownToIdle = 0x4000,
                           kOutDownToOverDown = 0x2000, kOverDownToOutDown = 0x1000,
                           kOverDownToOverUp = 0x0800, kOverUpToOverDown = 0x0400,
-                          kOverUpToIdle = 0x0200, kIdleToOverUp = 0x0100,
-                          kOverDownToIdle = 0x0001;
+                          kOverUpToIdle = 0x0200, kIdleToOverUp = 0x0100, kOverDownToIdle = 0x0001;
 }  // namespace cond
 
 struct ButtonAction {

@@ -35,7 +35,7 @@ TEST(ClockMovieBuilder, SameInputsSameBytes) {
 TEST(ClockMovieBuilder, EachWatchShowsItsOwnPhotograph) {
   const MovieInputs in = Inputs();
   const swftest::Movie m = swftest::ReadMovie(BuildClockMovie(in));
-  std::map<uint16_t, std::vector<uint8_t>> bits;     // DefineBits id -> stream
+  std::map<uint16_t, std::vector<uint8_t>> bits;  // DefineBits id -> stream
   std::map<uint16_t, swftest::Tag> defs;
   int tables = 0;
   for (const auto& t : m.tags) {
@@ -43,8 +43,9 @@ TEST(ClockMovieBuilder, EachWatchShowsItsOwnPhotograph) {
       ++tables;
       EXPECT_EQ(t.body, in.jpeg_tables);
     }
-    if (t.code == 6) bits[static_cast<uint16_t>(t.body[0] | t.body[1] << 8)] =
-        std::vector<uint8_t>(t.body.begin() + 2, t.body.end());
+    if (t.code == 6)
+      bits[static_cast<uint16_t>(t.body[0] | t.body[1] << 8)] =
+          std::vector<uint8_t>(t.body.begin() + 2, t.body.end());
     if (t.code == 2 || t.code == 39)
       defs.emplace(static_cast<uint16_t>(t.body[0] | t.body[1] << 8), t);
   }

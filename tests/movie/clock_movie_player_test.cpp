@@ -66,13 +66,27 @@ TEST_F(ClockMoviePlayer, DriverPathsResolveWithTheirFrameCounts) {
     const char* path;
     int frames;  // 0: no such clip
   } rows[] = {
-      {"Veloria/heure", 1440},        {"Veloria/heure shadow", 1440}, {"Veloria/minute", 60},
-      {"Veloria/minute shadow", 60},  {"Veloria/seconde", 60},        {"Veloria/seconde shadow", 60},
-      {"Tarnvik/heure", 1440},        {"Tarnvik/minute", 60},         {"Tarnvik/seconde", 60},
-      {"Tarnvik/seconde shadow", 60}, {"Tarnvik/date", 31},           {"Milrose/heure", 1440},
-      {"Milrose/heure shadow", 1440}, {"Milrose/minute", 60},         {"Milrose/seconde", 0},
-      {"Milrose/seconde shadow", 0},  {"Quenby/heure", 1440},         {"Quenby/minute shadow", 60},
-      {"Quenby/seconde", 60},         {"Veloria2/seconde", 0},        {"Veloria/date", 0},
+      {"Veloria/heure", 1440},
+      {"Veloria/heure shadow", 1440},
+      {"Veloria/minute", 60},
+      {"Veloria/minute shadow", 60},
+      {"Veloria/seconde", 60},
+      {"Veloria/seconde shadow", 60},
+      {"Tarnvik/heure", 1440},
+      {"Tarnvik/minute", 60},
+      {"Tarnvik/seconde", 60},
+      {"Tarnvik/seconde shadow", 60},
+      {"Tarnvik/date", 31},
+      {"Milrose/heure", 1440},
+      {"Milrose/heure shadow", 1440},
+      {"Milrose/minute", 60},
+      {"Milrose/seconde", 0},
+      {"Milrose/seconde shadow", 0},
+      {"Quenby/heure", 1440},
+      {"Quenby/minute shadow", 60},
+      {"Quenby/seconde", 60},
+      {"Veloria2/seconde", 0},
+      {"Veloria/date", 0},
   };
   for (const Row& r : rows) {
     const auto info = player_->Find(r.path);
@@ -93,9 +107,9 @@ TEST_F(ClockMoviePlayer, HandsTurnSixDegreesPerIndex) {
     int index;
     double degrees;
   } rows[] = {
-      {"Veloria/seconde", 0, 0},     {"Veloria/seconde", 59, 354},  {"Quenby/minute", 15, 90},
-      {"Quenby/minute shadow", 30, 180}, {"Tarnvik/heure", 66, 396}, {"Tarnvik/heure", 120, 720},
-      {"Milrose/heure", 61, 366},    {"Milrose/minute", 7, 42},
+      {"Veloria/seconde", 0, 0},         {"Veloria/seconde", 59, 354}, {"Quenby/minute", 15, 90},
+      {"Quenby/minute shadow", 30, 180}, {"Tarnvik/heure", 66, 396},   {"Tarnvik/heure", 120, 720},
+      {"Milrose/heure", 61, 366},        {"Milrose/minute", 7, 42},
   };
   for (const Row& r : rows) {
     player_->GotoFrame(r.path, r.index);
@@ -116,7 +130,7 @@ TEST_F(ClockMoviePlayer, TimerClipStepsThroughTheWatches) {
     const char* shown;
     size_t commands;
   } steps[] = {{658, "Veloria", 1}, {659, "Tarnvik", 1}, {1319, "Milrose", 1},
-               {1979, "Quenby", 1},  {2638, "Quenby", 1}, {2639, "Veloria", 2}};
+               {1979, "Quenby", 1}, {2638, "Quenby", 1}, {2639, "Veloria", 2}};
   int done = 0;
   for (const Step& s : steps) {
     for (; done < s.ticks; ++done) player_->Tick();
@@ -135,7 +149,8 @@ TEST_F(ClockMoviePlayer, QuadrantButtonsSendQuit) {
   player_->PointerDown(500, 100);
   player_->PointerUp(500, 100);
   std::vector<std::string> got;
-  for (size_t i = 1; i < commands_.size(); ++i) got.push_back(commands_[i].first + ":" + commands_[i].second);
+  for (size_t i = 1; i < commands_.size(); ++i)
+    got.push_back(commands_[i].first + ":" + commands_[i].second);
   EXPECT_EQ(got, (std::vector<std::string>{"Quit:", "Quit:", "Quit:"}));
 }
 

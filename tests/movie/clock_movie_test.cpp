@@ -17,25 +17,48 @@ namespace ws::swftest {
 namespace {
 
 enum Code : uint16_t {
-  kEnd = 0, kShowFrame = 1, kDefineShape = 2, kDefineBits = 6, kJPEGTables = 8,
-  kSetBackgroundColor = 9, kDefineFont = 10, kDefineText = 11, kDoAction = 12,
-  kDefineFontInfo = 13, kDefineShape2 = 22, kPlaceObject2 = 26, kRemoveObject2 = 28,
-  kDefineShape3 = 32, kDefineText2 = 33, kDefineButton2 = 34, kDefineSprite = 39,
-  kFrameLabel = 43, kDefineMorphShape = 46,
+  kEnd = 0,
+  kShowFrame = 1,
+  kDefineShape = 2,
+  kDefineBits = 6,
+  kJPEGTables = 8,
+  kSetBackgroundColor = 9,
+  kDefineFont = 10,
+  kDefineText = 11,
+  kDoAction = 12,
+  kDefineFontInfo = 13,
+  kDefineShape2 = 22,
+  kPlaceObject2 = 26,
+  kRemoveObject2 = 28,
+  kDefineShape3 = 32,
+  kDefineText2 = 33,
+  kDefineButton2 = 34,
+  kDefineSprite = 39,
+  kFrameLabel = 43,
+  kDefineMorphShape = 46,
 };
 
 bool Defines(uint16_t code) {
   switch (code) {
-    case kDefineShape: case kDefineShape2: case kDefineShape3: case kDefineMorphShape:
-    case kDefineSprite: case kDefineBits: case kDefineFont: case kDefineText:
-    case kDefineText2: case kDefineButton2:
+    case kDefineShape:
+    case kDefineShape2:
+    case kDefineShape3:
+    case kDefineMorphShape:
+    case kDefineSprite:
+    case kDefineBits:
+    case kDefineFont:
+    case kDefineText:
+    case kDefineText2:
+    case kDefineButton2:
       return true;
     default:
       return false;
   }
 }
 
-uint16_t IdOf(const Tag& t) { return static_cast<uint16_t>(t.body[0] | t.body[1] << 8); }
+uint16_t IdOf(const Tag& t) {
+  return static_cast<uint16_t>(t.body[0] | t.body[1] << 8);
+}
 
 struct Loaded {
   std::vector<uint8_t> file;
@@ -109,7 +132,9 @@ class ClockMovie : public ::testing::Test {
 
 // ---- expected action encodings, spelled out ----
 
-Action Op(uint8_t code) { return {code, {}}; }
+Action Op(uint8_t code) {
+  return {code, {}};
+}
 Action WithString(uint8_t code, const std::string& s) {
   Action a{code, {}};
   a.payload.assign(s.begin(), s.end());
@@ -124,8 +149,9 @@ Action PushStr(const std::string& s) {
 Action PushNum(float f) {
   uint32_t bits;
   std::memcpy(&bits, &f, 4);
-  return {0x96, {1, static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8),
-                 static_cast<uint8_t>(bits >> 16), static_cast<uint8_t>(bits >> 24)}};
+  return {0x96,
+          {1, static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8),
+           static_cast<uint8_t>(bits >> 16), static_cast<uint8_t>(bits >> 24)}};
 }
 Action GetURL(const std::string& url, const std::string& target) {
   Action a = WithString(0x83, url);
@@ -139,8 +165,8 @@ const Action kStop = Op(0x07), kNextFrame = Op(0x04), kGetProperty = Op(0x22),
 
 const std::vector<Action>& RotationScript() {
   static const std::vector<Action> kScript = {
-      PushStr("aiguille"), PushNum(10), PushStr(""), PushStr("4"), kGetProperty,
-      PushStr("6"), kMultiply, PushStr("6"), kSubtract, kSetProperty};
+      PushStr("aiguille"), PushNum(10), PushStr(""),  PushStr("4"), kGetProperty,
+      PushStr("6"),        kMultiply,   PushStr("6"), kSubtract,    kSetProperty};
   return kScript;
 }
 
@@ -185,8 +211,8 @@ TEST_F(ClockMovie, DictionaryKindsAndOrder) {
   int tables = 0;
   std::vector<std::string> problems;
   auto check_ref = [&](uint16_t id, const std::string& where) {
-    if (!defined.count(id)) problems.push_back(where + " uses character " + std::to_string(id) +
-                                               " before it is defined");
+    if (!defined.count(id))
+      problems.push_back(where + " uses character " + std::to_string(id) + " before it is defined");
   };
   for (const auto& t : movie().tags) {
     if (t.code == kJPEGTables) ++tables;
@@ -213,9 +239,9 @@ TEST_F(ClockMovie, DictionaryKindsAndOrder) {
   EXPECT_EQ(*defined.begin(), 1);
   EXPECT_EQ(*defined.rbegin(), 93);
   const std::map<uint16_t, int> expected = {
-      {kDefineBits, 4},   {kDefineShape, 12}, {kDefineShape2, 7}, {kDefineShape3, 1},
-      {kDefineMorphShape, 4}, {kDefineSprite, 30}, {kDefineFont, 2}, {kDefineText, 31},
-      {kDefineText2, 1},  {kDefineButton2, 1}};
+      {kDefineBits, 4},       {kDefineShape, 12},  {kDefineShape2, 7}, {kDefineShape3, 1},
+      {kDefineMorphShape, 4}, {kDefineSprite, 30}, {kDefineFont, 2},   {kDefineText, 31},
+      {kDefineText2, 1},      {kDefineButton2, 1}};
   EXPECT_EQ(kinds, expected);
 }
 
@@ -237,7 +263,7 @@ TEST_F(ClockMovie, FontsCarryTheirNamesAndCodes) {
     EXPECT_EQ(font.body[2] | font.body[3] << 8, 2 * static_cast<int>(codes.size()));
   }
   EXPECT_EQ(fonts, (std::map<std::string, std::string>{{"Times New Roman", "0123456789"},
-                                                        {"Arial Black", "eimrt"}}));
+                                                       {"Arial Black", "eimrt"}}));
 }
 
 // ---- main timeline ----
@@ -290,8 +316,8 @@ TEST_F(ClockMovie, MainTimelineScripts) {
                  const char* in) {
     std::vector<Action> a;
     a.insert(a.end(), {PushStr(visible), PushNum(7), PushStr("1"), kSetProperty});
-    for (const char* h : hidden) a.insert(a.end(), {PushStr(h), PushNum(7), PushStr("0"),
-                                                    kSetProperty});
+    for (const char* h : hidden)
+      a.insert(a.end(), {PushStr(h), PushNum(7), PushStr("0"), kSetProperty});
     a.insert(a.end(), {WithString(0x8B, out), WithString(0x8C, "fade-out"), WithString(0x8B, ""),
                        WithString(0x8B, in), WithString(0x8C, "fade-in")});
     return a;
@@ -306,7 +332,11 @@ TEST_F(ClockMovie, MainTimelineScripts) {
       show("/Quenby", {"/Veloria", "/Tarnvik", "/Milrose"}, "/Milrose", "/Quenby"),
       {{0x81, {0, 0}}},  // GotoFrame 0
       {kNextFrame},
-      {}, {}, {}, {}, {}};
+      {},
+      {},
+      {},
+      {},
+      {}};
   ASSERT_EQ(frames.size(), expected.size());
   for (size_t f = 0; f < frames.size(); ++f)
     EXPECT_EQ(ScriptOf(frames[f]), expected[f]) << "main frame " << f + 1;
@@ -338,7 +368,8 @@ TEST_F(ClockMovie, MainTimelineMovesAndRemoves) {
   }
   std::vector<uint16_t> removed;
   for (const auto& t : frames[4]) {
-    if (t.code == kRemoveObject2) removed.push_back(static_cast<uint16_t>(t.body[0] | t.body[1] << 8));
+    if (t.code == kRemoveObject2)
+      removed.push_back(static_cast<uint16_t>(t.body[0] | t.body[1] << 8));
     EXPECT_NE(t.code, kPlaceObject2);
   }
   EXPECT_EQ(removed, (std::vector<uint16_t>{86, 87}));
@@ -418,8 +449,8 @@ TEST_F(ClockMovie, WatchClipContent) {
     const Matrix m = p.matrix.value_or(Matrix{});
     EXPECT_EQ(m.tx, r.x);
     EXPECT_EQ(m.ty, r.y);
-    const bool on_dial = r.slot == kHour || r.slot == kMinute || r.slot == kSeconds ||
-                         r.slot == kDate;
+    const bool on_dial =
+        r.slot == kHour || r.slot == kMinute || r.slot == kSeconds || r.slot == kDate;
     const auto& dm = dial.at(r.watch);
     const std::array<int32_t, 4> abcd = {m.a, m.b, m.c, m.d};
     const std::array<int32_t, 4> identity = {65536, 0, 0, 65536};
@@ -437,13 +468,26 @@ TEST_F(ClockMovie, WatchClipContent) {
     }
     const uint16_t kind = KindOf(*p.character);
     switch (r.slot) {
-      case kPhoto: EXPECT_EQ(kind, kDefineShape); break;
-      case kVignette: EXPECT_EQ(kind, kDefineShape3); break;
-      case kCover: EXPECT_EQ(kind, kDefineShape); covers.insert(*p.character); break;
-      case kHour: EXPECT_EQ(SpriteOf(*p.character).frames, 1440); break;
+      case kPhoto:
+        EXPECT_EQ(kind, kDefineShape);
+        break;
+      case kVignette:
+        EXPECT_EQ(kind, kDefineShape3);
+        break;
+      case kCover:
+        EXPECT_EQ(kind, kDefineShape);
+        covers.insert(*p.character);
+        break;
+      case kHour:
+        EXPECT_EQ(SpriteOf(*p.character).frames, 1440);
+        break;
       case kMinute:
-      case kSeconds: EXPECT_EQ(SpriteOf(*p.character).frames, 60); break;
-      case kDate: EXPECT_EQ(SpriteOf(*p.character).frames, 31); break;
+      case kSeconds:
+        EXPECT_EQ(SpriteOf(*p.character).frames, 60);
+        break;
+      case kDate:
+        EXPECT_EQ(SpriteOf(*p.character).frames, 31);
+        break;
     }
   }
   for (const auto& [name, placed] : content) EXPECT_EQ(placed.size(), expected_count[name]) << name;
@@ -473,7 +517,8 @@ TEST_F(ClockMovie, WatchClipFadeFrames) {
       std::vector<uint16_t> removed;
       std::vector<Place> placed;
       for (const auto& t : frames[f]) {
-        if (t.code == kRemoveObject2) removed.push_back(static_cast<uint16_t>(t.body[0] | t.body[1] << 8));
+        if (t.code == kRemoveObject2)
+          removed.push_back(static_cast<uint16_t>(t.body[0] | t.body[1] << 8));
         if (t.code == kPlaceObject2) placed.push_back(ReadPlace2(t.body));
       }
       EXPECT_EQ(removed, std::vector<uint16_t>{top});
@@ -528,11 +573,18 @@ TEST_F(ClockMovie, FadeClipsBarsAndRatios) {
       {kDefineMorphShape, 55051, 1}, {kDefineMorphShape, 62915, 1}, {kDefineMorphShape, 0, 2},
       {kDefineMorphShape, 2621, 2},  {kDefineMorphShape, 10485, 2}, {kDefineMorphShape, 23593, 2},
       {kDefineMorphShape, 41943, 2}, {kDefineShape, -1, 0},         {0, -1, 0}};
-  const std::vector<Expect> cover = {
-      {0, -1, 0},                    {kDefineMorphShape, 0, 1},     {kDefineMorphShape, 23593, 1},
-      {kDefineMorphShape, 41943, 1}, {kDefineMorphShape, 55051, 1}, {kDefineMorphShape, 62915, 1},
-      {kDefineMorphShape, 0, 2},     {kDefineMorphShape, 2621, 2},  {kDefineMorphShape, 10485, 2},
-      {kDefineMorphShape, 23593, 2}, {kDefineMorphShape, 41943, 2}, {kDefineShape, -1, 0}};
+  const std::vector<Expect> cover = {{0, -1, 0},
+                                     {kDefineMorphShape, 0, 1},
+                                     {kDefineMorphShape, 23593, 1},
+                                     {kDefineMorphShape, 41943, 1},
+                                     {kDefineMorphShape, 55051, 1},
+                                     {kDefineMorphShape, 62915, 1},
+                                     {kDefineMorphShape, 0, 2},
+                                     {kDefineMorphShape, 2621, 2},
+                                     {kDefineMorphShape, 10485, 2},
+                                     {kDefineMorphShape, 23593, 2},
+                                     {kDefineMorphShape, 41943, 2},
+                                     {kDefineShape, -1, 0}};
 
   std::set<uint16_t> morphs;
   for (auto [id, table] : {std::pair{reveal_id, &reveal}, std::pair{cover_id, &cover}}) {
@@ -607,11 +659,12 @@ TEST_F(ClockMovie, HandClipsCarryTheRotationScriptOnAddressableFrames) {
     const char* hand;
     int frames, scripted;
   } rows[] = {
-      {"Quenby", "heure", 1440, 121}, {"Quenby", "minute", 60, 60}, {"Quenby", "seconde", 60, 60},
-      {"Milrose", "heure", 1440, 121}, {"Milrose", "minute", 60, 60},
-      {"Tarnvik", "heure", 1440, 121}, {"Tarnvik", "minute", 60, 60},
-      {"Tarnvik", "seconde", 60, 60}, {"Veloria", "heure", 1440, 121},
-      {"Veloria", "minute", 60, 60},  {"Veloria", "seconde", 60, 60},
+      {"Quenby", "heure", 1440, 121},  {"Quenby", "minute", 60, 60},
+      {"Quenby", "seconde", 60, 60},   {"Milrose", "heure", 1440, 121},
+      {"Milrose", "minute", 60, 60},   {"Tarnvik", "heure", 1440, 121},
+      {"Tarnvik", "minute", 60, 60},   {"Tarnvik", "seconde", 60, 60},
+      {"Veloria", "heure", 1440, 121}, {"Veloria", "minute", 60, 60},
+      {"Veloria", "seconde", 60, 60},
   };
   std::set<uint16_t> graphics;
   for (const Row& r : rows) {
@@ -638,9 +691,9 @@ TEST_F(ClockMovie, HandClipsCarryTheRotationScriptOnAddressableFrames) {
         const Place p = ReadPlace2(t.body);
         EXPECT_EQ(p.depth, 1);
         EXPECT_EQ(p.name, std::optional<std::string>("aiguille"));
-        EXPECT_TRUE(!p.matrix || (p.matrix->a == 65536 && p.matrix->d == 65536 &&
-                                  p.matrix->b == 0 && p.matrix->c == 0 && p.matrix->tx == 0 &&
-                                  p.matrix->ty == 0));
+        EXPECT_TRUE(!p.matrix ||
+                    (p.matrix->a == 65536 && p.matrix->d == 65536 && p.matrix->b == 0 &&
+                     p.matrix->c == 0 && p.matrix->tx == 0 && p.matrix->ty == 0));
         ASSERT_TRUE(p.character);
         const Sprite g = SpriteOf(*p.character);
         EXPECT_EQ(g.frames, 1);
@@ -664,11 +717,11 @@ TEST_F(ClockMovie, HandDrawingsHaveTheirSizes) {
     int width, above, below;
     int grow;  // half the outline width
   } rows[] = {
-      {"Quenby", "heure", 640, 1584, 320, 0},     {"Quenby", "minute", 400, 2400, 200, 0},
-      {"Quenby", "seconde", 288, 720, 144, 0},    {"Milrose", "heure", 864, 2000, 800, 0},
-      {"Milrose", "minute", 800, 3000, 800, 0},   {"Tarnvik", "heure", 578, 2400, 210, 0},
-      {"Tarnvik", "minute", 614, 3072, 308, 0},   {"Tarnvik", "seconde", 400, 3400, 1210, 0},
-      {"Veloria", "heure", 400, 2400, 200, 0},    {"Veloria", "minute", 400, 3400, 200, 0},
+      {"Quenby", "heure", 640, 1584, 320, 0},      {"Quenby", "minute", 400, 2400, 200, 0},
+      {"Quenby", "seconde", 288, 720, 144, 0},     {"Milrose", "heure", 864, 2000, 800, 0},
+      {"Milrose", "minute", 800, 3000, 800, 0},    {"Tarnvik", "heure", 578, 2400, 210, 0},
+      {"Tarnvik", "minute", 614, 3072, 308, 0},    {"Tarnvik", "seconde", 400, 3400, 1210, 0},
+      {"Veloria", "heure", 400, 2400, 200, 0},     {"Veloria", "minute", 400, 3400, 200, 0},
       {"Veloria", "seconde", 400, 3420, 1360, 20},
   };
   for (const Row& r : rows) {
@@ -730,7 +783,8 @@ TextInfo ReadText(const Tag& t) {
 
 uint16_t FontNamed(const Movie& m, const std::string& name) {
   for (const auto& t : m.tags)
-    if (t.code == kDefineFontInfo && std::string(t.body.begin() + 3, t.body.begin() + 3 + t.body[2]) == name)
+    if (t.code == kDefineFontInfo &&
+        std::string(t.body.begin() + 3, t.body.begin() + 3 + t.body[2]) == name)
       return static_cast<uint16_t>(t.body[0] | t.body[1] << 8);
   return 0;
 }

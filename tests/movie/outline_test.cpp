@@ -1,10 +1,10 @@
 // Outlines of the clock movie's drawings: shared edges between regions, mirroring, rounding.
+#include "movie/clock/outline.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <tuple>
-
-#include "movie/clock/outline.h"
 
 namespace ws::clockmovie {
 namespace {
@@ -83,8 +83,8 @@ TEST(RegionRecords, SharedEdgesCarryBothFillsOrVanish) {
 
 TEST(RegionRecords, HoleTakesTheInnerFillOnItsRight) {
   const Contour inner = Square(2, 2, 4);
-  const auto edges = Replay(RegionRecords(
-      {Region{{Square(0, 0, 10), Reversed(inner)}, 1, 0}, Region{{inner}, 2, 0}}));
+  const auto edges = Replay(
+      RegionRecords({Region{{Square(0, 0, 10), Reversed(inner)}, 1, 0}, Region{{inner}, 2, 0}}));
   ASSERT_EQ(edges.size(), 8u);
   int inner_edges = 0;
   for (const auto& e : edges)

@@ -5,8 +5,7 @@
 namespace ws::swftest {
 
 void Reader::Need(size_t n) const {
-  if (n_ - pos_ < n)
-    throw ReadError("read past the end at byte " + std::to_string(base_ + pos_));
+  if (n_ - pos_ < n) throw ReadError("read past the end at byte " + std::to_string(base_ + pos_));
 }
 
 uint32_t Reader::Bits(int n) {
@@ -129,8 +128,7 @@ std::vector<Tag> ReadTags(const std::vector<uint8_t>& bytes, size_t start, size_
 Movie ReadMovie(const std::vector<uint8_t>& file) {
   Reader r(file.data(), file.size());
   Movie m;
-  m.signature = {static_cast<char>(r.U8()), static_cast<char>(r.U8()),
-                 static_cast<char>(r.U8())};
+  m.signature = {static_cast<char>(r.U8()), static_cast<char>(r.U8()), static_cast<char>(r.U8())};
   m.version = r.U8();
   m.length = r.U32();
   m.stage = ReadRect(r);

@@ -1,9 +1,10 @@
 // Encodings of the movie writer against bytes worked out by hand.
+#include "movie/swf_writer/swf_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "movie/swf_writer/swf_writer.h"
 #include "tests/movie/swf_test_reader.h"
 
 namespace ws::swf {
@@ -26,8 +27,8 @@ TEST(BitCounts, SignedAndUnsigned) {
   struct Case {
     int32_t v;
     int sbits;
-  } cases[] = {{0, 0}, {1, 2}, {-1, 1}, {2, 3}, {-2, 2}, {255, 9}, {-256, 9}, {12800, 15},
-               {65536, 18}, {-30257, 16}};
+  } cases[] = {{0, 0},   {1, 2},    {-1, 1},     {2, 3},      {-2, 2},
+               {255, 9}, {-256, 9}, {12800, 15}, {65536, 18}, {-30257, 16}};
   for (const auto& c : cases) EXPECT_EQ(SignedBitCount(c.v), c.sbits) << c.v;
   EXPECT_EQ(UnsignedBitCount(0), 0);
   EXPECT_EQ(UnsignedBitCount(1), 1);
@@ -94,16 +95,16 @@ TEST(Shapes, TinySquareWithStyles) {
   ShapeRecord start = ShapeRecord::Move({0, 0});
   start.has_fill1 = true;
   start.fill1 = 1;
-  s.records = {start, ShapeRecord::Line(20, 0), ShapeRecord::Line(0, 20),
-               ShapeRecord::Line(-20, 0), ShapeRecord::Line(0, -20)};
+  s.records = {start, ShapeRecord::Line(20, 0), ShapeRecord::Line(0, 20), ShapeRecord::Line(-20, 0),
+               ShapeRecord::Line(0, -20)};
   Bytes expected = {0x01, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x10};
   const Bytes records = FromBits(
-      "000101 00000 1 "            // style change: fill 1, move to 0,0
-      "11 0100 0 0 010100 "        // right 20
-      "11 0100 0 1 010100 "        // down 20
-      "11 0100 0 0 101100 "        // left 20
-      "11 0100 0 1 101100 "        // up 20
-      "000000");                   // end
+      "000101 00000 1 "      // style change: fill 1, move to 0,0
+      "11 0100 0 0 010100 "  // right 20
+      "11 0100 0 1 010100 "  // down 20
+      "11 0100 0 0 101100 "  // left 20
+      "11 0100 0 1 101100 "  // up 20
+      "000000");             // end
   expected.insert(expected.end(), records.begin(), records.end());
   EXPECT_EQ(EncodeShapeWithStyle(s, 1), expected);
   EXPECT_EQ(ShapeBounds(s), (Rect{0, 20, 0, 20}));
@@ -138,27 +139,34 @@ TEST(Shapes, EdgesUseTheFewestBits) {
 TEST(Actions, EncodedRecords) {
   Actions a;
   a.Stop().GetURL("a", "b").PushString("x").PushFloat(1.0f).GotoFrame(3).Call().SetTarget("");
-  const Bytes expected = {0x07,                                      // Stop
-                          0x83, 0x04, 0x00, 'a', 0, 'b', 0,          // GetURL
-                          0x96, 0x03, 0x00, 0x00, 'x', 0,            // Push string
+  const Bytes expected = {0x07,                                            // Stop
+                          0x83, 0x04, 0x00, 'a',  0,    'b',  0,           // GetURL
+                          0x96, 0x03, 0x00, 0x00, 'x',  0,                 // Push string
                           0x96, 0x05, 0x00, 0x01, 0x00, 0x00, 0x80, 0x3F,  // Push 1.0f
-                          0x81, 0x02, 0x00, 0x03, 0x00,              // GotoFrame 3
-                          0x9E, 0x00, 0x00,                          // Call
-                          0x8B, 0x01, 0x00, 0x00,                    // SetTarget ""
+                          0x81, 0x02, 0x00, 0x03, 0x00,                    // GotoFrame 3
+                          0x9E, 0x00, 0x00,                                // Call
+                          0x8B, 0x01, 0x00, 0x00,                          // SetTarget ""
                           0x00};
   EXPECT_EQ(a.Encoded(), expected);
 
   Actions rotation;
-  rotation.PushString("").PushString("4").GetProperty().PushString("6").Multiply()
-      .PushString("6").Subtract().SetProperty().GoToLabel("fade-in").NextFrame();
-  const Bytes more = {0x96, 0x02, 0x00, 0x00, 0x00,       // Push ""
-                      0x96, 0x03, 0x00, 0x00, '4', 0,     // Push "4"
-                      0x22,                               // GetProperty
-                      0x96, 0x03, 0x00, 0x00, '6', 0, 0x0C,  // Push "6", Multiply
-                      0x96, 0x03, 0x00, 0x00, '6', 0, 0x0B,  // Push "6", Subtract
-                      0x23,                                  // SetProperty
-                      0x8C, 0x08, 0x00, 'f', 'a', 'd', 'e', '-', 'i', 'n', 0,
-                      0x04, 0x00};
+  rotation.PushString("")
+      .PushString("4")
+      .GetProperty()
+      .PushString("6")
+      .Multiply()
+      .PushString("6")
+      .Subtract()
+      .SetProperty()
+      .GoToLabel("fade-in")
+      .NextFrame();
+  const Bytes more = {0x96, 0x02, 0x00, 0x00, 0x00,             // Push ""
+                      0x96, 0x03, 0x00, 0x00, '4',  0,          // Push "4"
+                      0x22,                                     // GetProperty
+                      0x96, 0x03, 0x00, 0x00, '6',  0,   0x0C,  // Push "6", Multiply
+                      0x96, 0x03, 0x00, 0x00, '6',  0,   0x0B,  // Push "6", Subtract
+                      0x23,                                     // SetProperty
+                      0x8C, 0x08, 0x00, 'f',  'a',  'd', 'e',  '-', 'i', 'n', 0, 0x04, 0x00};
   EXPECT_EQ(rotation.Encoded(), more);
   EXPECT_THROW(Actions().PushString(std::string_view("a\0b", 3)), WriteError);
 }
@@ -187,9 +195,9 @@ TEST(Tags, HeadersPlacementsAndSprites) {
   p.ShowFrame();
   p.FrameLabel("t");
   EXPECT_EQ(p.bytes(), (Bytes{0x89, 0x06, 0x26, 44, 0, 5, 0, 0x06, 0xF0, 'V', 0,  // PlaceObject2
-                              0x02, 0x07, 14, 0,                                   // RemoveObject2
-                              0x40, 0x00,                                          // ShowFrame
-                              0xC2, 0x0A, 't', 0}));                               // FrameLabel
+                              0x02, 0x07, 14,   0,                                // RemoveObject2
+                              0x40, 0x00,                                         // ShowFrame
+                              0xC2, 0x0A, 't',  0}));                             // FrameLabel
 
   // A sprite gets its End tag once, whether or not the control tags end with it.
   TagStream inner;
@@ -213,12 +221,12 @@ TEST(Tags, ButtonTextFontAndMovie) {
   quit.conditions = cond::kIdleToOverUp | cond::kOverUpToOverDown;
   quit.actions.Stop();
   t.DefineButton2(93, false, {hit}, {quit});
-  EXPECT_EQ(t.bytes(), (Bytes{0x93, 0x08,                  // DefineButton2, 19 bytes
-                              93, 0, 0x00,                 // id, not a menu
-                              0x0A, 0x00,                  // actions 10 bytes on
-                              0x08, 11, 0, 1, 0, 0x00, 0x00,  // hit record, matrix, cxform
-                              0x00,                        // end of records
-                              0x00, 0x00, 0x05, 0x00,      // last action record, conditions
+  EXPECT_EQ(t.bytes(), (Bytes{0x93, 0x08,                             // DefineButton2, 19 bytes
+                              93,   0,    0x00,                       // id, not a menu
+                              0x0A, 0x00,                             // actions 10 bytes on
+                              0x08, 11,   0,    1,    0, 0x00, 0x00,  // hit record, matrix, cxform
+                              0x00,                                   // end of records
+                              0x00, 0x00, 0x05, 0x00,  // last action record, conditions
                               0x07, 0x00}));
 
   TagStream text;
@@ -232,14 +240,13 @@ TEST(Tags, ButtonTextFontAndMovie) {
   r.y = 499;
   r.glyphs = {{1, 259}, {1, 280}};
   text.DefineText(60, false, Rect{0, 0, 0, 0}, Matrix{}, {r});
-  EXPECT_EQ(text.bytes(),
-            (Bytes{0xD5, 0x02,                 // DefineText, 21 bytes
-                   60, 0, 0x00, 0x00,          // id, empty bounds, identity
-                   1, 10,                      // glyph bits, advance bits
-                   0x8E, 52, 0, 0, 0, 0,       // font, colour, y, height follow
-                   0xF3, 0x01, 0x30, 0x02, 2,  // y 499, height 560, 2 glyphs
-                   0xA0, 0x74, 0x60,           // 1/259, 1/280 in 1 + 10 bits each
-                   0x00}));
+  EXPECT_EQ(text.bytes(), (Bytes{0xD5, 0x02,                    // DefineText, 21 bytes
+                                 60,   0,    0x00, 0x00,        // id, empty bounds, identity
+                                 1,    10,                      // glyph bits, advance bits
+                                 0x8E, 52,   0,    0,    0, 0,  // font, colour, y, height follow
+                                 0xF3, 0x01, 0x30, 0x02, 2,     // y 499, height 560, 2 glyphs
+                                 0xA0, 0x74, 0x60,              // 1/259, 1/280 in 1 + 10 bits each
+                                 0x00}));
   EXPECT_THROW(text.DefineText(61, false, Rect{}, Matrix{}, {TextRecord{}}), WriteError);
 
   TagStream font;
@@ -248,7 +255,7 @@ TEST(Tags, ButtonTextFontAndMovie) {
   dot.fill0 = 1;
   font.DefineFont(52, {{dot, ShapeRecord::Line(1, 1)}});
   Bytes glyph_font = {0x89, 0x02, 52, 0, 2, 0,  // DefineFont, 9 bytes; offset table
-                      0x10};                     // 1 fill bit, 0 line bits
+                      0x10};                    // 1 fill bit, 0 line bits
   const Bytes glyph = FromBits("000011 00000 1  11 0000 1 01 01  000000");
   glyph_font.insert(glyph_font.end(), glyph.begin(), glyph.end());
   EXPECT_EQ(font.bytes(), glyph_font);
@@ -263,8 +270,8 @@ TEST(Tags, ButtonTextFontAndMovie) {
   h.stage = {0, 12800, 0, 9600};
   h.frame_count = 1;
   EXPECT_EQ(WriteMovie(h, tags),
-            (Bytes{'F', 'W', 'S', 4, 25, 0, 0, 0, 0x78, 0x00, 0x06, 0x40, 0x00, 0x00, 0x12,
-                   0xC0, 0x00, 0x00, 0x19, 0x01, 0x00, 0x40, 0x00, 0x00, 0x00}));
+            (Bytes{'F',  'W',  'S',  4,    25,   0,    0,    0,    0x78, 0x00, 0x06, 0x40, 0x00,
+                   0x00, 0x12, 0xC0, 0x00, 0x00, 0x19, 0x01, 0x00, 0x40, 0x00, 0x00, 0x00}));
 }
 
 TEST(Tags, MorphShapeOffsetReachesTheEndEdges) {
