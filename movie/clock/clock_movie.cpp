@@ -30,7 +30,7 @@ struct HandTable {
   Hand hand;
   uint16_t frames;    // 60 or 1,440
   uint16_t scripted;  // frames 1..scripted carry the rotation script
-  HandSpec look;
+  HandDesign look;
 };
 
 Rgba Hex(uint32_t rgb) {

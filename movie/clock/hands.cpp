@@ -75,15 +75,15 @@ Contour Strip(const Contour& upper, double len) {
 
 }  // namespace
 
-HandDrawing DrawHand(const HandSpec& spec) {
-  const double hw = spec.width_px * kTwipsPerPx / 2, len = spec.length_px * kTwipsPerPx,
-               tail = spec.tail_px * kTwipsPerPx;
+HandDrawing DrawHand(const HandDesign& design) {
+  const double hw = design.width_px * kTwipsPerPx / 2, len = design.length_px * kTwipsPerPx,
+               tail = design.tail_px * kTwipsPerPx;
   const Profile p = RightProfile(hw, len, tail);
   const Contour body_r = BodyRight(p), tail_r = TailRight(p);
   const Contour body_l = MirroredX(body_r), tail_l = MirroredX(tail_r);
   auto color = [&](size_t i) {
-    if (i >= spec.colors.size()) throw swf::WriteError(spec.name + ": missing hand colour");
-    return spec.colors[i];
+    if (i >= design.colors.size()) throw swf::WriteError(design.name + ": missing hand colour");
+    return design.colors[i];
   };
 
   HandDrawing d;
@@ -91,7 +91,7 @@ HandDrawing DrawHand(const HandSpec& spec) {
   // Fill style of the body's left and right halves and of the tail's halves.
   uint32_t bl = 1, br = 1, tl = 1, tr = 1, line = 0;
   std::vector<Region> extra;
-  switch (spec.look) {
+  switch (design.look) {
     case HandLook::kPlain:
       s.fills = {swf::FillStyle::Solid(color(0))};
       break;

@@ -18,7 +18,7 @@ enum class HandLook {
   kOutline,       // no fill; an outline of colour 1, 40 twips wide
 };
 
-struct HandSpec {
+struct HandDesign {
   std::string name;  // "Quenby hour", ...
   double width_px, length_px, tail_px;
   HandLook look;
@@ -32,6 +32,6 @@ struct HandDrawing {
   int version = 1;
 };
 
-HandDrawing DrawHand(const HandSpec& spec);
+HandDrawing DrawHand(const HandDesign& design);
 
 }  // namespace ws::clockmovie
