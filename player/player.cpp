@@ -453,12 +453,15 @@ class PlayerImpl final : public Player {
   }
 
   void UpdatePointer(Point p) {
-    Instance* over = pointer_in_ ? HitButton(stage_.root(), Matrix{}, p) : nullptr;
-    if (auto b = pressed_button_.lock(); b && !b->removed) {
+    // Button scripts run inside the transitions and may remove buttons: hold what we use.
+    Instance* hit = pointer_in_ ? HitButton(stage_.root(), Matrix{}, p) : nullptr;
+    const std::shared_ptr<Instance> over = hit ? hit->shared_from_this() : nullptr;
+    auto alive = [](const std::shared_ptr<Instance>& i) { return i && !i->removed; };
+    if (auto b = pressed_button_.lock(); alive(b)) {
       const bool menu = b->def->button->track_as_menu;
-      if (over == b.get() && b->button_state == ButtonState::OutDown) {
+      if (over == b && b->button_state == ButtonState::OutDown) {
         Transition(*b, ButtonState::OverDown, format::kOutDownToOverDown);
-      } else if (over != b.get() && b->button_state == ButtonState::OverDown) {
+      } else if (over != b && b->button_state == ButtonState::OverDown) {
         if (menu) {
           Transition(*b, ButtonState::Idle, format::kOverDownToIdle);
           pressed_button_.reset();
@@ -466,29 +469,30 @@ class PlayerImpl final : public Player {
           Transition(*b, ButtonState::OutDown, format::kOverDownToOutDown);
         }
       }
-      if (menu && over && over != b.get() && over->def->button->track_as_menu &&
+      if (menu && alive(over) && over != b && over->def->button->track_as_menu &&
           over->button_state == ButtonState::Idle) {
         Transition(*over, ButtonState::OverDown, format::kIdleToOverDown);
-        pressed_button_ = over->shared_from_this();
+        pressed_button_ = over;
       }
       return;
     }
-    if (pressed_ && over && over->def->button->track_as_menu && over->button_state == ButtonState::Idle) {
+    if (pressed_ && alive(over) && over->def->button->track_as_menu &&
+        over->button_state == ButtonState::Idle) {
       Transition(*over, ButtonState::OverDown, format::kIdleToOverDown);
-      pressed_button_ = over->shared_from_this();
-      hover_ = pressed_button_;
+      pressed_button_ = over;
+      hover_ = over;
       return;
     }
     auto h = hover_.lock();
-    if (h && (h->removed || h.get() != over)) {
-      if (!h->removed && h->button_state == ButtonState::OverUp)
+    if (h && h != over) {
+      if (alive(h) && h->button_state == ButtonState::OverUp)
         Transition(*h, ButtonState::Idle, format::kOverUpToIdle);
       hover_.reset();
     }
-    if (over && !pressed_ && over->button_state == ButtonState::Idle) {
+    if (alive(over) && !pressed_ && over->button_state == ButtonState::Idle) {
       Transition(*over, ButtonState::OverUp, format::kIdleToOverUp);
     }
-    if (over && !over->removed) hover_ = over->shared_from_this();
+    if (alive(over)) hover_ = over;
   }
 
   // --- Drawing ---

@@ -782,6 +782,7 @@ void Machine::Execute(Instance& clip, std::span<const uint8_t> code, int call_de
         }
         const format::Frame* f = callee->timeline->FrameAt(frame);
         if (!f) break;
+        const std::shared_ptr<Instance> hold_callee = callee->shared_from_this();
         for (const auto& list : f->actions) {
           if (callee->removed) break;
           Execute(*callee, list, call_depth + 1);

@@ -197,3 +197,34 @@ TEST(Buttons, HiddenButtonsAreNotHit) {
 
 }  // namespace
 }  // namespace ws::player::test
+
+namespace ws::player::test {
+namespace {
+
+TEST(Buttons, AButtonMayRemoveItselfFromItsOwnAction) {
+  using namespace format;
+  MovieBytes m(2);
+  m.Tag(kDefineShape, RectShape(1, -400, -400, 800, 800));
+  Script leave;
+  leave.GotoFrame(1).GetURL("FSCommand:gone", "");
+  m.Tag(kDefineButton2, ButtonBody(2, {{kIdleToOverUp | kOverUpToOverDown, leave.Done()}}));
+  Mx big{8, 0, 0, 6, 3200, 2400};
+  m.Tag(kPlaceObject2, PlaceObject2({.depth = 1, .character = 2, .matrix = &big}));
+  m.Tag(kDoAction, Script().Op(0x07).Done()).ShowFrame();
+  m.Tag(28, RemoveObject2(1)).ShowFrame().End();
+  auto r = Load(m.Build());
+  Player& p = *r->player;
+  p.SetViewSize(640, 480);
+  p.PointerMove(100, 100);
+  EXPECT_EQ(r->CommandNames(), std::vector<std::string>{"gone"});
+  EXPECT_EQ(p.Find("")->current_frame, 2);
+  EXPECT_FALSE(p.Find("#1"));
+  p.PointerDown(100, 100);
+  p.PointerMove(120, 100);
+  p.PointerUp(120, 100);
+  p.PointerLeave();
+  EXPECT_EQ(r->CommandNames(), std::vector<std::string>{"gone"});
+}
+
+}  // namespace
+}  // namespace ws::player::test
