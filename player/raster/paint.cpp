@@ -648,10 +648,21 @@ void CompositeAccumulated(uint32_t* dst, uint32_t* acc, int n) {
   for (int i = 0; i < n; ++i) {
     uint32_t* a = acc + 4 * i;
     if (a[0] != 0) {
-      const uint32_t al = std::min<uint32_t>(255, (a[0] + 127) / 255);
-      const uint32_t r = std::min<uint32_t>(al, (a[1] + 127) / 255);
-      const uint32_t g = std::min<uint32_t>(al, (a[2] + 127) / 255);
-      const uint32_t b = std::min<uint32_t>(al, (a[3] + 127) / 255);
+      // Paints that claim more than the whole pixel (fills that overlap, or both sides of a
+      // seam rounded up) share it in proportion instead of adding up past opaque.
+      uint64_t div = 255;
+      uint64_t num = 1;
+      if (a[0] > 255u * 255u) {
+        div = a[0];
+        num = 255;
+      }
+      auto channel = [&](uint32_t v) {
+        return static_cast<uint32_t>((v * num + div / 2) / div);
+      };
+      const uint32_t al = std::min<uint32_t>(255, channel(a[0]));
+      const uint32_t r = std::min<uint32_t>(al, channel(a[1]));
+      const uint32_t g = std::min<uint32_t>(al, channel(a[2]));
+      const uint32_t b = std::min<uint32_t>(al, channel(a[3]));
       dst[i] = Over(Pack(al, r, g, b), dst[i]);
     }
     a[0] = a[1] = a[2] = a[3] = 0;

@@ -28,7 +28,7 @@ class ScaledImageCache {
     std::vector<uint32_t> pixels;               // empty until resampled
     uint64_t used = 0;
   };
-  static constexpr size_t kBudgetPixels = size_t{24} << 20;  // 96 MB
+  static constexpr size_t kBudgetPixels = size_t{16} << 20;  // 64 MB
   static constexpr size_t kMaxEntries = 64;
 
   // The entry for this image and placement, created on first sight.

@@ -149,6 +149,22 @@ TEST(Coverage, OverlappingContoursOfOneFillDoNotDoubleUp) {
   EXPECT_NE(img.at(7, 7), 0xFFFFFFFFu);
 }
 
+TEST(Coverage, FillsThatClaimTheSameAreaShareIt) {
+  // Damaged data: two fills of one shape over the very same square. Their paints share each
+  // pixel instead of adding up to a colour neither has.
+  Shape s;
+  s.fills = {SolidFill({255, 0, 0, 255}), SolidFill({0, 0, 255, 255})};
+  AddRect(s, 40, 40, 280, 280, 1);
+  AddRect(s, 40, 40, 280, 280, 2);
+  auto painter = MakePainter(Quality::High);
+  const Image img = Render(*painter, {Make(s, Px())}, 16, 16, {0, 255, 0, 255});
+  const uint32_t p = img.at(7, 7);
+  EXPECT_EQ(Channel(p, 3), 255);
+  EXPECT_EQ(Channel(p, 1), 0);
+  EXPECT_NEAR(Channel(p, 2), 128, 1);
+  EXPECT_NEAR(Channel(p, 0), 128, 1);
+}
+
 TEST(LowQuality, PaintsNoPartialPixels) {
   Shape s;
   s.fills = {SolidFill({10, 20, 30, 255})};
@@ -162,6 +178,24 @@ TEST(LowQuality, PaintsNoPartialPixels) {
   }
   // A circle of radius 13 px covers about 531 pixels.
   EXPECT_NEAR(inside, 531, 25);
+}
+
+TEST(LowQuality, NeighbouringFillsShareNoPixel) {
+  // Without anti-aliasing every pixel of a red and blue split square is one or the other,
+  // the seam included: never a mixture, never the background.
+  auto painter = MakePainter(Quality::Low);
+  const Image img = Render(*painter,
+                           {Make(SplitSquare(1000, SolidFill({255, 0, 0, 255}), SolidFill({0, 0, 255, 255})),
+                                 kTilted)},
+                           64, 64, {0, 255, 0, 255});
+  int red = 0, blue = 0;
+  for (uint32_t p : img.pixels) {
+    EXPECT_TRUE(p == 0xFFFF0000u || p == 0xFF0000FFu || p == 0xFF00FF00u) << std::hex << p;
+    red += p == 0xFFFF0000u;
+    blue += p == 0xFF0000FFu;
+  }
+  EXPECT_NEAR(red, blue, red / 10);
+  EXPECT_GT(red, 300);
 }
 
 TEST(Lines, HairlinesStayAtLeastOnePixelWide) {
