@@ -310,6 +310,13 @@ void Reader::ReadRecords(ByteReader& r, int version, EdgeSink sink, Character* c
   r.Align();
 }
 
+// Whole twips for bounds, clamped so that damaged coordinates cannot overflow.
+int32_t Twips(double v) {
+  if (!(v > -1e9)) return -1000000000;
+  if (v > 1e9) return 1000000000;
+  return static_cast<int32_t>(v);
+}
+
 Rect EdgeBounds(const std::vector<Edge>& edges) {
   if (edges.empty()) return {};
   double x0 = edges[0].x0, x1 = x0, y0 = edges[0].y0, y1 = y0;
@@ -324,8 +331,7 @@ Rect EdgeBounds(const std::vector<Edge>& edges) {
     add(e.x1, e.y1);
     if (e.curved) add(e.cx, e.cy);
   }
-  return {static_cast<int32_t>(std::floor(x0)), static_cast<int32_t>(std::ceil(x1)),
-          static_cast<int32_t>(std::floor(y0)), static_cast<int32_t>(std::ceil(y1))};
+  return {Twips(std::floor(x0)), Twips(std::ceil(x1)), Twips(std::floor(y0)), Twips(std::ceil(y1))};
 }
 
 void Reader::ReadShape(ByteReader& r, int version) {
@@ -548,8 +554,8 @@ void Reader::ReadText(ByteReader& r, int version) {
       gx += g.advance;
     }
   }
-  ch.bounds = any ? Rect{static_cast<int32_t>(std::floor(x0)), static_cast<int32_t>(std::ceil(x1)),
-                         static_cast<int32_t>(std::floor(y0)), static_cast<int32_t>(std::ceil(y1))}
+  ch.bounds = any ? Rect{Twips(std::floor(x0)), Twips(std::ceil(x1)), Twips(std::floor(y0)),
+                         Twips(std::ceil(y1))}
                   : text->bounds;
   ch.text = std::move(text);
 }
@@ -622,8 +628,8 @@ void Reader::ReadButton(ByteReader& r, int version) {
     const Point ps[4] = {rec.matrix.Apply(cb.xmin, cb.ymin), rec.matrix.Apply(cb.xmax, cb.ymin),
                          rec.matrix.Apply(cb.xmin, cb.ymax), rec.matrix.Apply(cb.xmax, cb.ymax)};
     for (const Point& p : ps) {
-      const auto x = static_cast<int32_t>(std::clamp(p.x, -1e9, 1e9));
-      const auto y = static_cast<int32_t>(std::clamp(p.y, -1e9, 1e9));
+      const int32_t x = Twips(p.x);
+      const int32_t y = Twips(p.y);
       if (!any) {
         b = {x, x, y, y};
         any = true;
