@@ -7,13 +7,14 @@
 // the frame scripts they queue run afterwards, in the order they were queued (parents before
 // children; a new sprite's frame-1 scripts right after those of the frame that placed it).
 // A script's go-to queues the destination frame's scripts behind the running ones.
+#include "player/player.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "player/actions/machine.h"
 #include "player/format/movie.h"
-#include "player/player.h"
 #include "player/timeline/stage.h"
 
 namespace ws::player {
@@ -25,14 +26,22 @@ using timeline::Instance;
 
 const char* KindName(CharacterKind k) {
   switch (k) {
-    case CharacterKind::Shape: return "shape";
-    case CharacterKind::Morph: return "morph";
-    case CharacterKind::Sprite: return "sprite";
-    case CharacterKind::Text: return "text";
-    case CharacterKind::Button: return "button";
-    case CharacterKind::Bitmap: return "bitmap";
-    case CharacterKind::Font: return "font";
-    default: return "none";
+    case CharacterKind::Shape:
+      return "shape";
+    case CharacterKind::Morph:
+      return "morph";
+    case CharacterKind::Sprite:
+      return "sprite";
+    case CharacterKind::Text:
+      return "text";
+    case CharacterKind::Button:
+      return "button";
+    case CharacterKind::Bitmap:
+      return "bitmap";
+    case CharacterKind::Font:
+      return "font";
+    default:
+      return "none";
   }
 }
 
@@ -50,7 +59,9 @@ IntRect Intersect(const IntRect& a, const IntRect& b) {
   return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
 }
 
-long Area(const IntRect& r) { return r.Empty() ? 0 : static_cast<long>(r.Width()) * r.Height(); }
+long Area(const IntRect& r) {
+  return r.Empty() ? 0 : static_cast<long>(r.Width()) * r.Height();
+}
 
 bool Touch(const IntRect& a, const IntRect& b) {
   return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
@@ -175,7 +186,8 @@ bool Contains(const Rect& r, Point p) {
 
 class PlayerImpl final : public Player {
  public:
-  PlayerImpl(std::shared_ptr<format::Movie> movie, const Settings& settings, CommandHandler on_command)
+  PlayerImpl(std::shared_ptr<format::Movie> movie, const Settings& settings,
+             CommandHandler on_command)
       : movie_(std::move(movie)),
         settings_(settings),
         on_command_(std::move(on_command)),
@@ -204,10 +216,18 @@ class PlayerImpl final : public Player {
     if (sw > 0 && sh > 0) {
       const double fx = view_w_ / sw, fy = view_h_ / sh;
       switch (settings_.scale) {
-        case ScaleMode::NoBorder: sx = sy = std::max(fx, fy); break;
-        case ScaleMode::ShowAll: sx = sy = std::min(fx, fy); break;
-        case ScaleMode::ExactFit: sx = fx, sy = fy; break;
-        case ScaleMode::NoScale: sx = sy = 1; break;
+        case ScaleMode::NoBorder:
+          sx = sy = std::max(fx, fy);
+          break;
+        case ScaleMode::ShowAll:
+          sx = sy = std::min(fx, fy);
+          break;
+        case ScaleMode::ExactFit:
+          sx = fx, sy = fy;
+          break;
+        case ScaleMode::NoScale:
+          sx = sy = 1;
+          break;
       }
     }
     view_.a = sx / 20.0;
@@ -284,7 +304,8 @@ class PlayerImpl final : public Player {
     Entry entry(*this);
     machine_.NewBurst();
     pointer_in_ = false;
-    if (auto b = pressed_button_.lock(); b && !b->removed && b->button_state == ButtonState::OverDown) {
+    if (auto b = pressed_button_.lock();
+        b && !b->removed && b->button_state == ButtonState::OverDown) {
       Transition(*b, ButtonState::OutDown, format::kOverDownToOutDown);
     }
     if (auto h = hover_.lock(); h && !h->removed && h->button_state == ButtonState::OverUp) {
@@ -430,13 +451,15 @@ class PlayerImpl final : public Player {
           if (PointInShape(*def->shape, local, parity_)) return true;
           break;
         case CharacterKind::Morph:
-          if (InterpolateMorph(*def->morph, 0) && PointInShape(morph_scratch_, local, parity_)) return true;
+          if (InterpolateMorph(*def->morph, 0) && PointInShape(morph_scratch_, local, parity_))
+            return true;
           break;
         case CharacterKind::Text:
         case CharacterKind::Bitmap:
           if (Contains(def->bounds, local)) return true;
           break;
-        default: break;
+        default:
+          break;
       }
     }
     return false;
@@ -580,7 +603,8 @@ class PlayerImpl final : public Player {
         }
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
 
@@ -596,7 +620,8 @@ class PlayerImpl final : public Player {
       if (!(rec.states & bit)) continue;
       const format::Character* def = movie_->Find(rec.character);
       if (!def) continue;
-      DrawCharacter(painter, *def, 0, Matrix::Concat(m, rec.matrix), ColorTransform::Concat(cx, rec.cx));
+      DrawCharacter(painter, *def, 0, Matrix::Concat(m, rec.matrix),
+                    ColorTransform::Concat(cx, rec.cx));
     }
   }
 

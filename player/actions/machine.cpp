@@ -228,7 +228,8 @@ void Machine::RunPending() {
   while (stage_.PopPending(item)) {
     if (exhausted_) break;
     if (item.clip->removed) continue;
-    const format::Frame* f = item.clip->timeline ? item.clip->timeline->FrameAt(item.frame) : nullptr;
+    const format::Frame* f =
+        item.clip->timeline ? item.clip->timeline->FrameAt(item.frame) : nullptr;
     if (!f) continue;
     for (const auto& list : f->actions) {
       if (item.clip->removed) break;
@@ -289,30 +290,48 @@ void Machine::GotoFrameValue(Instance* target, const Value& frame, bool play) {
 Value Machine::GetProperty(Instance& t, int index) const {
   const Matrix& m = t.matrix;
   switch (index) {
-    case 0: return Value::Num(m.tx / 20.0);
-    case 1: return Value::Num(m.ty / 20.0);
-    case 2: return Value::Num(std::hypot(m.a, m.b) * 100.0);
-    case 3: return Value::Num(std::hypot(m.c, m.d) * 100.0);
-    case 4: return Value::Num(t.IsClip() ? t.frame : 1);
-    case 5: return Value::Num(t.IsClip() ? t.FrameCount() : 1);
-    case 6: return Value::Num(static_cast<double>(t.cx.am) * 100.0);
-    case 7: return Value::Bool(t.visible);
+    case 0:
+      return Value::Num(m.tx / 20.0);
+    case 1:
+      return Value::Num(m.ty / 20.0);
+    case 2:
+      return Value::Num(std::hypot(m.a, m.b) * 100.0);
+    case 3:
+      return Value::Num(std::hypot(m.c, m.d) * 100.0);
+    case 4:
+      return Value::Num(t.IsClip() ? t.frame : 1);
+    case 5:
+      return Value::Num(t.IsClip() ? t.FrameCount() : 1);
+    case 6:
+      return Value::Num(static_cast<double>(t.cx.am) * 100.0);
+    case 7:
+      return Value::Bool(t.visible);
     case 8:
     case 9: {
       double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
       if (!Bounds(t, t.matrix, x0, y0, x1, y1)) return Value::Num(0);
       return Value::Num((index == 8 ? x1 - x0 : y1 - y0) / 20.0);
     }
-    case 10: return Value::Num(t.Rotation());
-    case 11: return Value::Str(timeline::Stage::TargetPath(t));
-    case 12: return Value::Num(t.IsClip() ? t.FrameCount() : 1);
-    case 13: return Value::Str(t.name);
-    case 14: return Value::Str("");
-    case 15: return Value::Str("");
-    case 16: return Value::Bool(high_quality);
-    case 17: return Value::Num(focus_rect);
-    case 18: return Value::Num(sound_buffer_time);
-    default: return Value::Str("");
+    case 10:
+      return Value::Num(t.Rotation());
+    case 11:
+      return Value::Str(timeline::Stage::TargetPath(t));
+    case 12:
+      return Value::Num(t.IsClip() ? t.FrameCount() : 1);
+    case 13:
+      return Value::Str(t.name);
+    case 14:
+      return Value::Str("");
+    case 15:
+      return Value::Str("");
+    case 16:
+      return Value::Bool(high_quality);
+    case 17:
+      return Value::Num(focus_rect);
+    case 18:
+      return Value::Num(sound_buffer_time);
+    default:
+      return Value::Str("");
   }
 }
 
@@ -356,7 +375,9 @@ void Machine::SetProperty(Instance& t, int index, const Value& v) {
     case 6:
       if (finite) t.cx.am = static_cast<float>(n / 100.0);
       break;
-    case 7: t.visible = finite ? n != 0 : false; break;
+    case 7:
+      t.visible = finite ? n != 0 : false;
+      break;
     case 8:
     case 9: {
       if (!finite || n < 0) break;
@@ -393,7 +414,9 @@ void Machine::SetProperty(Instance& t, int index, const Value& v) {
       t.rotation = deg;
       break;
     }
-    case 13: t.name = v.ToString(); break;
+    case 13:
+      t.name = v.ToString();
+      break;
     case 16:
       if (finite) high_quality = n != 0;
       break;
@@ -403,7 +426,8 @@ void Machine::SetProperty(Instance& t, int index, const Value& v) {
     case 18:
       if (finite) sound_buffer_time = n;
       break;
-    default: break;  // read-only or unknown
+    default:
+      break;  // read-only or unknown
   }
 }
 
@@ -428,7 +452,9 @@ void Machine::Execute(Instance& clip, std::span<const uint8_t> code, int call_de
     for (int i = 0; i < count && at < code.size(); ++i) {
       const uint8_t o = code[at];
       if (o == 0) break;
-      at += o >= 0x80 && at + 2 < code.size() ? 3 + static_cast<size_t>(code[at + 1] | (code[at + 2] << 8)) : 1;
+      at += o >= 0x80 && at + 2 < code.size()
+                ? 3 + static_cast<size_t>(code[at + 1] | (code[at + 2] << 8))
+                : 1;
     }
     return at;
   };
@@ -473,16 +499,31 @@ void Machine::Execute(Instance& clip, std::span<const uint8_t> code, int call_de
       case kStop:
         if (target && target->IsClip()) target->playing = false;
         break;
-      case kToggleQuality: high_quality = !high_quality; break;
-      case kStopSounds: break;
-      case kAdd: case kSubtract: case kMultiply: case kDivide:
-      case kEquals: case kLess: case kAnd: case kOr: {
+      case kToggleQuality:
+        high_quality = !high_quality;
+        break;
+      case kStopSounds:
+        break;
+      case kAdd:
+      case kSubtract:
+      case kMultiply:
+      case kDivide:
+      case kEquals:
+      case kLess:
+      case kAnd:
+      case kOr: {
         const double a = Pop().ToNumber();
         const double b = Pop().ToNumber();
         switch (op) {
-          case kAdd: Push(Value::Num(b + a)); break;
-          case kSubtract: Push(Value::Num(b - a)); break;
-          case kMultiply: Push(Value::Num(b * a)); break;
+          case kAdd:
+            Push(Value::Num(b + a));
+            break;
+          case kSubtract:
+            Push(Value::Num(b - a));
+            break;
+          case kMultiply:
+            Push(Value::Num(b * a));
+            break;
           case kDivide:
             if (a == 0 && version_ < 5) {
               Push(Value::Str("#ERROR#"));
@@ -490,14 +531,24 @@ void Machine::Execute(Instance& clip, std::span<const uint8_t> code, int call_de
               Push(Value::Num(b / a));
             }
             break;
-          case kEquals: Push(Value::Bool(b == a)); break;
-          case kLess: Push(Value::Bool(b < a)); break;
-          case kAnd: Push(Value::Bool(b != 0 && a != 0)); break;
-          default: Push(Value::Bool(b != 0 || a != 0)); break;
+          case kEquals:
+            Push(Value::Bool(b == a));
+            break;
+          case kLess:
+            Push(Value::Bool(b < a));
+            break;
+          case kAnd:
+            Push(Value::Bool(b != 0 && a != 0));
+            break;
+          default:
+            Push(Value::Bool(b != 0 || a != 0));
+            break;
         }
         break;
       }
-      case kNot: Push(Value::Bool(Pop().ToNumber() == 0)); break;
+      case kNot:
+        Push(Value::Bool(Pop().ToNumber() == 0));
+        break;
       case kStringEquals: {
         const std::string a = Pop().ToString();
         const std::string b = Pop().ToString();
@@ -510,7 +561,9 @@ void Machine::Execute(Instance& clip, std::span<const uint8_t> code, int call_de
         Push(Value::Bool(b < a));
         break;
       }
-      case kStringLength: Push(Value::Num(static_cast<double>(Pop().ToString().size()))); break;
+      case kStringLength:
+        Push(Value::Num(static_cast<double>(Pop().ToString().size())));
+        break;
       case kMBStringLength:
         Push(Value::Num(static_cast<double>(DecodeUtf8(Pop().ToString()).size())));
         break;
@@ -538,7 +591,9 @@ void Machine::Execute(Instance& clip, std::span<const uint8_t> code, int call_de
         }
         break;
       }
-      case kPop: (void)Pop(); break;
+      case kPop:
+        (void)Pop();
+        break;
       case kToInteger: {
         const double n = Pop().ToNumber();
         Push(Value::Num(std::isfinite(n) ? std::trunc(n) : n));
@@ -561,7 +616,8 @@ void Machine::Execute(Instance& clip, std::span<const uint8_t> code, int call_de
       }
       case kMBAsciiToChar: {
         const int c = ToInt(Pop().ToNumber());
-        Push(Value::Str(c <= 0 || c > 0x10FFFF ? std::string() : EncodeUtf8(static_cast<uint32_t>(c))));
+        Push(Value::Str(c <= 0 || c > 0x10FFFF ? std::string()
+                                               : EncodeUtf8(static_cast<uint32_t>(c))));
         break;
       }
       case kGetVariable: {
@@ -629,7 +685,9 @@ void Machine::Execute(Instance& clip, std::span<const uint8_t> code, int call_de
         if (Instance* s = stage_.Resolve(base, path)) stage_.RemoveClone(*s);
         break;
       }
-      case kTrace: Report("trace: " + Pop().ToString()); break;
+      case kTrace:
+        Report("trace: " + Pop().ToString());
+        break;
       case kStartDrag: {
         (void)Pop();  // target
         (void)Pop();  // lock centre
@@ -638,13 +696,16 @@ void Machine::Execute(Instance& clip, std::span<const uint8_t> code, int call_de
         }
         break;
       }
-      case kEndDrag: break;
+      case kEndDrag:
+        break;
       case kRandomNumber: {
         const int max = ToInt(Pop().ToNumber());
         Push(Value::Num(max <= 0 ? 0 : std::floor(Random() * max)));
         break;
       }
-      case kGetTime: Push(Value::Num(std::floor(time_ms))); break;
+      case kGetTime:
+        Push(Value::Num(std::floor(time_ms)));
+        break;
       case kGotoFrame:
         GotoAndStay(target, read_u16(payload, 0) + 1, false);
         break;
@@ -652,7 +713,8 @@ void Machine::Execute(Instance& clip, std::span<const uint8_t> code, int call_de
         size_t at = 0;
         const std::string label = read_str(payload, at);
         if (target && target->IsClip()) {
-          if (const int f = timeline::Stage::FrameOfLabel(*target, label)) GotoAndStay(target, f, false);
+          if (const int f = timeline::Stage::FrameOfLabel(*target, label))
+            GotoAndStay(target, f, false);
         }
         break;
       }
@@ -674,7 +736,8 @@ void Machine::Execute(Instance& clip, std::span<const uint8_t> code, int call_de
           window = Pop().ToString();
           url = Pop().ToString();
         }
-        if (StartsWithNoCase(url, "FSCommand:") && hooks_.command) hooks_.command(url.substr(10), window);
+        if (StartsWithNoCase(url, "FSCommand:") && hooks_.command)
+          hooks_.command(url.substr(10), window);
         break;
       }
       case kWaitForFrame:
@@ -693,7 +756,8 @@ void Machine::Execute(Instance& clip, std::span<const uint8_t> code, int call_de
             frame = timeline::Stage::FrameOfLabel(*target, f.str);
           }
         }
-        const bool loaded = target && target->IsClip() && frame >= 1 && frame <= target->FrameCount();
+        const bool loaded =
+            target && target->IsClip() && frame >= 1 && frame <= target->FrameCount();
         if (!loaded) next = skip_actions(next, skip);
         break;
       }
@@ -702,9 +766,14 @@ void Machine::Execute(Instance& clip, std::span<const uint8_t> code, int call_de
         while (at < payload.size()) {
           const uint8_t type = payload[at++];
           switch (type) {
-            case 0: Push(Value::Str(read_str(payload, at))); break;
+            case 0:
+              Push(Value::Str(read_str(payload, at)));
+              break;
             case 1: {
-              if (at + 4 > payload.size()) { at = payload.size(); break; }
+              if (at + 4 > payload.size()) {
+                at = payload.size();
+                break;
+              }
               float f;
               std::memcpy(&f, payload.data() + at, 4);
               at += 4;
@@ -712,12 +781,23 @@ void Machine::Execute(Instance& clip, std::span<const uint8_t> code, int call_de
               break;
             }
             case 2:
-            case 3: Push(Value{}); break;  // null, undefined
+            case 3:
+              Push(Value{});
+              break;  // null, undefined
             case 4:
-            case 8: ++at; Push(Value{}); break;  // register, constant: not in this version
-            case 5: Push(Value::Bool(at < payload.size() && payload[at] != 0)); ++at; break;
+            case 8:
+              ++at;
+              Push(Value{});
+              break;  // register, constant: not in this version
+            case 5:
+              Push(Value::Bool(at < payload.size() && payload[at] != 0));
+              ++at;
+              break;
             case 6: {
-              if (at + 8 > payload.size()) { at = payload.size(); break; }
+              if (at + 8 > payload.size()) {
+                at = payload.size();
+                break;
+              }
               uint8_t b[8];
               std::memcpy(b, payload.data() + at + 4, 4);  // stored high word first
               std::memcpy(b + 4, payload.data() + at, 4);
@@ -728,14 +808,20 @@ void Machine::Execute(Instance& clip, std::span<const uint8_t> code, int call_de
               break;
             }
             case 7: {
-              if (at + 4 > payload.size()) { at = payload.size(); break; }
+              if (at + 4 > payload.size()) {
+                at = payload.size();
+                break;
+              }
               int32_t i;
               std::memcpy(&i, payload.data() + at, 4);
               at += 4;
               Push(Value::Num(i));
               break;
             }
-            case 9: at += 2; Push(Value{}); break;
+            case 9:
+              at += 2;
+              Push(Value{});
+              break;
             default:
               Report("push of unknown value type " + std::to_string(type));
               at = payload.size();
@@ -789,7 +875,8 @@ void Machine::Execute(Instance& clip, std::span<const uint8_t> code, int call_de
         }
         break;
       }
-      default: break;  // unknown actions are skipped by their length
+      default:
+        break;  // unknown actions are skipped by their length
     }
     pc = next;
   }

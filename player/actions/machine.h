@@ -42,7 +42,7 @@ class Machine {
   bool high_quality = true;
   double focus_rect = 1;
   double sound_buffer_time = 5;
-  double time_ms = 0;          // what GetTime returns; the player sets it each tick
+  double time_ms = 0;  // what GetTime returns; the player sets it each tick
   uint64_t random_state = 0x9E3779B97F4A7C15ull;
 
   // Property access by number (0 _x ... 18 _soundbuftime), also used by the player.

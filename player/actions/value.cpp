@@ -10,7 +10,8 @@ namespace ws::player::actions {
 double ParseNumber(std::string_view s) {
   size_t b = 0, e = s.size();
   while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\n' || s[b] == '\r')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\n' || s[e - 1] == '\r')) --e;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\n' || s[e - 1] == '\r'))
+    --e;
   if (b == e) return 0;
   // Only plain decimal forms: sign, digits, point, exponent.
   size_t i = b;
@@ -47,8 +48,12 @@ std::string FormatNumber(double n) {
   return buf;
 }
 
-double Value::ToNumber() const { return kind == Kind::Number ? num : ParseNumber(str); }
+double Value::ToNumber() const {
+  return kind == Kind::Number ? num : ParseNumber(str);
+}
 
-std::string Value::ToString() const { return kind == Kind::String ? str : FormatNumber(num); }
+std::string Value::ToString() const {
+  return kind == Kind::String ? str : FormatNumber(num);
+}
 
 }  // namespace ws::player::actions

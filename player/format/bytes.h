@@ -29,8 +29,9 @@ class ByteReader {
   [[noreturn]] void Fail(const std::string& problem) const;
 
   void Need(size_t n) const {
-    if (n > Remaining()) Fail("data ends early (needs " + std::to_string(n) + " bytes, " +
-                              std::to_string(Remaining()) + " left)");
+    if (n > Remaining())
+      Fail("data ends early (needs " + std::to_string(n) + " bytes, " +
+           std::to_string(Remaining()) + " left)");
   }
 
   uint8_t U8() {

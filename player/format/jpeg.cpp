@@ -3,9 +3,10 @@
 // premultiplied 0xAARRGGBB pixels (opaque, so premultiplying changes nothing).
 #include <algorithm>
 #include <csetjmp>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
-
+// libjpeg needs size_t and FILE declared before it.
 #include <jpeglib.h>
 
 #include "player/format/movie.h"
@@ -52,8 +53,8 @@ bool ReadHeaders(jpeg_decompress_struct* cinfo, ErrorManager* err, const uint8_t
   return true;
 }
 
-bool Decompress(jpeg_decompress_struct* cinfo, ErrorManager* err, uint32_t* pixels,
-                int width, int height) {
+bool Decompress(jpeg_decompress_struct* cinfo, ErrorManager* err, uint32_t* pixels, int width,
+                int height) {
   if (setjmp(err->jump)) return false;
   const bool gray = cinfo->num_components == 1;
   cinfo->out_color_space = gray ? JCS_GRAYSCALE : JCS_EXT_BGRA;  // BGRA bytes = 0xAARRGGBB

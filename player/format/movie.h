@@ -38,8 +38,8 @@ struct Frame {
 };
 
 struct Timeline {
-  int frame_count = 0;       // as declared, at least the number of ShowFrame tags
-  std::vector<Frame> frames; // may be shorter than frame_count: the rest are empty
+  int frame_count = 0;                // as declared, at least the number of ShowFrame tags
+  std::vector<Frame> frames;          // may be shorter than frame_count: the rest are empty
   std::map<std::string, int> labels;  // label -> 1-based frame
 
   const Frame* FrameAt(int frame) const {  // 1-based; null for an empty frame
@@ -82,9 +82,9 @@ struct Button {
 
 // A JPEG image: its size is known at reading, its pixels are decoded when first drawn.
 struct JpegImage {
-  std::shared_ptr<Bitmap> bitmap;     // width and height set; pixels empty until decoded
-  std::vector<uint8_t> tables;        // the shared JPEGTables stream (may be empty)
-  std::vector<uint8_t> data;          // the image's own stream
+  std::shared_ptr<Bitmap> bitmap;  // width and height set; pixels empty until decoded
+  std::vector<uint8_t> tables;     // the shared JPEGTables stream (may be empty)
+  std::vector<uint8_t> data;       // the image's own stream
   bool decoded = false;
   bool failed = false;
 };
@@ -103,7 +103,7 @@ struct Character {
   std::shared_ptr<JpegImage> image;
   // Shapes and morphs: the images their fills use (decoded before drawing).
   std::vector<std::shared_ptr<JpegImage>> images;
-  Rect bounds;  // the character's own bounds, twips
+  Rect bounds;      // the character's own bounds, twips
   int nesting = 0;  // sprites: how deep sprites nest inside it, itself included
 };
 

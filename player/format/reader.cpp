@@ -1,11 +1,11 @@
 // The movie reader: header, tags, and the records inside them.
+#include <zlib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <string>
-
-#include <zlib.h>
 
 #include "player/format/bytes.h"
 #include "player/format/movie.h"
@@ -41,30 +41,54 @@ enum Tag : uint16_t {
 
 const char* TagName(uint16_t code) {
   switch (code) {
-    case kEnd: return "End";
-    case kShowFrame: return "ShowFrame";
-    case kDefineShape: return "DefineShape";
-    case kPlaceObject: return "PlaceObject";
-    case kRemoveObject: return "RemoveObject";
-    case kDefineBits: return "DefineBits";
-    case kDefineButton: return "DefineButton";
-    case kJPEGTables: return "JPEGTables";
-    case kSetBackgroundColor: return "SetBackgroundColor";
-    case kDefineFont: return "DefineFont";
-    case kDefineText: return "DefineText";
-    case kDoAction: return "DoAction";
-    case kDefineFontInfo: return "DefineFontInfo";
-    case kDefineBitsJPEG2: return "DefineBitsJPEG2";
-    case kDefineShape2: return "DefineShape2";
-    case kPlaceObject2: return "PlaceObject2";
-    case kRemoveObject2: return "RemoveObject2";
-    case kDefineShape3: return "DefineShape3";
-    case kDefineText2: return "DefineText2";
-    case kDefineButton2: return "DefineButton2";
-    case kDefineSprite: return "DefineSprite";
-    case kFrameLabel: return "FrameLabel";
-    case kDefineMorphShape: return "DefineMorphShape";
-    default: return nullptr;
+    case kEnd:
+      return "End";
+    case kShowFrame:
+      return "ShowFrame";
+    case kDefineShape:
+      return "DefineShape";
+    case kPlaceObject:
+      return "PlaceObject";
+    case kRemoveObject:
+      return "RemoveObject";
+    case kDefineBits:
+      return "DefineBits";
+    case kDefineButton:
+      return "DefineButton";
+    case kJPEGTables:
+      return "JPEGTables";
+    case kSetBackgroundColor:
+      return "SetBackgroundColor";
+    case kDefineFont:
+      return "DefineFont";
+    case kDefineText:
+      return "DefineText";
+    case kDoAction:
+      return "DoAction";
+    case kDefineFontInfo:
+      return "DefineFontInfo";
+    case kDefineBitsJPEG2:
+      return "DefineBitsJPEG2";
+    case kDefineShape2:
+      return "DefineShape2";
+    case kPlaceObject2:
+      return "PlaceObject2";
+    case kRemoveObject2:
+      return "RemoveObject2";
+    case kDefineShape3:
+      return "DefineShape3";
+    case kDefineText2:
+      return "DefineText2";
+    case kDefineButton2:
+      return "DefineButton2";
+    case kDefineSprite:
+      return "DefineSprite";
+    case kFrameLabel:
+      return "FrameLabel";
+    case kDefineMorphShape:
+      return "DefineMorphShape";
+    default:
+      return nullptr;
   }
 }
 
@@ -76,8 +100,8 @@ std::string TagLabel(uint16_t code, size_t offset) {
 
 constexpr size_t kMaxImagePixels = size_t{1} << 24;  // 16 Mpixels: 64 MiB decoded
 constexpr int kMaxImageSide = 16384;
-constexpr uint32_t kMaxMovieLength = 1u << 28;        // 256 MiB
-constexpr int kMaxNesting = 64;                        // sprites within sprites
+constexpr uint32_t kMaxMovieLength = 1u << 28;  // 256 MiB
+constexpr int kMaxNesting = 64;                 // sprites within sprites
 
 // Style tables and edges of one shape record list.
 struct EdgeSink {
@@ -128,7 +152,8 @@ class Reader {
 Character& Reader::Define(ByteReader& r, uint16_t id, CharacterKind kind) {
   if (id >= movie_.dictionary.size()) movie_.dictionary.resize(size_t{id} + 1);
   Character& ch = movie_.dictionary[id];
-  if (ch.kind != CharacterKind::None) r.Fail("character " + std::to_string(id) + " is defined twice");
+  if (ch.kind != CharacterKind::None)
+    r.Fail("character " + std::to_string(id) + " is defined twice");
   ch.kind = kind;
   ch.id = id;
   return ch;
@@ -143,7 +168,8 @@ const Character& Reader::Need(ByteReader& r, uint16_t id) const {
 void Reader::CheckPlaceable(ByteReader& r, uint16_t id) {
   if (static_cast<int>(id) == sprite_id_) r.Fail("sprite " + std::to_string(id) + " places itself");
   const Character& ch = Need(r, id);
-  if (ch.kind == CharacterKind::Font) r.Fail("character " + std::to_string(id) + " is a font and cannot be placed");
+  if (ch.kind == CharacterKind::Font)
+    r.Fail("character " + std::to_string(id) + " is a font and cannot be placed");
   if (sprite_id_ >= 0) sprite_nesting_ = std::max(sprite_nesting_, ch.nesting);
 }
 
@@ -353,7 +379,8 @@ void Reader::ReadMorph(ByteReader& r) {
   morph->end_bounds = r.ReadRect();
   const uint32_t offset = r.U32();
   const size_t end_at = r.Pos() + offset;
-  if (offset > r.Remaining()) r.Fail("end edges offset " + std::to_string(offset) + " runs past the tag");
+  if (offset > r.Remaining())
+    r.Fail("end edges offset " + std::to_string(offset) + " runs past the tag");
   size_t n = r.U8();
   if (n == 0xFF) n = r.U16();
   if (n * 9 > r.Remaining()) r.Fail(std::to_string(n) + " morph fill styles cannot fit in the tag");
@@ -394,7 +421,8 @@ void Reader::ReadMorph(ByteReader& r) {
   }
   n = r.U8();
   if (n == 0xFF) n = r.U16();
-  if (n * 12 > r.Remaining()) r.Fail(std::to_string(n) + " morph line styles cannot fit in the tag");
+  if (n * 12 > r.Remaining())
+    r.Fail(std::to_string(n) + " morph line styles cannot fit in the tag");
   for (size_t i = 0; i < n; ++i) {
     MorphLineStyle l;
     l.start_width = r.U16();
@@ -439,7 +467,8 @@ void Reader::ReadFont(ByteReader& r) {
   if (!r.AtEnd()) {
     const size_t table_at = r.Pos();
     const size_t first = r.U16();
-    if (first % 2 != 0 || first == 0) r.Fail("glyph offset table has odd size " + std::to_string(first));
+    if (first % 2 != 0 || first == 0)
+      r.Fail("glyph offset table has odd size " + std::to_string(first));
     const size_t count = first / 2;
     if (first > r.Remaining() + 2) r.Fail(std::to_string(count) + " glyphs cannot fit in the tag");
     std::vector<size_t> offsets{first};
@@ -498,7 +527,8 @@ void Reader::ReadText(ByteReader& r, int version) {
     if (flags & 0x08) {
       font_id = r.U16();
       const Character& fc = Need(r, font_id);
-      if (fc.kind != CharacterKind::Font) r.Fail("character " + std::to_string(font_id) + " is not a font");
+      if (fc.kind != CharacterKind::Font)
+        r.Fail("character " + std::to_string(font_id) + " is not a font");
       font = fc.font;
     }
     if (flags & 0x04) color = version >= 2 ? r.ReadRGBA() : r.ReadRGB();
@@ -571,7 +601,8 @@ void Reader::ReadButton(ByteReader& r, int version) {
     const uint16_t offset = r.U16();
     if (offset != 0) {
       actions_at = field_at + offset;
-      if (actions_at > r.Data().size()) r.Fail("action offset " + std::to_string(offset) + " runs past the tag");
+      if (actions_at > r.Data().size())
+        r.Fail("action offset " + std::to_string(offset) + " runs past the tag");
     }
   }
   for (;;) {
@@ -654,7 +685,8 @@ void Reader::ReadBits(ByteReader& r, bool own_tables) {
   if (!own_tables) image->tables = jpeg_tables_;
   int w = 0, h = 0;
   std::string error;
-  if (!ProbeJpeg(image->tables, image->data, w, h, &error)) r.Fail("unreadable JPEG image: " + error);
+  if (!ProbeJpeg(image->tables, image->data, w, h, &error))
+    r.Fail("unreadable JPEG image: " + error);
   if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide ||
       static_cast<size_t>(w) * static_cast<size_t>(h) > kMaxImagePixels) {
     r.Fail("JPEG image of " + std::to_string(w) + "x" + std::to_string(h) + " pixels is too large");
@@ -711,26 +743,55 @@ void Reader::ReadSprite(ByteReader& r) {
 
 void Reader::ReadDefinition(uint16_t code, ByteReader& r) {
   switch (code) {
-    case kDefineShape: ReadShape(r, 1); break;
-    case kDefineShape2: ReadShape(r, 2); break;
-    case kDefineShape3: ReadShape(r, 3); break;
-    case kDefineMorphShape: ReadMorph(r); break;
-    case kDefineFont: ReadFont(r); break;
-    case kDefineFontInfo: ReadFontInfo(r); break;
-    case kDefineText: ReadText(r, 1); break;
-    case kDefineText2: ReadText(r, 2); break;
-    case kDefineButton: ReadButton(r, 1); break;
-    case kDefineButton2: ReadButton(r, 2); break;
-    case kDefineBits: ReadBits(r, false); break;
-    case kDefineBitsJPEG2: ReadBits(r, true); break;
-    case kDefineSprite: ReadSprite(r); break;
+    case kDefineShape:
+      ReadShape(r, 1);
+      break;
+    case kDefineShape2:
+      ReadShape(r, 2);
+      break;
+    case kDefineShape3:
+      ReadShape(r, 3);
+      break;
+    case kDefineMorphShape:
+      ReadMorph(r);
+      break;
+    case kDefineFont:
+      ReadFont(r);
+      break;
+    case kDefineFontInfo:
+      ReadFontInfo(r);
+      break;
+    case kDefineText:
+      ReadText(r, 1);
+      break;
+    case kDefineText2:
+      ReadText(r, 2);
+      break;
+    case kDefineButton:
+      ReadButton(r, 1);
+      break;
+    case kDefineButton2:
+      ReadButton(r, 2);
+      break;
+    case kDefineBits:
+      ReadBits(r, false);
+      break;
+    case kDefineBitsJPEG2:
+      ReadBits(r, true);
+      break;
+    case kDefineSprite:
+      ReadSprite(r);
+      break;
     case kJPEGTables: {
       auto b = r.Bytes(r.Remaining());
       jpeg_tables_.assign(b.begin(), b.end());
       break;
     }
-    case kSetBackgroundColor: movie_.background = r.ReadRGB(); break;
-    default: break;  // anything else is skipped by its length
+    case kSetBackgroundColor:
+      movie_.background = r.ReadRGB();
+      break;
+    default:
+      break;  // anything else is skipped by its length
   }
 }
 
@@ -750,8 +811,9 @@ void Reader::ReadTags(ByteReader& r, Timeline& tl, bool in_sprite) {
     std::string label = TagLabel(code, tag_at);
     if (in_sprite) label.insert(label.size() - 1, " in sprite " + std::to_string(sprite_id_));
     if (length > r.Remaining()) {
-      throw MovieError(label + ": length " + std::to_string(length) + " runs past the end of the data (" +
-                       std::to_string(r.Remaining()) + " bytes left)");
+      throw MovieError(label + ": length " + std::to_string(length) +
+                       " runs past the end of the data (" + std::to_string(r.Remaining()) +
+                       " bytes left)");
     }
     const size_t body_at = r.Offset();
     ByteReader t(r.Bytes(length), body_at, label);
@@ -788,7 +850,8 @@ void Reader::ReadTags(ByteReader& r, Timeline& tl, bool in_sprite) {
         if (flags & 0x10) c.ratio = t.U16();
         if (flags & 0x20) c.name = t.CString();
         if (flags & 0x40) c.clip_depth = t.U16();
-        if (!c.move && !c.character) t.Fail("placement without a character at depth " + std::to_string(c.depth));
+        if (!c.move && !c.character)
+          t.Fail("placement without a character at depth " + std::to_string(c.depth));
         c.serial = next_serial_++;
         pending.commands.push_back(std::move(c));
         pending_used = true;
@@ -828,26 +891,31 @@ void Reader::ReadTags(ByteReader& r, Timeline& tl, bool in_sprite) {
 }
 
 Movie Reader::Read() {
-  if (bytes_.size() < 8) throw MovieError("movie header at byte offset 0: only " + std::to_string(bytes_.size()) + " bytes");
+  if (bytes_.size() < 8)
+    throw MovieError("movie header at byte offset 0: only " + std::to_string(bytes_.size()) +
+                     " bytes");
   const bool compressed = bytes_[0] == 'C';
   if (!((bytes_[0] == 'F' || compressed) && bytes_[1] == 'W' && bytes_[2] == 'S')) {
     throw MovieError("movie header at byte offset 0: signature is neither FWS nor CWS");
   }
   movie_.version = bytes_[3];
-  const uint32_t length = static_cast<uint32_t>(bytes_[4]) | (static_cast<uint32_t>(bytes_[5]) << 8) |
-                          (static_cast<uint32_t>(bytes_[6]) << 16) | (static_cast<uint32_t>(bytes_[7]) << 24);
+  const uint32_t length =
+      static_cast<uint32_t>(bytes_[4]) | (static_cast<uint32_t>(bytes_[5]) << 8) |
+      (static_cast<uint32_t>(bytes_[6]) << 16) | (static_cast<uint32_t>(bytes_[7]) << 24);
   std::vector<uint8_t> inflated;
   std::span<const uint8_t> body = bytes_.subspan(8);
   if (compressed) {
     if (length < 8 || length > kMaxMovieLength) {
-      throw MovieError("movie header at byte offset 4: file length " + std::to_string(length) + " is not plausible");
+      throw MovieError("movie header at byte offset 4: file length " + std::to_string(length) +
+                       " is not plausible");
     }
     // Grow the output as data arrives: a header that promises much costs nothing until the
     // compressed stream delivers it.
     const size_t want = length - 8;
     inflated.resize(std::min(want, body.size() * 8 + 65536));
     z_stream z{};
-    if (inflateInit(&z) != Z_OK) throw MovieError("movie body at byte offset 8: cannot start decompression");
+    if (inflateInit(&z) != Z_OK)
+      throw MovieError("movie body at byte offset 8: cannot start decompression");
     z.next_in = const_cast<Bytef*>(body.data());
     z.avail_in = static_cast<uInt>(body.size());
     size_t produced = 0;
@@ -863,7 +931,8 @@ Movie Reader::Read() {
     const size_t consumed = body.size() - z.avail_in;
     inflateEnd(&z);
     if (rc != Z_STREAM_END && rc != Z_BUF_ERROR && rc != Z_OK) {
-      throw MovieError("compressed movie body at byte offset " + std::to_string(8 + consumed) + ": corrupt data");
+      throw MovieError("compressed movie body at byte offset " + std::to_string(8 + consumed) +
+                       ": corrupt data");
     }
     inflated.resize(produced);
     body = inflated;
@@ -884,7 +953,8 @@ Movie Reader::Read() {
 
 }  // namespace
 
-std::span<const uint8_t> CheckActionList(std::span<const uint8_t> data, size_t base, const std::string& what) {
+std::span<const uint8_t> CheckActionList(std::span<const uint8_t> data, size_t base,
+                                         const std::string& what) {
   size_t pos = 0;
   for (;;) {
     if (pos >= data.size()) {
@@ -897,13 +967,14 @@ std::span<const uint8_t> CheckActionList(std::span<const uint8_t> data, size_t b
       if (pos + 3 > data.size()) {
         char hex[8];
         std::snprintf(hex, sizeof hex, "0x%02x", op);
-        throw MovieError(what + " at byte offset " + std::to_string(base + pos) + ": action " + hex +
-                         " is cut short");
+        throw MovieError(what + " at byte offset " + std::to_string(base + pos) + ": action " +
+                         hex + " is cut short");
       }
       const size_t len = data[pos + 1] | (data[pos + 2] << 8);
       if (pos + 3 + len > data.size()) {
-        throw MovieError(what + " at byte offset " + std::to_string(base + pos) + ": action length " +
-                         std::to_string(len) + " runs past the end of the data");
+        throw MovieError(what + " at byte offset " + std::to_string(base + pos) +
+                         ": action length " + std::to_string(len) +
+                         " runs past the end of the data");
       }
       pos += 3 + len;
     } else {
@@ -912,6 +983,8 @@ std::span<const uint8_t> CheckActionList(std::span<const uint8_t> data, size_t b
   }
 }
 
-Movie ReadMovie(std::span<const uint8_t> bytes) { return Reader(bytes).Read(); }
+Movie ReadMovie(std::span<const uint8_t> bytes) {
+  return Reader(bytes).Read();
+}
 
 }  // namespace ws::player::format

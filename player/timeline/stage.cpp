@@ -32,8 +32,9 @@ std::optional<int> DepthSegment(std::string_view seg) {
 }  // namespace
 
 Instance* Instance::ChildAt(int d) const {
-  auto it = std::lower_bound(children.begin(), children.end(), d,
-                             [](const std::shared_ptr<Instance>& c, int v) { return c->depth < v; });
+  auto it =
+      std::lower_bound(children.begin(), children.end(), d,
+                       [](const std::shared_ptr<Instance>& c, int v) { return c->depth < v; });
   return it != children.end() && (*it)->depth == d ? it->get() : nullptr;
 }
 
@@ -89,8 +90,9 @@ bool Stage::PopPending(Pending& out) {
 
 void Stage::Insert(Instance& parent, std::shared_ptr<Instance> inst) {
   inst->parent = &parent;
-  auto it = std::lower_bound(parent.children.begin(), parent.children.end(), inst->depth,
-                             [](const std::shared_ptr<Instance>& c, int v) { return c->depth < v; });
+  auto it =
+      std::lower_bound(parent.children.begin(), parent.children.end(), inst->depth,
+                       [](const std::shared_ptr<Instance>& c, int v) { return c->depth < v; });
   if (it != parent.children.end() && (*it)->depth == inst->depth) {
     Detach(**it);
     *it = std::move(inst);
@@ -107,8 +109,9 @@ void Stage::Detach(Instance& inst) {
 }
 
 void Stage::Remove(Instance& parent, int depth) {
-  auto it = std::lower_bound(parent.children.begin(), parent.children.end(), depth,
-                             [](const std::shared_ptr<Instance>& c, int v) { return c->depth < v; });
+  auto it =
+      std::lower_bound(parent.children.begin(), parent.children.end(), depth,
+                       [](const std::shared_ptr<Instance>& c, int v) { return c->depth < v; });
   if (it == parent.children.end() || (*it)->depth != depth) return;
   Detach(**it);
   parent.children.erase(it);

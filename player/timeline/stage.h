@@ -68,7 +68,7 @@ struct Instance : std::enable_shared_from_this<Instance> {
   int FrameCount() const { return timeline ? timeline->frame_count : 0; }
   Instance* ChildAt(int d) const;
   Instance* ChildNamed(std::string_view n) const;  // first in depth order, any case
-  double Rotation() const;                          // degrees in (-180, 180]
+  double Rotation() const;                         // degrees in (-180, 180]
 };
 
 class Stage {
@@ -112,7 +112,10 @@ class Stage {
     int frame = 0;
   };
   bool PopPending(Pending& out);
-  void ClearPending() { queue_.clear(); queue_head_ = 0; }
+  void ClearPending() {
+    queue_.clear();
+    queue_head_ = 0;
+  }
   size_t PendingCount() const { return queue_.size() - queue_head_; }
 
   // Pixel rectangles of drawn instances that have left the display tree since last asked.

@@ -1,25 +1,53 @@
 // The action machine: a table of scripts and the value each reports, plus control flow,
 // targets and the cut-off of runaway scripts.
-#include <cmath>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "tests/player/fixture.h"
 
 namespace ws::player::test {
 namespace {
 
-enum : uint16_t { kDefineShape = 2, kDoAction = 12, kPlaceObject2 = 26, kDefineSprite = 39,
-                  kFrameLabel = 43 };
+enum : uint16_t {
+  kDefineShape = 2,
+  kDoAction = 12,
+  kPlaceObject2 = 26,
+  kDefineSprite = 39,
+  kFrameLabel = 43
+};
 
 enum : uint8_t {
-  kNextFrame = 0x04, kPlay = 0x06, kStop = 0x07, kAdd = 0x0A, kSubtract = 0x0B, kMultiply = 0x0C,
-  kDivide = 0x0D, kEquals = 0x0E, kLess = 0x0F, kAnd = 0x10, kOr = 0x11, kNot = 0x12,
-  kStringEquals = 0x13, kStringLength = 0x14, kStringExtract = 0x15, kPop = 0x17,
-  kToInteger = 0x18, kGetVariable = 0x1C, kSetVariable = 0x1D, kSetTarget2 = 0x20,
-  kStringAdd = 0x21, kGetProperty = 0x22, kSetProperty = 0x23, kStringLess = 0x29,
-  kMBStringLength = 0x31, kCharToAscii = 0x32, kAsciiToChar = 0x33, kMBStringExtract = 0x35,
-  kMBCharToAscii = 0x36, kCall = 0x9E,
+  kNextFrame = 0x04,
+  kPlay = 0x06,
+  kStop = 0x07,
+  kAdd = 0x0A,
+  kSubtract = 0x0B,
+  kMultiply = 0x0C,
+  kDivide = 0x0D,
+  kEquals = 0x0E,
+  kLess = 0x0F,
+  kAnd = 0x10,
+  kOr = 0x11,
+  kNot = 0x12,
+  kStringEquals = 0x13,
+  kStringLength = 0x14,
+  kStringExtract = 0x15,
+  kPop = 0x17,
+  kToInteger = 0x18,
+  kGetVariable = 0x1C,
+  kSetVariable = 0x1D,
+  kSetTarget2 = 0x20,
+  kStringAdd = 0x21,
+  kGetProperty = 0x22,
+  kSetProperty = 0x23,
+  kStringLess = 0x29,
+  kMBStringLength = 0x31,
+  kCharToAscii = 0x32,
+  kAsciiToChar = 0x33,
+  kMBStringExtract = 0x35,
+  kMBCharToAscii = 0x36,
+  kCall = 0x9E,
 };
 
 // A stage with a two-frame clip "clip" (frame 2 labelled "two") at depth 1, placed at
@@ -79,10 +107,12 @@ std::vector<ValueCase> ValueCases() {
       {"ascii to char", S().Push("66").Op(kAsciiToChar), "B"},
       {"multi-byte length", S().Push("h\xC3\xA9").Op(kMBStringLength), "2"},
       {"multi-byte char code", S().Push("\xC3\xA9").Op(kMBCharToAscii), "233"},
-      {"multi-byte extract", S().Push("a\xC3\xA9z").Push("2").Push("1").Op(kMBStringExtract), "\xC3\xA9"},
+      {"multi-byte extract", S().Push("a\xC3\xA9z").Push("2").Push("1").Op(kMBStringExtract),
+       "\xC3\xA9"},
       {"pop drops the top", S().Push("kept").Push("dropped").Op(kPop), "kept"},
       {"variables", S().Push("x").Push("42").Op(kSetVariable).Push("X").Op(kGetVariable), "42"},
-      {"variable of another clip", S().Push("clip:v").Push("7").Op(kSetVariable).Push("/clip:v").Op(kGetVariable), "7"},
+      {"variable of another clip",
+       S().Push("clip:v").Push("7").Op(kSetVariable).Push("/clip:v").Op(kGetVariable), "7"},
       {"unset variable", S().Push("nothing").Op(kGetVariable), ""},
       {"current frame of self", S().Push("").Push("4").Op(kGetProperty), "1"},
       {"total frames of a clip", S().Push("clip").Push("5").Op(kGetProperty), "2"},
@@ -90,20 +120,94 @@ std::vector<ValueCase> ValueCases() {
       {"width of a clip", S().Push("clip").Push("8").Op(kGetProperty), "20"},
       {"target path", S().Push("clip").Push("11").Op(kGetProperty), "/clip"},
       {"name", S().Push("clip").Push("13").Op(kGetProperty), "clip"},
-      {"set x", S().Push("clip").Push("0").Push("33").Op(kSetProperty).Push("clip").Push("0").Op(kGetProperty), "33"},
-      {"set rotation", S().Push("clip").Push("10").Push("90").Op(kSetProperty).Push("clip").Push("10").Op(kGetProperty), "90"},
-      {"rotation 720 is 0", S().Push("clip").Push("10").Push("720").Op(kSetProperty).Push("clip").Push("10").Op(kGetProperty), "0"},
-      {"rotation 354 reads -6", S().Push("clip").Push("10").Push("354").Op(kSetProperty).Push("clip").Push("10").Op(kGetProperty), "-6"},
-      {"set alpha", S().Push("clip").Push("6").Push("50").Op(kSetProperty).Push("clip").Push("6").Op(kGetProperty), "50"},
-      {"set visible", S().Push("clip").Push("7").Push("0").Op(kSetProperty).Push("clip").Push("7").Op(kGetProperty), "0"},
-      {"set xscale", S().Push("clip").Push("2").Push("200").Op(kSetProperty).Push("clip").Push("8").Op(kGetProperty), "40"},
-      {"set name", S().Push("clip").Push("13").Push("renamed").Op(kSetProperty).Push("renamed").Push("13").Op(kGetProperty), "renamed"},
-      {"set target", S().With(0x8B, Script::Cstr("clip")).Push("").Push("11").Op(kGetProperty).With(0x8B, Script::Cstr("")), "/clip"},
-      {"set target by value", S().Push("clip").Op(kSetTarget2).Push("").Push("13").Op(kGetProperty), "clip"},
+      {"set x",
+       S().Push("clip")
+           .Push("0")
+           .Push("33")
+           .Op(kSetProperty)
+           .Push("clip")
+           .Push("0")
+           .Op(kGetProperty),
+       "33"},
+      {"set rotation",
+       S().Push("clip")
+           .Push("10")
+           .Push("90")
+           .Op(kSetProperty)
+           .Push("clip")
+           .Push("10")
+           .Op(kGetProperty),
+       "90"},
+      {"rotation 720 is 0",
+       S().Push("clip")
+           .Push("10")
+           .Push("720")
+           .Op(kSetProperty)
+           .Push("clip")
+           .Push("10")
+           .Op(kGetProperty),
+       "0"},
+      {"rotation 354 reads -6",
+       S().Push("clip")
+           .Push("10")
+           .Push("354")
+           .Op(kSetProperty)
+           .Push("clip")
+           .Push("10")
+           .Op(kGetProperty),
+       "-6"},
+      {"set alpha",
+       S().Push("clip")
+           .Push("6")
+           .Push("50")
+           .Op(kSetProperty)
+           .Push("clip")
+           .Push("6")
+           .Op(kGetProperty),
+       "50"},
+      {"set visible",
+       S().Push("clip")
+           .Push("7")
+           .Push("0")
+           .Op(kSetProperty)
+           .Push("clip")
+           .Push("7")
+           .Op(kGetProperty),
+       "0"},
+      {"set xscale",
+       S().Push("clip")
+           .Push("2")
+           .Push("200")
+           .Op(kSetProperty)
+           .Push("clip")
+           .Push("8")
+           .Op(kGetProperty),
+       "40"},
+      {"set name",
+       S().Push("clip")
+           .Push("13")
+           .Push("renamed")
+           .Op(kSetProperty)
+           .Push("renamed")
+           .Push("13")
+           .Op(kGetProperty),
+       "renamed"},
+      {"set target",
+       S().With(0x8B, Script::Cstr("clip"))
+           .Push("")
+           .Push("11")
+           .Op(kGetProperty)
+           .With(0x8B, Script::Cstr("")),
+       "/clip"},
+      {"set target by value", S().Push("clip").Op(kSetTarget2).Push("").Push("13").Op(kGetProperty),
+       "clip"},
       {"unknown action skipped by length", S().With(0xC7, {1, 2, 3}).Push("ok"), "ok"},
-      {"wait for a frame that exists", S().Push("a").With(0x8A, {2, 0, 2}).Push("b").Op(kStringAdd), "ab"},
-      {"wait for a missing frame skips", S().Push("a").With(0x8A, {98, 0, 2}).Push("b").Op(kStringAdd), "a"},
-      {"wait for a label", S().Push("a").Push("sub").With(0x8D, {2}).Push("b").Op(kStringAdd), "ab"},
+      {"wait for a frame that exists", S().Push("a").With(0x8A, {2, 0, 2}).Push("b").Op(kStringAdd),
+       "ab"},
+      {"wait for a missing frame skips",
+       S().Push("a").With(0x8A, {98, 0, 2}).Push("b").Op(kStringAdd), "a"},
+      {"wait for a label", S().Push("a").Push("sub").With(0x8D, {2}).Push("b").Op(kStringAdd),
+       "ab"},
       {"random below one is zero", S().Push("1").Op(0x30), "0"},
       {"random stays below its bound", S().Push("3").Op(0x30).Push("3").Op(kLess), "1"},
   };
@@ -121,7 +225,8 @@ TEST(Actions, ValueTable) {
 
 TEST(Actions, IfAndJump) {
   // if (cond) push "yes" else push "no", reported.
-  for (const auto& [cond, expected] : {std::pair{"1", "yes"}, {"0", "no"}, {"abc", "no"}, {"2", "yes"}}) {
+  for (const auto& [cond, expected] :
+       {std::pair{"1", "yes"}, {"0", "no"}, {"abc", "no"}, {"2", "yes"}}) {
     SCOPED_TRACE(cond);
     Script yes;
     yes.Push("yes");
@@ -149,7 +254,11 @@ TEST(Actions, LoopCountsAndRunawayIsCutOff) {
   back.Jump(0);
   const auto loop_size = static_cast<int16_t>(test.bytes().size() + 5 + body.bytes().size() + 5);
   Script s;
-  s.Push("i").Push("0").Op(kSetVariable).Append(test).If(static_cast<int16_t>(body.bytes().size() + 5));
+  s.Push("i")
+      .Push("0")
+      .Op(kSetVariable)
+      .Append(test)
+      .If(static_cast<int16_t>(body.bytes().size() + 5));
   s.Append(body).Jump(static_cast<int16_t>(-loop_size));
   s.Push("FSCommand:r").Push("i").Op(kGetVariable).GetURL2();
   auto r = Load(Stage(s.Done()));
@@ -183,10 +292,12 @@ TEST(Actions, GotoPingPongIsCutOff) {
 TEST(Actions, CallRunsALabelledFrameWithoutMovingThePlayhead) {
   const Bytes sub = Script().GetURL("FSCommand:called", "from sub").Done();
   auto r = Load(Stage(Script().Push("/:sub").With(kCall, {}).Done(), sub));
-  EXPECT_EQ(r->commands, (std::vector<std::pair<std::string, std::string>>{{"called", "from sub"}}));
+  EXPECT_EQ(r->commands,
+            (std::vector<std::pair<std::string, std::string>>{{"called", "from sub"}}));
   EXPECT_EQ(r->player->Find("")->current_frame, 1);
   // A call to a frame number, and to a label that does not exist.
-  auto r2 = Load(Stage(Script().Push("/:2").With(kCall, {}).Push("/:none").With(kCall, {}).Done(), sub));
+  auto r2 =
+      Load(Stage(Script().Push("/:2").With(kCall, {}).Push("/:none").With(kCall, {}).Done(), sub));
   EXPECT_EQ(r2->CommandNames(), std::vector<std::string>{"called"});
 }
 
@@ -230,9 +341,9 @@ TEST(Actions, GetUrlRaisesOnlyCommands) {
 
 TEST(Actions, CloneAndRemoveSprite) {
   Script s;
-  s.Push("clip").Push("copy").Push("1").Op(0x24);                 // clone "clip" as "copy"
-  s.Push("copy").Push("0").Push("50").Op(kSetProperty);          // move only the copy
-  s.Push("clip").Op(0x25);                                        // not script-made: stays
+  s.Push("clip").Push("copy").Push("1").Op(0x24);        // clone "clip" as "copy"
+  s.Push("copy").Push("0").Push("50").Op(kSetProperty);  // move only the copy
+  s.Push("clip").Op(0x25);                               // not script-made: stays
   auto r = Load(Stage(s.Done()));
   Player& p = *r->player;
   const auto copy = p.Find("copy");
@@ -283,16 +394,20 @@ Bytes HandMovie() {
   Bytes hand = U16Bytes(3);
   const Bytes frames = U16Bytes(121);
   hand.insert(hand.end(), frames.begin(), frames.end());
-  MovieBytes::AppendTag(hand, kPlaceObject2, PlaceObject2({.depth = 1, .character = 2, .name = "aiguille"}));
+  MovieBytes::AppendTag(hand, kPlaceObject2,
+                        PlaceObject2({.depth = 1, .character = 2, .name = "aiguille"}));
   for (int f = 0; f < 121; ++f) {
     MovieBytes::AppendTag(hand, kDoAction, script);
     MovieBytes::AppendTag(hand, 1, {});
   }
   MovieBytes::AppendTag(hand, 0, {});
   MovieBytes m(1);
-  m.Tag(kDefineShape, RectShape(1, -100, -2000, 200, 2400)).Tag(kDefineSprite, graphic).Tag(kDefineSprite, hand);
+  m.Tag(kDefineShape, RectShape(1, -100, -2000, 200, 2400))
+      .Tag(kDefineSprite, graphic)
+      .Tag(kDefineSprite, hand);
   Mx dial{0.728775, -0.102371, -0.105591, 0.768509, 4000, 4926};
-  m.Tag(kPlaceObject2, PlaceObject2({.depth = 10, .character = 3, .matrix = &dial, .name = "heure"}));
+  m.Tag(kPlaceObject2,
+        PlaceObject2({.depth = 10, .character = 3, .matrix = &dial, .name = "heure"}));
   m.ShowFrame().End();
   return m.Build();
 }

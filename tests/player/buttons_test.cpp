@@ -47,7 +47,9 @@ Bytes ButtonBody(uint16_t id, const std::vector<CondList>& lists, int up = -1) {
   return b.bytes();
 }
 
-Bytes Send(const std::string& c) { return Script().GetURL("FSCommand:" + c, "").Done(); }
+Bytes Send(const std::string& c) {
+  return Script().GetURL("FSCommand:" + c, "").Done();
+}
 
 // Two buttons like the clock's quadrants: an 800 x 800 square scaled 8 x 6, centred on the
 // middles of the stage's top-left and top-right quarters. Button 2 sends "Quit" on entering or
@@ -97,10 +99,18 @@ TEST(Buttons, QuadrantButtonSendsOnEnterAndPressOnly) {
     SCOPED_TRACE(s.what);
     r->commands.clear();
     switch (s.op) {
-      case 'm': p.PointerMove(s.x, s.y); break;
-      case 'd': p.PointerDown(s.x, s.y); break;
-      case 'u': p.PointerUp(s.x, s.y); break;
-      default: p.PointerLeave(); break;
+      case 'm':
+        p.PointerMove(s.x, s.y);
+        break;
+      case 'd':
+        p.PointerDown(s.x, s.y);
+        break;
+      case 'u':
+        p.PointerUp(s.x, s.y);
+        break;
+      default:
+        p.PointerLeave();
+        break;
     }
     EXPECT_EQ(r->CommandNames(), s.sent);
   }
@@ -133,10 +143,18 @@ TEST(Buttons, TransitionsOfThePointerStateMachine) {
     SCOPED_TRACE(s.what);
     r->commands.clear();
     switch (s.op) {
-      case 'm': p.PointerMove(s.x, s.y); break;
-      case 'd': p.PointerDown(s.x, s.y); break;
-      case 'u': p.PointerUp(s.x, s.y); break;
-      default: p.PointerLeave(); break;
+      case 'm':
+        p.PointerMove(s.x, s.y);
+        break;
+      case 'd':
+        p.PointerDown(s.x, s.y);
+        break;
+      case 'u':
+        p.PointerUp(s.x, s.y);
+        break;
+      default:
+        p.PointerLeave();
+        break;
     }
     EXPECT_EQ(r->CommandNames(), s.sent);
   }
@@ -182,7 +200,8 @@ TEST(Buttons, HiddenButtonsAreNotHit) {
   const Bytes count = U16Bytes(1);
   sprite.insert(sprite.end(), count.begin(), count.end());
   Mx big{8, 0, 0, 6, 3200, 2400};
-  MovieBytes::AppendTag(sprite, kPlaceObject2, PlaceObject2({.depth = 1, .character = 2, .matrix = &big}));
+  MovieBytes::AppendTag(sprite, kPlaceObject2,
+                        PlaceObject2({.depth = 1, .character = 2, .matrix = &big}));
   MovieBytes::AppendTag(sprite, 1, {});
   MovieBytes::AppendTag(sprite, 0, {});
   m.Tag(39, sprite);

@@ -1,9 +1,11 @@
 // JPEG streams for fixture movies, made with libjpeg the way the movie format stores them.
 #pragma once
 
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
-
+// libjpeg needs size_t and FILE declared before it.
 #include <jpeglib.h>
 
 #include "tests/player/swf_bytes.h"

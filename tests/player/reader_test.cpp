@@ -1,11 +1,10 @@
 // The movie reader: tags and records from hand-written bytes, and its refusals.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
-
-#include <gtest/gtest.h>
-#include <jpeglib.h>
-#include <zlib.h>
 
 #include "player/format/movie.h"
 #include "player/player.h"
@@ -19,10 +18,22 @@ using format::CharacterKind;
 using format::ReadMovie;
 
 enum : uint16_t {
-  kDefineShape = 2, kDefineBits = 6, kJPEGTables = 8, kSetBackgroundColor = 9, kDefineFont = 10,
-  kDefineText = 11, kDoAction = 12, kDefineFontInfo = 13, kDefineShape2 = 22, kPlaceObject2 = 26,
-  kRemoveObject2 = 28, kDefineShape3 = 32, kDefineButton2 = 34, kDefineSprite = 39,
-  kFrameLabel = 43, kDefineMorphShape = 46,
+  kDefineShape = 2,
+  kDefineBits = 6,
+  kJPEGTables = 8,
+  kSetBackgroundColor = 9,
+  kDefineFont = 10,
+  kDefineText = 11,
+  kDoAction = 12,
+  kDefineFontInfo = 13,
+  kDefineShape2 = 22,
+  kPlaceObject2 = 26,
+  kRemoveObject2 = 28,
+  kDefineShape3 = 32,
+  kDefineButton2 = 34,
+  kDefineSprite = 39,
+  kFrameLabel = 43,
+  kDefineMorphShape = 46,
 };
 
 TEST(Reader, HeaderAndFrames) {
@@ -232,7 +243,11 @@ Bytes FontBody(uint16_t id, int glyphs) {
   std::vector<Bytes> shapes;
   for (int i = 0; i < glyphs; ++i) {
     ShapeRecords s(1, 0);
-    s.Style(0, -700, 1, -1, -1).Line(500 + 10 * i, 0).Line(0, 700).Line(-500 - 10 * i, 0).Line(0, -700);
+    s.Style(0, -700, 1, -1, -1)
+        .Line(500 + 10 * i, 0)
+        .Line(0, 700)
+        .Line(-500 - 10 * i, 0)
+        .Line(0, -700);
     shapes.push_back(s.End());
   }
   uint16_t at = static_cast<uint16_t>(2 * glyphs);
@@ -256,8 +271,8 @@ TEST(Reader, FontInfoAndTextRuns) {
   text.U16(2);
   WriteRect(text, -100, 1000, -600, 100);
   WriteMatrix(text, Mx{});
-  text.Byte(1);  // glyph bits
-  text.Byte(10); // advance bits
+  text.Byte(1);     // glyph bits
+  text.Byte(10);    // advance bits
   text.Byte(0x8F);  // font, colour, x and y
   text.U16(1);
   text.Byte(0), text.Byte(0), text.Byte(0);
@@ -274,7 +289,9 @@ TEST(Reader, FontInfoAndTextRuns) {
   text.Align();
   text.Byte(0);
   MovieBytes m;
-  m.Tag(kDefineFont, FontBody(1, 2)).Tag(kDefineFontInfo, info.bytes()).Tag(kDefineText, text.bytes());
+  m.Tag(kDefineFont, FontBody(1, 2))
+      .Tag(kDefineFontInfo, info.bytes())
+      .Tag(kDefineText, text.bytes());
   m.ShowFrame().End();
   const auto movie = ReadMovie(m.Build());
   const Font& font = *movie.Find(1)->font;
@@ -336,7 +353,8 @@ TEST(Reader, SpriteTimelineWithLabelsAndControlTags) {
   const Bytes count = U16Bytes(3);
   body.insert(body.end(), count.begin(), count.end());
   Mx at{1, 0, 0, 1, 40, 60};
-  MovieBytes::AppendTag(body, kPlaceObject2, PlaceObject2({.depth = 1, .character = 1, .matrix = &at}));
+  MovieBytes::AppendTag(body, kPlaceObject2,
+                        PlaceObject2({.depth = 1, .character = 1, .matrix = &at}));
   MovieBytes::AppendTag(body, 1, {});
   MovieBytes::AppendTag(body, kFrameLabel, Script::Cstr("two"));
   MovieBytes::AppendTag(body, kDoAction, Script().Op(0x07).Done());
@@ -373,7 +391,9 @@ TEST(Reader, JpegWithSharedTablesDecodesOnDemand) {
   rec.Style(0, 0, -1, 1, -1).Line(480, 0).Line(0, 320).Line(-480, 0).Line(0, -320);
   shape.Append(rec.End());
   MovieBytes m;
-  m.Tag(kJPEGTables, jpeg.tables, true).Tag(kDefineBits, bits, true).Tag(kDefineShape, shape.bytes());
+  m.Tag(kJPEGTables, jpeg.tables, true)
+      .Tag(kDefineBits, bits, true)
+      .Tag(kDefineShape, shape.bytes());
   m.ShowFrame().End();
   auto movie = ReadMovie(m.Build());
   const format::Character& img = *movie.Find(5);
@@ -425,7 +445,8 @@ std::vector<BadMovie> BadMovies() {
     b[b.size() - body.size() - 3] = 0x03;
     const auto total = static_cast<uint32_t>(b.size());
     std::memcpy(b.data() + 4, &total, 4);
-    cases.push_back({"tag length past the end", b, {"DefineShape", "byte " + at, "length 1000", "runs past"}});
+    cases.push_back(
+        {"tag length past the end", b, {"DefineShape", "byte " + at, "length 1000", "runs past"}});
   }
   {
     MovieBytes m;
@@ -433,14 +454,17 @@ std::vector<BadMovie> BadMovies() {
     body.resize(body.size() - 3);  // records cut short inside a well-formed tag
     const std::string at = std::to_string(m.NextTagOffset());
     m.Tag(kDefineShape, body).ShowFrame().End();
-    cases.push_back({"shape records cut short", m.Build(), {"DefineShape", "byte " + at, "ends early"}});
+    cases.push_back(
+        {"shape records cut short", m.Build(), {"DefineShape", "byte " + at, "ends early"}});
   }
   {
     MovieBytes m;
     m.Tag(kDefineShape, RectShape(1, 0, 0, 10, 10));
     const std::string at = std::to_string(m.NextTagOffset());
     m.Tag(kPlaceObject2, PlaceObject2({.depth = 1, .character = 7})).ShowFrame().End();
-    cases.push_back({"undefined character", m.Build(), {"PlaceObject2", "byte " + at, "character 7 is not defined"}});
+    cases.push_back({"undefined character",
+                     m.Build(),
+                     {"PlaceObject2", "byte " + at, "character 7 is not defined"}});
   }
   {
     BitWriter t;
@@ -463,7 +487,8 @@ std::vector<BadMovie> BadMovies() {
     t.Append(s.End());
     MovieBytes m;
     m.Tag(kDefineShape, t.bytes()).ShowFrame().End();
-    cases.push_back({"style index beyond its table", m.Build(), {"DefineShape", "fill style index 3"}});
+    cases.push_back(
+        {"style index beyond its table", m.Build(), {"DefineShape", "fill style index 3"}});
   }
   {
     Script s;
@@ -474,7 +499,8 @@ std::vector<BadMovie> BadMovies() {
     MovieBytes m;
     const std::string at = std::to_string(m.NextTagOffset());
     m.Tag(kDoAction, list).ShowFrame().End();
-    cases.push_back({"action length past its tag", m.Build(), {"DoAction", "byte " + at, "action length 50"}});
+    cases.push_back(
+        {"action length past its tag", m.Build(), {"DoAction", "byte " + at, "action length 50"}});
   }
   {
     MovieBytes m;
@@ -502,7 +528,8 @@ std::vector<BadMovie> BadMovies() {
   {
     MovieBytes m;
     m.Tag(kDefineMorphShape, MorphBody(1, false, true)).ShowFrame().End();
-    cases.push_back({"morph outlines of different sizes", m.Build(), {"DefineMorphShape", "2 edges", "3"}});
+    cases.push_back(
+        {"morph outlines of different sizes", m.Build(), {"DefineMorphShape", "2 edges", "3"}});
   }
   {
     Bytes body = U16Bytes(4);
@@ -513,7 +540,8 @@ std::vector<BadMovie> BadMovies() {
     MovieBytes::AppendTag(body, 0, {});
     MovieBytes m;
     m.Tag(kDefineSprite, body).ShowFrame().End();
-    cases.push_back({"sprite placing itself", m.Build(), {"PlaceObject2", "in sprite 4", "places itself"}});
+    cases.push_back(
+        {"sprite placing itself", m.Build(), {"PlaceObject2", "in sprite 4", "places itself"}});
   }
   {
     Bytes body = U16Bytes(4);
@@ -554,7 +582,8 @@ TEST(Reader, MalformedMoviesAreRefusedWithTagAndOffset) {
       ADD_FAILURE() << "no error";
     } catch (const MovieError& e) {
       const std::string what = e.what();
-      for (const std::string& part : c.expected) EXPECT_NE(what.find(part), std::string::npos) << what;
+      for (const std::string& part : c.expected)
+        EXPECT_NE(what.find(part), std::string::npos) << what;
     }
   }
 }
@@ -594,15 +623,25 @@ TEST(Reader, DamagedMoviesAreRefusedOrPlayed) {
   Bytes sprite = U16Bytes(4);
   const Bytes two = U16Bytes(2);
   sprite.insert(sprite.end(), two.begin(), two.end());
-  MovieBytes::AppendTag(sprite, kPlaceObject2, PlaceObject2({.depth = 1, .character = 2, .name = "s"}));
+  MovieBytes::AppendTag(sprite, kPlaceObject2,
+                        PlaceObject2({.depth = 1, .character = 2, .name = "s"}));
   MovieBytes::AppendTag(sprite, 1, {});
-  MovieBytes::AppendTag(sprite, kPlaceObject2, PlaceObject2({.depth = 2, .character = 3, .ratio = 100}));
+  MovieBytes::AppendTag(sprite, kPlaceObject2,
+                        PlaceObject2({.depth = 2, .character = 3, .ratio = 100}));
   MovieBytes::AppendTag(sprite, 1, {});
   MovieBytes::AppendTag(sprite, 0, {});
   m.Tag(kDefineSprite, sprite);
   m.Tag(kPlaceObject2, PlaceObject2({.depth = 1, .character = 4, .name = "a"}));
   Script s;
-  s.Push("a").Push("10").Push("45").Op(0x23).Push("FSCommand:x").Push("a").Push("8").Op(0x22).With(0x9A, {0});
+  s.Push("a")
+      .Push("10")
+      .Push("45")
+      .Op(0x23)
+      .Push("FSCommand:x")
+      .Push("a")
+      .Push("8")
+      .Op(0x22)
+      .With(0x9A, {0});
   m.Tag(kDoAction, s.Done()).ShowFrame().ShowFrame();
   m.Tag(kRemoveObject2, RemoveObject2(1)).ShowFrame().End();
   const Bytes good = m.Build();

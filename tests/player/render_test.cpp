@@ -7,9 +7,16 @@
 namespace ws::player::test {
 namespace {
 
-enum : uint16_t { kDefineShape = 2, kDefineFont = 10, kDefineText = 11, kDoAction = 12,
-                  kPlaceObject2 = 26, kRemoveObject2 = 28, kDefineSprite = 39,
-                  kDefineMorphShape = 46 };
+enum : uint16_t {
+  kDefineShape = 2,
+  kDefineFont = 10,
+  kDefineText = 11,
+  kDoAction = 12,
+  kPlaceObject2 = 26,
+  kRemoveObject2 = 28,
+  kDefineSprite = 39,
+  kDefineMorphShape = 46
+};
 
 bool Covers(const std::vector<IntRect>& rects, const IntRect& r) {
   for (const IntRect& x : rects)
@@ -21,7 +28,8 @@ bool Covers(const std::vector<IntRect>& rects, const IntRect& r) {
 // (8000, 6000) to (10000, 6000) in frame 2 and removed in frame 3; frame 4 hides nothing.
 Bytes TwoShapes() {
   MovieBytes m(4);
-  m.Tag(kDefineShape, RectShape(1, 0, 0, 2000, 1000)).Tag(kDefineShape, RectShape(2, 0, 0, 400, 400, 0, 0, 255));
+  m.Tag(kDefineShape, RectShape(1, 0, 0, 2000, 1000))
+      .Tag(kDefineShape, RectShape(2, 0, 0, 400, 400, 0, 0, 255));
   Mx at_a{1, 0, 0, 1, 200, 400};
   Mx at_b{1, 0, 0, 1, 8000, 6000};
   Mx to_b{1, 0, 0, 1, 10000, 6000};
@@ -114,14 +122,16 @@ Bytes ColouredClip() {
   sprite.insert(sprite.end(), count.begin(), count.end());
   Cx inner{256, 256, 256, 256, 0, 20, 0, 0};
   Mx shift{1, 0, 0, 1, 100, 0};
-  MovieBytes::AppendTag(sprite, kPlaceObject2, PlaceObject2({.depth = 1, .character = 1, .matrix = &shift, .cx = &inner}));
+  MovieBytes::AppendTag(sprite, kPlaceObject2,
+                        PlaceObject2({.depth = 1, .character = 1, .matrix = &shift, .cx = &inner}));
   MovieBytes::AppendTag(sprite, 1, {});
   MovieBytes::AppendTag(sprite, 0, {});
   MovieBytes m(2);
   m.Tag(kDefineShape, RectShape(1, 0, 0, 200, 200)).Tag(kDefineSprite, sprite);
   Cx outer{128, 256, 256, 256, 0, 0, 0, 0};
   Mx scale{2, 0, 0, 2, 1000, 1000};
-  m.Tag(kPlaceObject2, PlaceObject2({.depth = 1, .character = 2, .matrix = &scale, .cx = &outer, .name = "c"}));
+  m.Tag(kPlaceObject2,
+        PlaceObject2({.depth = 1, .character = 2, .matrix = &scale, .cx = &outer, .name = "c"}));
   m.Tag(kDoAction, Script().Op(0x07).Done()).ShowFrame();
   m.Tag(kDoAction, Script().Push("c").Push("7").Push("0").Op(0x23).Done()).ShowFrame().End();
   return m.Build();
@@ -137,8 +147,8 @@ TEST(Render, TransformsComposeDownTheTreeAndHiddenClipsAreCleared) {
   p.Render(canvas.fb, painter, dirty);
   ASSERT_EQ(painter.draws.size(), 1u);
   const auto& d = painter.draws[0];
-  EXPECT_DOUBLE_EQ(d.m.a, 0.1);         // 2 x 1/20
-  EXPECT_DOUBLE_EQ(d.m.tx, 50 + 10);    // (1000 + 2 x 100) / 20
+  EXPECT_DOUBLE_EQ(d.m.a, 0.1);       // 2 x 1/20
+  EXPECT_DOUBLE_EQ(d.m.tx, 50 + 10);  // (1000 + 2 x 100) / 20
   EXPECT_FLOAT_EQ(d.cx.rm, 0.5f);
   EXPECT_FLOAT_EQ(d.cx.ga, 20.f);
   painter.Clear();
@@ -222,7 +232,9 @@ TEST(Render, MorphIsDrawnAtItsRatio) {
   t.Append(eb);
   MovieBytes m(1);
   m.Tag(kDefineMorphShape, t.bytes());
-  m.Tag(kPlaceObject2, PlaceObject2({.depth = 1, .character = 1, .ratio = 32768})).ShowFrame().End();
+  m.Tag(kPlaceObject2, PlaceObject2({.depth = 1, .character = 1, .ratio = 32768}))
+      .ShowFrame()
+      .End();
   auto r = Load(m.Build());
   r->player->SetViewSize(640, 480);
   Canvas canvas(640, 480);
@@ -253,7 +265,8 @@ TEST(Render, IncrementalDrawingMatchesAFullRedraw) {
   Mx b0{1, 0, 0, 1, 500, 500};
   m.Tag(kPlaceObject2, PlaceObject2({.depth = 2, .character = 2, .matrix = &b0}));
   m.Tag(kDoAction, Script().Op(0x07).Done()).ShowFrame();
-  const Mx steps[] = {{1, 0, 0, 1, 2500, 1500}, {0.5, 0.5, -0.5, 0.5, 3500, 2500}, {2, 0, 0, 2, 4000, 300}};
+  const Mx steps[] = {
+      {1, 0, 0, 1, 2500, 1500}, {0.5, 0.5, -0.5, 0.5, 3500, 2500}, {2, 0, 0, 2, 4000, 300}};
   for (const Mx& s : steps) {
     m.Tag(kPlaceObject2, PlaceObject2({.depth = 2, .move = true, .matrix = &s})).ShowFrame();
   }
@@ -276,7 +289,8 @@ TEST(Render, IncrementalDrawingMatchesAFullRedraw) {
     p.ForceRedraw();
     p.Render(full.fb, *painter, dirty);
     size_t differ = 0;
-    for (size_t i = 0; i < full.pixels.size(); ++i) differ += incremental.pixels[i] != full.pixels[i];
+    for (size_t i = 0; i < full.pixels.size(); ++i)
+      differ += incremental.pixels[i] != full.pixels[i];
     EXPECT_EQ(differ, 0u);
     incremental.pixels = full.pixels;  // both continue from the same picture
   }

@@ -2,8 +2,8 @@
 // It is deliberately independent of the project's movie writer.
 #pragma once
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -141,11 +141,11 @@ class ShapeRecords {
   }
   ShapeRecords& Style(int move_x, int move_y, int fill0, int fill1, int line) {
     w_.U(0, 1);
-    w_.U(0, 1);               // new styles
+    w_.U(0, 1);  // new styles
     w_.U(line >= 0, 1);
     w_.U(fill1 >= 0, 1);
     w_.U(fill0 >= 0, 1);
-    w_.U(1, 1);               // move to
+    w_.U(1, 1);  // move to
     const int n = SBitsFor({move_x, move_y});
     w_.U(static_cast<uint32_t>(n), 5);
     w_.S(move_x, n);
@@ -254,7 +254,9 @@ class MovieBytes {
 };
 
 // Tag bodies.
-inline Bytes U16Bytes(uint16_t v) { return {static_cast<uint8_t>(v & 0xFF), static_cast<uint8_t>(v >> 8)}; }
+inline Bytes U16Bytes(uint16_t v) {
+  return {static_cast<uint8_t>(v & 0xFF), static_cast<uint8_t>(v >> 8)};
+}
 
 // DefineShape (version 1) of one solid rectangle from (x0, y0), w x h twips.
 inline Bytes RectShape(uint16_t id, int x0, int y0, int w, int h, uint8_t r = 255, uint8_t g = 0,
@@ -303,7 +305,9 @@ inline Bytes PlaceObject2(const Place& p) {
   return t.bytes();
 }
 
-inline Bytes RemoveObject2(uint16_t depth) { return U16Bytes(depth); }
+inline Bytes RemoveObject2(uint16_t depth) {
+  return U16Bytes(depth);
+}
 
 // Action lists.
 class Script {

@@ -8,8 +8,14 @@
 namespace ws::player::test {
 namespace {
 
-enum : uint16_t { kDefineShape = 2, kDoAction = 12, kPlaceObject2 = 26, kRemoveObject2 = 28,
-                  kDefineSprite = 39, kFrameLabel = 43 };
+enum : uint16_t {
+  kDefineShape = 2,
+  kDoAction = 12,
+  kPlaceObject2 = 26,
+  kRemoveObject2 = 28,
+  kDefineSprite = 39,
+  kFrameLabel = 43
+};
 
 // A sprite of `frames` frames: frame 1 places shape `shape` at depth 1; `frame1_script` (if any)
 // stands on frame 1.
@@ -24,7 +30,9 @@ Bytes SpriteBody(uint16_t id, uint16_t frames, uint16_t shape, const Bytes& fram
   return body;
 }
 
-Bytes Command(const std::string& name) { return Script().GetURL("FSCommand:" + name, "").Done(); }
+Bytes Command(const std::string& name) {
+  return Script().GetURL("FSCommand:" + name, "").Done();
+}
 
 // Main timeline of five frames:
 //  1: sprite "keep" at depth 1, sprite "gone" at depth 2, shape at depth 3; Stop
@@ -72,7 +80,7 @@ TEST(Timeline, FirstFrameIsBuiltAndSpritesPlay) {
 TEST(Timeline, ForwardJumpAppliesPassedFramesButRunsOnlyTheDestinationScript) {
   auto r = Load(FiveFrames());
   Player& p = *r->player;
-  p.Tick();  // both sprites on frame 2
+  p.Tick();            // both sprites on frame 2
   p.GotoFrame("", 3);  // frame 4
   EXPECT_EQ(r->CommandNames(), std::vector<std::string>{"f4"});
   EXPECT_EQ(p.Find("")->current_frame, 4);
@@ -91,7 +99,7 @@ TEST(Timeline, BackwardJumpKeepsMatchingInstancesAndRenewsTheOthers) {
   ASSERT_EQ(p.Find("gone")->current_frame, 3);
   r->commands.clear();
   p.GotoFrame("", 0);
-  EXPECT_TRUE(r->commands.empty());  // frame 1's script only stops
+  EXPECT_TRUE(r->commands.empty());             // frame 1's script only stops
   EXPECT_EQ(p.Find("keep")->current_frame, 3);  // same placement: kept with its state
   EXPECT_EQ(p.Find("gone")->current_frame, 1);  // other placement: made anew
   EXPECT_EQ(p.Find("#3")->matrix.tx, 0);        // kept, with frame 1's matrix
@@ -123,9 +131,9 @@ TEST(Timeline, HostGotoIgnoresWhatItCannotDo) {
     const char* path;
     int32_t index;
   };
-  for (const Case& c : {Case{"nowhere", 0}, Case{"keep/nowhere", 1}, Case{"#3", 0},
-                        Case{"keep/#1", 0}, Case{"keep", 3}, Case{"keep", -1}, Case{"", 5},
-                        Case{"", -2147483647 - 1}}) {
+  for (const Case& c :
+       {Case{"nowhere", 0}, Case{"keep/nowhere", 1}, Case{"#3", 0}, Case{"keep/#1", 0},
+        Case{"keep", 3}, Case{"keep", -1}, Case{"", 5}, Case{"", -2147483647 - 1}}) {
     SCOPED_TRACE(c.path);
     p.GotoFrame(c.path, c.index);
     const auto after = p.Inspect();
@@ -153,7 +161,7 @@ TEST(Timeline, HostGotoStopsTheClipAndRepeatingItChangesNothing) {
   p.Tick();
   p.Tick();
   EXPECT_EQ(p.Find("keep")->current_frame, 3);  // rests where the host put it
-  p.GotoFrame("KEEP", 0);                         // names match in any case
+  p.GotoFrame("KEEP", 0);                       // names match in any case
   EXPECT_EQ(p.Find("keep")->current_frame, 1);
 }
 
@@ -181,12 +189,17 @@ TEST(Timeline, PlaySettingAndLooping) {
   const Case cases[] = {
       {false, true, 5, 1, {"1"}},
       {true, true, 2, 3, {"1", "2", "s1", "3"}},
-      {true, true, 3, 1, {"1", "2", "s1", "3", "1"}},  // loops, and frame 1 rebuilds without the sprite
-      {true, false, 4, 3, {"1", "2", "s1", "3"}},      // stops on its last frame
+      {true,
+       true,
+       3,
+       1,
+       {"1", "2", "s1", "3", "1"}},                // loops, and frame 1 rebuilds without the sprite
+      {true, false, 4, 3, {"1", "2", "s1", "3"}},  // stops on its last frame
       {true, false, 5, 3, {"1", "2", "s1", "3", "s1"}},  // while its sprite plays on and loops
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "play " << c.play << " loop " << c.loop << " ticks " << c.ticks);
+    SCOPED_TRACE(testing::Message()
+                 << "play " << c.play << " loop " << c.loop << " ticks " << c.ticks);
     Settings s;
     s.play = c.play;
     s.loop = c.loop;
@@ -223,7 +236,8 @@ TEST(Timeline, ParentsMoveBeforeTheirChildren) {
   Bytes parent = U16Bytes(3);
   const Bytes two = U16Bytes(2);
   parent.insert(parent.end(), two.begin(), two.end());
-  MovieBytes::AppendTag(parent, kPlaceObject2, PlaceObject2({.depth = 1, .character = 2, .name = "child"}));
+  MovieBytes::AppendTag(parent, kPlaceObject2,
+                        PlaceObject2({.depth = 1, .character = 2, .name = "child"}));
   MovieBytes::AppendTag(parent, 1, {});
   MovieBytes::AppendTag(parent, kRemoveObject2, RemoveObject2(1));
   MovieBytes::AppendTag(parent, kDoAction, Command("p2"));
@@ -231,7 +245,9 @@ TEST(Timeline, ParentsMoveBeforeTheirChildren) {
   MovieBytes::AppendTag(parent, 0, {});
   MovieBytes m(1);
   m.Tag(39, child).Tag(39, parent);
-  m.Tag(kPlaceObject2, PlaceObject2({.depth = 1, .character = 3, .name = "parent"})).ShowFrame().End();
+  m.Tag(kPlaceObject2, PlaceObject2({.depth = 1, .character = 3, .name = "parent"}))
+      .ShowFrame()
+      .End();
   auto r = Load(m.Build());
   EXPECT_EQ(r->CommandNames(), std::vector<std::string>{"c1"});
   r->commands.clear();
@@ -262,11 +278,13 @@ TEST(Timeline, ReplacementAndMoveOnOneDepth) {
   m.Tag(kDefineShape, RectShape(1, 0, 0, 10, 10)).Tag(kDefineShape, RectShape(2, 0, 0, 20, 20));
   Mx at{2, 0, 0, 2, 300, 400};
   Cx grey{0, 0, 0, 256, 124, 124, 124, 0};
-  m.Tag(kPlaceObject2, PlaceObject2({.depth = 1, .character = 1, .matrix = &at, .cx = &grey, .name = "a"}));
+  m.Tag(kPlaceObject2,
+        PlaceObject2({.depth = 1, .character = 1, .matrix = &at, .cx = &grey, .name = "a"}));
   m.ShowFrame();
   m.Tag(kPlaceObject2, PlaceObject2({.depth = 1, .character = 2, .move = true})).ShowFrame();
   Mx to{1, 0, 0, 1, 5, 6};
-  m.Tag(kPlaceObject2, PlaceObject2({.depth = 1, .move = true, .matrix = &to, .ratio = 9, .name = "b"}));
+  m.Tag(kPlaceObject2,
+        PlaceObject2({.depth = 1, .move = true, .matrix = &to, .ratio = 9, .name = "b"}));
   m.ShowFrame().End();
   auto r = Load(m.Build());
   Player& p = *r->player;
@@ -315,10 +333,14 @@ Bytes SmallCycle() {
   m.Tag(kPlaceObject2, PlaceObject2({.depth = 87, .character = 3}));
   m.Tag(kDoAction, Script().Op(0x07).GetURL("FSCommand:fullscreen", "true").Done()).ShowFrame();
   Mx moved{1, 0, 0, 1, 500, 500};
-  for (int f = 2; f <= 4; ++f) m.Tag(kPlaceObject2, PlaceObject2({.depth = 86, .move = true, .matrix = &moved})).ShowFrame();
+  for (int f = 2; f <= 4; ++f)
+    m.Tag(kPlaceObject2, PlaceObject2({.depth = 86, .move = true, .matrix = &moved})).ShowFrame();
   m.Tag(kRemoveObject2, RemoveObject2(86)).Tag(kRemoveObject2, RemoveObject2(87));
   m.Tag(kDoAction, Script().GotoFrame(0).Done()).ShowFrame();
-  m.Tag(kFrameLabel, Script::Cstr("timer")).Tag(kDoAction, Script().Op(0x04).Done()).ShowFrame().End();
+  m.Tag(kFrameLabel, Script::Cstr("timer"))
+      .Tag(kDoAction, Script().Op(0x04).Done())
+      .ShowFrame()
+      .End();
   return m.Build();
 }
 
@@ -338,7 +360,8 @@ TEST(Timeline, CycleByCallsAndTheReturnToFrameOne) {
     }
   }
   EXPECT_EQ(fullscreen_ticks, (std::vector<int>{0, 11, 22}));
-  EXPECT_EQ(main_frames, (std::vector<int>{1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 1, 1, 2}));
+  EXPECT_EQ(main_frames, (std::vector<int>{1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 1, 1,
+                                           2, 2, 2, 3, 3, 3, 4, 4, 4, 1, 1, 2}));
 }
 
 }  // namespace
