@@ -314,6 +314,35 @@ TEST(Clip, PixelsOutsideTheClipAreUntouched) {
   }
 }
 
+// Redrawing a region must give the pixels a full redraw gives there: shapes cut by the clip
+// on every side, curves, lines, a bitmap and a gradient.
+TEST(Clip, ARegionRedrawMatchesTheFullDraw) {
+  Shape s;
+  s.fills = {SolidFill({200, 40, 40, 255}),
+             BitmapFill(TestBitmap(12, 10, false), Then(Rotate(20), Matrix::Scale(60, 60)), true, true),
+             GradientFill(FillKind::RadialGradient, {{0, {0, 0, 255, 255}}, {255, {0, 255, 0, 90}}},
+                          Matrix::Scale(0.02, 0.02))};
+  s.lines = {{60, {0, 0, 0, 255}}, {3, {255, 255, 255, 255}}};
+  AddCircle(s, 500, 500, 420, 1, 1);
+  AddRect(s, 150, 600, 900, 950, 2, 2);
+  AddCircle(s, 700, 300, 260, 3);
+  const Matrix m = Then(Matrix::Translate(3.3, 2.7), Then(Rotate(7), Matrix::Scale(0.05, 0.05)));
+  auto painter = MakePainter(Quality::High);
+  const Image full = Render(*painter, {Make(s, m)}, 56, 56);
+  for (const IntRect clip : {IntRect{0, 0, 56, 56}, IntRect{10, 12, 30, 41}, IntRect{27, 0, 28, 56},
+                             IntRect{0, 30, 56, 31}, IntRect{33, 33, 56, 56}}) {
+    Image part{56, 56, std::vector<uint32_t>(56 * 56, 0)};
+    FrameBuffer fb = part.Buffer();
+    painter->Begin(fb, clip, {255, 255, 255, 255});
+    painter->DrawShape(s, m, {});
+    painter->End();
+    int worst = 0;
+    for (int y = clip.y0; y < clip.y1; ++y)
+      for (int x = clip.x0; x < clip.x1; ++x) worst = std::max(worst, MaxChannelDiff(part.at(x, y), full.at(x, y)));
+    EXPECT_LE(worst, 1) << "clip " << clip.x0 << "," << clip.y0 << " - " << clip.x1 << "," << clip.y1;
+  }
+}
+
 TEST(Clip, ClipBeyondTheTargetIsClampedToIt) {
   auto painter = MakePainter(Quality::High);
   Image img{8, 8, std::vector<uint32_t>(64, 0)};
