@@ -35,12 +35,53 @@ for p in "${EXPECT[@]}"; do
 done
 pass "package holds ${#EXPECT[@]} paths"
 
+# The packaged programs run from where the package puts them.
+if [ -x "$E2E_TMP/root/usr/bin/watchsaver-tool" ]; then
+  timeout 20 "$E2E_TMP/root/usr/bin/watchsaver-tool" --version >"$E2E_TMP/version.out" 2>&1 \
+    && pass "packaged watchsaver-tool runs: $(head -1 "$E2E_TMP/version.out")" \
+    || fail "packaged watchsaver-tool --version failed: $(cat "$E2E_TMP/version.out")"
+fi
+if [ -x "$E2E_TMP/root/usr/libexec/xscreensaver/watchsaver-hack" ]; then
+  env -u XSCREENSAVER_WINDOW timeout 20 "$E2E_TMP/root/usr/libexec/xscreensaver/watchsaver-hack" \
+    >/dev/null 2>"$E2E_TMP/hack.err"
+  st=$?
+  [ $st = 2 ] && grep -q 'no window to draw into' "$E2E_TMP/hack.err" \
+    && pass "packaged watchsaver-hack runs" || fail "packaged watchsaver-hack: status $st"
+fi
+# Every dependency that the package names exists in this system's package database.
 depends=$(dpkg-deb -f "$DEB" Depends)
 for d in libsdl2-2.0-0 libjpeg62-turbo libpng16-16 zlib1g; do
   grep -q "$d" <<<"$depends" || fail "Depends lacks $d: $depends"
 done
 [ "$(dpkg-deb -f "$DEB" Package)" = watchsaver ] || fail "package name is not watchsaver"
+names=" $(tr ',' '\n' <<<"$depends" | sed -E 's/^ *//; s/[ (].*//' | tr '\n' ' ') "
+for d in $names; do
+  [ -n "$d" ] && ! dpkg-query -W "$d" >/dev/null 2>&1 && fail "dependency $d is not a known package"
+done
 pass "dependencies: $depends"
+
+# Every shared library that a packaged program needs comes from a package that it depends on
+# (libgcc-s1 comes with libstdc++6; sanitizer run-times only with sanitized builds).
+for f in "$E2E_TMP"/root/usr/bin/* "$E2E_TMP"/root/usr/libexec/xscreensaver/*; do
+  [ -x "$f" ] || continue
+  for lib in $(objdump -p "$f" | awk '/NEEDED/ {print $2}'); do
+    path=$(ldconfig -p | awk -v l="$lib" '$1 == l && /x86-64|64bit/ {print $NF; exit}')
+    [ -z "$path" ] && path=$(ldconfig -p | awk -v l="$lib" '$1 == l {print $NF; exit}')
+    [ -n "$path" ] || { fail "$(basename "$f") needs $lib, which this system lacks"; continue; }
+    owner=$(dpkg -S "$path" 2>/dev/null || dpkg -S "$(readlink -f "$path")" 2>/dev/null \
+            || dpkg -S "/usr$path" 2>/dev/null)
+    owner=${owner%%:*}
+    case "$owner" in
+      libgcc-s1|libasan*|libubsan*) continue ;;
+      "") fail "$(basename "$f") needs $lib ($path), which belongs to no package"; continue ;;
+    esac
+    case "$names" in
+      *" $owner "*) ;;
+      *) fail "$(basename "$f") needs $lib from $owner, which Depends does not name"; uncovered=1 ;;
+    esac
+  done
+done
+[ "${uncovered:-0}" = 0 ] && pass "every needed library is covered by Depends"
 
 # The hack's configuration is XScreenSaver's XML: its name, label and the -root command.
 xml="$E2E_TMP/root/usr/share/xscreensaver/config/watchsaver-hack.xml"
