@@ -48,8 +48,12 @@ class RecordingPainter : public Painter {
   std::vector<IntRect> begins;
   std::vector<Draw> draws;
   int ends = 0;
+  RGBA background;
 
-  void Begin(FrameBuffer&, IntRect clip, RGBA) override { begins.push_back(clip); }
+  void Begin(FrameBuffer&, IntRect clip, RGBA bg) override {
+    begins.push_back(clip);
+    background = bg;
+  }
   void DrawShape(const Shape& shape, const Matrix& to_pixels, const ColorTransform& cx,
                  const RGBA* solid) override {
     Draw d;

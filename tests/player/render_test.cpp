@@ -346,3 +346,84 @@ TEST(Render, JpegImagesAreDecodedAndDrawn) {
 
 }  // namespace
 }  // namespace ws::player::test
+
+namespace ws::player::test {
+namespace {
+
+TEST(Render, MovieFactsAndTheBackground) {
+  MovieBytes m(1, 4000, 2000);
+  m.Tag(9, {0x11, 0x22, 0x33}).ShowFrame().End();
+  for (const bool override_it : {false, true}) {
+    SCOPED_TRACE(override_it);
+    Settings s;
+    if (override_it) s.background = RGBA{255, 255, 255, 255};
+    auto r = Load(m.Build(), s);
+    Player& p = *r->player;
+    EXPECT_DOUBLE_EQ(p.FrameRate(), 25);
+    EXPECT_EQ(p.StageWidthTwips(), 4000);
+    EXPECT_EQ(p.StageHeightTwips(), 2000);
+    const RGBA expected = override_it ? RGBA{255, 255, 255, 255} : RGBA{0x11, 0x22, 0x33, 255};
+    EXPECT_EQ(p.Background(), expected);
+    Canvas canvas(200, 100);
+    RecordingPainter painter;
+    std::vector<IntRect> dirty;
+    p.Render(canvas.fb, painter, dirty);
+    EXPECT_EQ(painter.background, expected);
+  }
+}
+
+TEST(Render, InspectionDescribesEveryKindOfInstance) {
+  // A shape, a morph at a ratio, a text and a button, each placed at its own depth.
+  MovieBytes m(1);
+  m.Tag(kDefineShape, RectShape(1, 0, 0, 100, 100));
+  BitWriter morph;
+  morph.U16(2);
+  WriteRect(morph, 0, 10, 0, 10);
+  WriteRect(morph, 0, 10, 0, 10);
+  BitWriter styles;
+  styles.Byte(0);
+  styles.Byte(0);
+  ShapeRecords none(0, 0);
+  const Bytes empty = none.End();
+  morph.U32(static_cast<uint32_t>(styles.bytes().size() + empty.size()));
+  morph.Append(styles.bytes());
+  morph.Append(empty);
+  morph.Append(empty);
+  m.Tag(kDefineMorphShape, morph.bytes());
+  BitWriter button;
+  button.U16(3);
+  button.Byte(0);
+  button.U16(0);
+  button.Byte(0x08);
+  button.U16(1);
+  button.U16(1);
+  WriteMatrix(button, Mx{});
+  WriteCx(button, Cx{});
+  button.Byte(0);
+  m.Tag(34, button.bytes());
+  Mx turned{0, 1, -1, 0, 700, 800};
+  m.Tag(kPlaceObject2,
+        PlaceObject2({.depth = 1, .character = 1, .matrix = &turned, .name = "box"}));
+  m.Tag(kPlaceObject2, PlaceObject2({.depth = 2, .character = 2, .ratio = 1234}));
+  m.Tag(kPlaceObject2, PlaceObject2({.depth = 3, .character = 3}));
+  m.ShowFrame().End();
+  auto r = Load(m.Build());
+  const auto all = r->player->Inspect();
+  ASSERT_EQ(all.size(), 4u);
+  EXPECT_EQ(all[0].path, "");
+  EXPECT_EQ(all[0].kind, "sprite");
+  EXPECT_EQ(all[0].frame_count, 1);
+  EXPECT_EQ(all[1].path, "box");
+  EXPECT_EQ(all[1].kind, "shape");
+  EXPECT_DOUBLE_EQ(all[1].rotation, 90);
+  EXPECT_EQ(all[1].matrix.ty, 800);
+  EXPECT_EQ(all[2].path, "#2");
+  EXPECT_EQ(all[2].kind, "morph");
+  EXPECT_EQ(all[2].ratio, 1234);
+  EXPECT_EQ(all[3].kind, "button");
+  EXPECT_EQ(all[3].character, 3);
+  EXPECT_EQ(all[3].depth, 3);
+}
+
+}  // namespace
+}  // namespace ws::player::test
