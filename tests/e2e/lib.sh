@@ -34,7 +34,8 @@ start_xvfb() {
   for n in $(seq $((100 + RANDOM % 300)) 499); do
     [ -e /tmp/.X$n-lock ] && continue
     [ -e /tmp/.X11-unix/X$n ] && continue
-    Xvfb :$n -screen 0 "$size" -noreset -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
+    # The time limit ends the server even if this script is killed before it can clean up.
+    timeout 900 Xvfb :$n -screen 0 "$size" -noreset -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
     local pid=$!
     E2E_PIDS+=("$pid")
     local i
