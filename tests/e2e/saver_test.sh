@@ -6,6 +6,8 @@
 #                 pointer is hidden; a key ends the program at once (status 0), pointer shown
 #   movie         the pointer moving onto the movie ends the program at once
 #   margin        a pointer move in the margin ends the program at once
+#   resting       started with the pointer resting over the movie: the window appearing under
+#                 it is no movement, the saver keeps running; a later move ends it
 #   idle          with no input the saver is still running at 110 s, past one whole cycle of
 #                 the four watches (105.56 s) when the movie sends its start-up command again;
 #                 a key then still ends it
@@ -15,12 +17,15 @@ XHELPER=$2
 CASE=$3
 
 start_xvfb 1024x768x24
-# The pointer rests in the margin when the saver starts.
-xdotool mousemove 1 1
+# The pointer rests in the margin when the saver starts (over the movie for "resting").
+if [ "$CASE" = resting ]; then xdotool mousemove 512 384; else xdotool mousemove 1 1; fi
 start_program saver "$SAVER" --any -s argument
 PID=$LAST_PID
-timeout 15 xdotool search --sync --onlyvisible --name '^Watch Saver$' >/dev/null \
-  || { fail "no saver window within 15 s"; finish; }
+if ! timeout 15 xdotool search --sync --onlyvisible --name '^Watch Saver$' >/dev/null; then
+  if wait_exit "$PID" 1; then fail "the saver ended at start, status $EXIT_STATUS"
+  else fail "no saver window within 15 s"; fi
+  finish
+fi
 # Let the movie start and send its start-up command (which spends the grace).
 sleep 2
 kill -0 "$PID" 2>/dev/null || { fail "the saver ended by itself at start"; finish; }
@@ -61,6 +66,13 @@ case "$CASE" in
   margin)
     xdotool mousemove 1 600
     ends_at_once "a pointer move in the margin"
+    ;;
+  resting)
+    sleep 2
+    kill -0 "$PID" 2>/dev/null && pass "still running 4 s after start under the resting pointer" \
+      || { wait "$PID"; fail "ended (status $?) without the pointer moving"; finish; }
+    xdotool mousemove 520 390
+    ends_at_once "the pointer moving over the movie"
     ;;
   idle)
     # About 2 s have passed since the window showed.
