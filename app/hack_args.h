@@ -9,8 +9,8 @@
 namespace ws::hack {
 
 struct HackTarget {
-  bool root = false;          // draw into the root window (no window id was given)
-  unsigned long window = 0;   // the X window id, when not root
+  bool root = false;         // draw into the root window (no window id was given)
+  unsigned long window = 0;  // the X window id, when not root
 };
 
 // "0x2a00007" (hexadecimal) or "44040199" (decimal); nothing when the text is not a window

@@ -32,7 +32,6 @@
 #include "player/raster/painter.h"
 #include "saver/saver_program.h"
 
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -41,7 +40,9 @@ constexpr auto kClockPeriod = std::chrono::milliseconds(100);
 volatile std::sig_atomic_t g_stop = 0;
 bool g_window_gone = false;
 
-void OnSignal(int) { g_stop = 1; }
+void OnSignal(int) {
+  g_stop = 1;
+}
 
 // XScreenSaver may destroy the window before it sends SIGTERM: errors about it are expected.
 int OnXError(Display*, XErrorEvent* e) {
@@ -201,8 +202,10 @@ int Run(const ws::hack::HackTarget& target) {
     return 1;
   }
   if (attr.visual->c_class != TrueColor || !HasPixmapFormat32(dpy, attr.depth)) {
-    std::fprintf(stderr, "watchsaver-hack: window 0x%lx: only true-colour visuals of 24 or 32 "
-                         "bits are supported (depth %d)\n", window, attr.depth);
+    std::fprintf(stderr,
+                 "watchsaver-hack: window 0x%lx: only true-colour visuals of 24 or 32 "
+                 "bits are supported (depth %d)\n",
+                 window, attr.depth);
     XCloseDisplay(dpy);
     return 1;
   }
@@ -218,7 +221,8 @@ int Run(const ws::hack::HackTarget& target) {
   // The movie that the saver carries in its stored window description.
   const std::span<const uint8_t> movie = ws::saver::EmbeddedMovie();
   // The movie's commands ask the saver to end; here XScreenSaver decides that.
-  auto player = ws::player::Player::Create(movie, settings, [](const std::string&, const std::string&) {});
+  auto player =
+      ws::player::Player::Create(movie, settings, [](const std::string&, const std::string&) {});
   auto painter = ws::player::MakePainter(settings.quality);
   ClockOnlyPlatform clock_platform;
   PlayerAutomation goto_target(*player);
@@ -228,7 +232,8 @@ int Run(const ws::hack::HackTarget& target) {
   player->SetViewSize(surface.width(), surface.height());
 
   const double fps = player->FrameRate() > 0 ? player->FrameRate() : 25.0;
-  const auto frame_period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+  const auto frame_period =
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
   auto next_frame = Clock::now() + frame_period;
   auto next_clock = Clock::now();
   std::vector<ws::player::IntRect> dirty;
@@ -280,7 +285,8 @@ int Run(const ws::hack::HackTarget& target) {
     const auto wake = std::min(next_frame, next_clock);
     const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(wake - Clock::now());
     pollfd pfd{ConnectionNumber(dpy), POLLIN, 0};
-    if (XPending(dpy) == 0) poll(&pfd, 1, static_cast<int>(std::clamp<long>(wait.count() + 1, 0, 100)));
+    if (XPending(dpy) == 0)
+      poll(&pfd, 1, static_cast<int>(std::clamp<long>(wait.count() + 1, 0, 100)));
   }
 
   XFreeGC(dpy, gc);

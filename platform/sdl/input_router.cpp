@@ -64,7 +64,9 @@ void InputRouter::PointerUp(float x, float y, int16_t /*button*/, int16_t /*shif
   LeaveChild();
 }
 
-void InputRouter::PointerLeftWindow() { LeaveChild(); }
+void InputRouter::PointerLeftWindow() {
+  LeaveChild();
+}
 
 void InputRouter::Key(int16_t key_code, int16_t shift) {
   if (events_) events_->KeyDown(key_code, shift);

@@ -36,8 +36,12 @@ float SecondsSinceMidnight(const std::tm& local, long nanoseconds) {
   return static_cast<float>(whole + static_cast<double>(nanoseconds) / 1e9);
 }
 
-TimeOfDay LocalTimeOfDay() { return TimeOfDayFrom(LocalNow(nullptr)); }
-CalendarDate LocalDate() { return DateFrom(LocalNow(nullptr)); }
+TimeOfDay LocalTimeOfDay() {
+  return TimeOfDayFrom(LocalNow(nullptr));
+}
+CalendarDate LocalDate() {
+  return DateFrom(LocalNow(nullptr));
+}
 float LocalTimer() {
   long ns = 0;
   const std::tm local = LocalNow(&ns);

@@ -23,9 +23,9 @@ uint32_t PackRgb(uint32_t rgb, const PixelMasks& masks) {
          Place(rgb & 0xff, masks.blue);
 }
 
-void CopyPixels(const player::FrameBuffer& src, player::IntRect rect, uint32_t* dst,
-                int dst_width, int dst_height, int dst_stride, int dst_x, int dst_y,
-                const PixelMasks& masks, uint32_t back_rgb) {
+void CopyPixels(const player::FrameBuffer& src, player::IntRect rect, uint32_t* dst, int dst_width,
+                int dst_height, int dst_stride, int dst_x, int dst_y, const PixelMasks& masks,
+                uint32_t back_rgb) {
   if (!src.pixels || !dst) return;
   // Clip to the source, then to the destination.
   int x0 = std::max(rect.x0, 0), y0 = std::max(rect.y0, 0);
@@ -36,8 +36,8 @@ void CopyPixels(const player::FrameBuffer& src, player::IntRect rect, uint32_t* 
   y1 = std::min(y1, dst_height - dst_y);
   if (x1 <= x0 || y1 <= y0) return;
 
-  const bool native = masks.red == 0x00ff0000 && masks.green == 0x0000ff00 &&
-                      masks.blue == 0x000000ff;
+  const bool native =
+      masks.red == 0x00ff0000 && masks.green == 0x0000ff00 && masks.blue == 0x000000ff;
   const uint32_t br = (back_rgb >> 16) & 0xff, bg = (back_rgb >> 8) & 0xff, bb = back_rgb & 0xff;
   for (int y = y0; y < y1; ++y) {
     const uint32_t* s = src.pixels + static_cast<ptrdiff_t>(y) * src.stride;

@@ -15,9 +15,9 @@ struct PixelMasks {
 // Copies `rect` (coordinates of `src`) of `src` to `dst` at (dst_x + rect.x0, dst_y + rect.y0).
 // The rectangle is clipped to `src` and to the dst_width x dst_height destination; stride
 // counts pixels.
-void CopyPixels(const player::FrameBuffer& src, player::IntRect rect, uint32_t* dst,
-                int dst_width, int dst_height, int dst_stride, int dst_x, int dst_y,
-                const PixelMasks& masks, uint32_t back_rgb);
+void CopyPixels(const player::FrameBuffer& src, player::IntRect rect, uint32_t* dst, int dst_width,
+                int dst_height, int dst_stride, int dst_x, int dst_y, const PixelMasks& masks,
+                uint32_t back_rgb);
 
 // One colour (0xRRGGBB) in the destination layout.
 uint32_t PackRgb(uint32_t rgb, const PixelMasks& masks);

@@ -33,10 +33,14 @@ int16_t ShiftState(uint16_t mod) {
 
 int16_t ButtonCode(uint8_t sdl_button) {
   switch (sdl_button) {
-    case SDL_BUTTON_LEFT: return sdl::kButtonLeft;
-    case SDL_BUTTON_RIGHT: return sdl::kButtonRight;
-    case SDL_BUTTON_MIDDLE: return sdl::kButtonMiddle;
-    default: return 0;
+    case SDL_BUTTON_LEFT:
+      return sdl::kButtonLeft;
+    case SDL_BUTTON_RIGHT:
+      return sdl::kButtonRight;
+    case SDL_BUTTON_MIDDLE:
+      return sdl::kButtonMiddle;
+    default:
+      return 0;
   }
 }
 
@@ -54,8 +58,7 @@ int TwipsToPixels(float twips) {
 
 }  // namespace
 
-SdlPlatform::SdlPlatform()
-    : input_(kTwipsPerPixel / kTwipsPerLayoutUnit) {
+SdlPlatform::SdlPlatform() : input_(kTwipsPerPixel / kTwipsPerLayoutUnit) {
   // The window surface is drawn in software and uploaded by region; an accelerated
   // framebuffer would go through (software) OpenGL and cost far more.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -92,8 +95,12 @@ SdlPlatform::~SdlPlatform() {
   SDL_Quit();
 }
 
-float SdlPlatform::ScreenWidthTwips() const { return static_cast<float>(screen_w_) * kTwipsPerPixel; }
-float SdlPlatform::ScreenHeightTwips() const { return static_cast<float>(screen_h_) * kTwipsPerPixel; }
+float SdlPlatform::ScreenWidthTwips() const {
+  return static_cast<float>(screen_w_) * kTwipsPerPixel;
+}
+float SdlPlatform::ScreenHeightTwips() const {
+  return static_cast<float>(screen_h_) * kTwipsPerPixel;
+}
 
 void SdlPlatform::SetWindowState(WindowState state) {
   // The window already covers the screen; a window manager's maximise would keep panels
@@ -166,15 +173,21 @@ void SdlPlatform::SetChildBounds(int x, int y, int width, int height) {
   full_redraw_ = true;
 }
 
-void SdlPlatform::InvalidateChild() { child_dirty_ = true; }
+void SdlPlatform::InvalidateChild() {
+  child_dirty_ = true;
+}
 
-void SdlPlatform::SetWindowEvents(WindowEvents* events) { input_.SetEvents(events); }
+void SdlPlatform::SetWindowEvents(WindowEvents* events) {
+  input_.SetEvents(events);
+}
 
 void SdlPlatform::StartTimer(int interval_ms, std::function<void()> on_tick) {
   timers_.Add(SDL_GetTicks64(), interval_ms, std::move(on_tick));
 }
 
-void SdlPlatform::PostEvent(std::function<void()> event) { posted_.push_back(std::move(event)); }
+void SdlPlatform::PostEvent(std::function<void()> event) {
+  posted_.push_back(std::move(event));
+}
 
 void SdlPlatform::RunPosted() {
   // Only what was queued before this round; events posted by these handlers wait for the next.
@@ -317,8 +330,14 @@ void SdlPlatform::Present() {
   }
 }
 
-TimeOfDay SdlPlatform::Time() { return sdl::LocalTimeOfDay(); }
-CalendarDate SdlPlatform::Date() { return sdl::LocalDate(); }
-float SdlPlatform::Timer() { return sdl::LocalTimer(); }
+TimeOfDay SdlPlatform::Time() {
+  return sdl::LocalTimeOfDay();
+}
+CalendarDate SdlPlatform::Date() {
+  return sdl::LocalDate();
+}
+float SdlPlatform::Timer() {
+  return sdl::LocalTimer();
+}
 
 }  // namespace ws::platform

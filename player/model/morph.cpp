@@ -16,7 +16,9 @@ float LerpF(float a, float b, double t) {
   return static_cast<float>(a + (static_cast<double>(b) - a) * t);
 }
 
-double LerpD(double a, double b, double t) { return a + (b - a) * t; }
+double LerpD(double a, double b, double t) {
+  return a + (b - a) * t;
+}
 
 int32_t LerpI(int32_t a, int32_t b, double t) {
   return static_cast<int32_t>(std::lround(a + (static_cast<double>(b) - a) * t));
@@ -28,7 +30,7 @@ RGBA LerpColor(RGBA a, RGBA b, double t) {
 }
 
 Matrix LerpMatrix(const Matrix& a, const Matrix& b, double t) {
-  return {LerpD(a.a, b.a, t), LerpD(a.b, b.b, t), LerpD(a.c, b.c, t),
+  return {LerpD(a.a, b.a, t), LerpD(a.b, b.b, t),   LerpD(a.c, b.c, t),
           LerpD(a.d, b.d, t), LerpD(a.tx, b.tx, t), LerpD(a.ty, b.ty, t)};
 }
 
@@ -63,9 +65,9 @@ void MorphAt(const MorphShape& morph, uint16_t ratio, Shape& out) {
   out.lines.resize(morph.lines.size());
   for (size_t i = 0; i < morph.lines.size(); ++i) {
     const MorphLineStyle& m = morph.lines[i];
-    out.lines[i].width = static_cast<uint16_t>(
-        std::clamp(std::lround(m.start_width + (static_cast<double>(m.end_width) - m.start_width) * t),
-                   0L, 65535L));
+    out.lines[i].width = static_cast<uint16_t>(std::clamp(
+        std::lround(m.start_width + (static_cast<double>(m.end_width) - m.start_width) * t), 0L,
+        65535L));
     out.lines[i].color = LerpColor(m.start_color, m.end_color, t);
   }
 

@@ -1,8 +1,8 @@
 #include "player/raster/bench.h"
 
 #include <algorithm>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 

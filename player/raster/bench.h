@@ -13,8 +13,8 @@ namespace ws::player {
 using DrawFrame = std::function<void(Painter& painter, FrameBuffer& target)>;
 
 struct RedrawBenchOptions {
-  int runs = 9;     // timed runs per measurement; the median is reported
-  int warmup = 2;   // untimed runs first
+  int runs = 9;    // timed runs per measurement; the median is reported
+  int warmup = 2;  // untimed runs first
 };
 
 // Times are the median processor time of the calling thread, in milliseconds.

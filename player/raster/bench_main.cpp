@@ -11,8 +11,7 @@ int main(int argc, char** argv) {
   std::vector<std::pair<int, int>> sizes;
   for (int i = 1; i < argc; ++i) {
     int w = 0, h = 0;
-    if (std::sscanf(argv[i], "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0 || w > 16384 ||
-        h > 16384) {
+    if (std::sscanf(argv[i], "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0 || w > 16384 || h > 16384) {
       std::cerr << "raster_bench: argument " << i << " \"" << argv[i]
                 << "\" is not a size WxH (1..16384)\n";
       return 2;
@@ -20,6 +19,7 @@ int main(int argc, char** argv) {
     sizes.emplace_back(w, h);
   }
   if (sizes.empty()) sizes = {{1920, 1080}, {3840, 2160}};
-  for (auto [w, h] : sizes) ws::player::RunRedrawBench(w, h, ws::player::DrawSampleScene, std::cout);
+  for (auto [w, h] : sizes)
+    ws::player::RunRedrawBench(w, h, ws::player::DrawSampleScene, std::cout);
   return 0;
 }

@@ -48,12 +48,12 @@ class CairoPainter final : public Painter {
     End();
     target_ = target;
     if (target.pixels == nullptr || target.width <= 0 || target.height <= 0) return;
-    surface_ = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(target.pixels), CAIRO_FORMAT_ARGB32, target.width,
-        target.height, target.stride * 4);
+    surface_ = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(target.pixels),
+                                                   CAIRO_FORMAT_ARGB32, target.width, target.height,
+                                                   target.stride * 4);
     cr_ = cairo_create(surface_);
-    cairo_set_antialias(cr_, quality_ == Quality::High ? CAIRO_ANTIALIAS_GRAY
-                                                       : CAIRO_ANTIALIAS_NONE);
+    cairo_set_antialias(cr_,
+                        quality_ == Quality::High ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
     const int x0 = std::max(clip.x0, 0), y0 = std::max(clip.y0, 0);
     const int x1 = std::min(clip.x1, target.width), y1 = std::min(clip.y1, target.height);
     if (x1 <= x0 || y1 <= y0) {
@@ -159,7 +159,8 @@ class CairoPainter final : public Painter {
   // Chains directed edges end to start into contours and appends them to the path.
   void AppendContours(std::vector<DirectedEdge>& edges) {
     std::multimap<std::pair<double, double>, size_t> by_start;
-    for (size_t i = 0; i < edges.size(); ++i) by_start.emplace(std::make_pair(edges[i].p0.x, edges[i].p0.y), i);
+    for (size_t i = 0; i < edges.size(); ++i)
+      by_start.emplace(std::make_pair(edges[i].p0.x, edges[i].p0.y), i);
     std::vector<bool> done(edges.size(), false);
     for (size_t first = 0; first < edges.size(); ++first) {
       if (done[first]) continue;
@@ -254,15 +255,17 @@ class CairoPainter final : public Painter {
         const Matrix full = Matrix::Concat(to_pixels, fill.matrix);
         if (!Usable(full) || !full.Invert(inv)) return false;
         // The image, colour-transformed per pixel on straight colour.
-        image_.assign(bmp->pixels.begin(), bmp->pixels.begin() +
-                                               static_cast<ptrdiff_t>(bmp->width) * bmp->height);
+        image_.assign(bmp->pixels.begin(),
+                      bmp->pixels.begin() + static_cast<ptrdiff_t>(bmp->width) * bmp->height);
         if (!cx.IsIdentity()) {
           for (uint32_t& p : image_) {
             const uint32_t a = p >> 24;
             RGBA c{0, 0, 0, static_cast<uint8_t>(a)};
             if (a != 0) {
-              c.r = static_cast<uint8_t>(std::min<uint32_t>(255, (((p >> 16) & 255) * 255 + a / 2) / a));
-              c.g = static_cast<uint8_t>(std::min<uint32_t>(255, (((p >> 8) & 255) * 255 + a / 2) / a));
+              c.r = static_cast<uint8_t>(
+                  std::min<uint32_t>(255, (((p >> 16) & 255) * 255 + a / 2) / a));
+              c.g = static_cast<uint8_t>(
+                  std::min<uint32_t>(255, (((p >> 8) & 255) * 255 + a / 2) / a));
               c.b = static_cast<uint8_t>(std::min<uint32_t>(255, ((p & 255) * 255 + a / 2) / a));
             }
             const RGBA t = (a == 0 && cx.aa <= 0) ? RGBA{0, 0, 0, 0} : cx.Apply(c);

@@ -15,8 +15,7 @@ void Rasterizer::Reset(const IntRect& box) {
 }
 
 void Rasterizer::AddLine(int32_t style, double x0, double y0, double x1, double y1) {
-  if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
-    return;
+  if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
   if (y0 == y1 || box_.Empty()) return;
   const double top = box_.y0, bottom = box_.y1, left = box_.x0, right = box_.x1;
   if ((y0 <= top && y1 <= top) || (y0 >= bottom && y1 >= bottom)) return;
@@ -26,10 +25,22 @@ void Rasterizer::AddLine(int32_t style, double x0, double y0, double x1, double 
   const double inv_dy = 1.0 / (y1 - y0);
   auto x_at_y = [&](double y) { return x0 + (x1 - x0) * ((y - y0) * inv_dy); };
   double ax = x0, ay = y0, bx = x1, by = y1;
-  if (ay < top) { ax = x_at_y(top); ay = top; }
-  if (ay > bottom) { ax = x_at_y(bottom); ay = bottom; }
-  if (by < top) { bx = x_at_y(top); by = top; }
-  if (by > bottom) { bx = x_at_y(bottom); by = bottom; }
+  if (ay < top) {
+    ax = x_at_y(top);
+    ay = top;
+  }
+  if (ay > bottom) {
+    ax = x_at_y(bottom);
+    ay = bottom;
+  }
+  if (by < top) {
+    bx = x_at_y(top);
+    by = top;
+  }
+  if (by > bottom) {
+    bx = x_at_y(bottom);
+    by = bottom;
+  }
   if (ay == by) return;
 
   // Split where the segment crosses the box's left and right sides. A piece on the left
@@ -67,7 +78,10 @@ void Rasterizer::AddInside(int32_t style, double x0, double y0, double x1, doubl
   if (y0 == y1) return;
   const double sign = y1 > y0 ? 1.0 : -1.0;
   double ylo = y0, yhi = y1, xlo = x0, xhi = x1;
-  if (y1 < y0) { std::swap(ylo, yhi); std::swap(xlo, xhi); }
+  if (y1 < y0) {
+    std::swap(ylo, yhi);
+    std::swap(xlo, xhi);
+  }
   const double dxdy = (xhi - xlo) / (yhi - ylo);
   int row = static_cast<int>(std::floor(ylo));
   const int last = std::min(static_cast<int>(std::ceil(yhi)) - 1, box_.y1 - 1);
@@ -83,10 +97,10 @@ void Rasterizer::AddInside(int32_t style, double x0, double y0, double x1, doubl
 }
 
 void Rasterizer::AddRowPiece(int32_t style, int row, double xa, double xb, double dy) {
-  const double lo = std::clamp(std::min(xa, xb), static_cast<double>(box_.x0),
-                               static_cast<double>(box_.x1));
-  const double hi = std::clamp(std::max(xa, xb), static_cast<double>(box_.x0),
-                               static_cast<double>(box_.x1));
+  const double lo =
+      std::clamp(std::min(xa, xb), static_cast<double>(box_.x0), static_cast<double>(box_.x1));
+  const double hi =
+      std::clamp(std::max(xa, xb), static_cast<double>(box_.x0), static_cast<double>(box_.x1));
   int cx = static_cast<int>(std::floor(lo));
   if (cx >= box_.x1) return;
   const double width = hi - lo;
@@ -139,8 +153,8 @@ inline int CoverageToAlpha(double v, bool antialias) {
 
 }  // namespace
 
-void SweepCells(std::span<const Cell> cells, int x_end, bool antialias,
-                std::vector<Span>& spans, uint8_t* mask) {
+void SweepCells(std::span<const Cell> cells, int x_end, bool antialias, std::vector<Span>& spans,
+                uint8_t* mask) {
   spans.clear();
   double acc = 0;
   size_t i = 0;

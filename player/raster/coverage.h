@@ -54,13 +54,13 @@ class Rasterizer {
 
   IntRect box_;
   std::vector<std::vector<Cell>> rows_;  // indexed by y - box_.y0; keeps capacity
-  int row_begin_ = 0, row_end_ = 0;       // absolute rows that hold cells
+  int row_begin_ = 0, row_end_ = 0;      // absolute rows that hold cells
 };
 
 // Turns cells of one style (sorted by x) into spans, running to x_end. Coverage uses the
 // non-zero rule. Per-pixel coverage is written to mask[x]. With antialias off, a pixel is
 // either covered (coverage at least one half) or not.
-void SweepCells(std::span<const Cell> cells, int x_end, bool antialias,
-                std::vector<Span>& spans, uint8_t* mask);
+void SweepCells(std::span<const Cell> cells, int x_end, bool antialias, std::vector<Span>& spans,
+                uint8_t* mask);
 
 }  // namespace ws::player::raster

@@ -86,10 +86,11 @@ void StrokePolyline(Rasterizer& rast, int32_t* next_style, std::span<const Point
       continue;
     const double nx = -dy / len * r, ny = dx / len * r;
     // a - n, b - n, b + n, a + n: the same turning sense as the circles below.
-    const PointD q[4] = {{a.x - nx, a.y - ny}, {b.x - nx, b.y - ny}, {b.x + nx, b.y + ny},
-                         {a.x + nx, a.y + ny}};
+    const PointD q[4] = {
+        {a.x - nx, a.y - ny}, {b.x - nx, b.y - ny}, {b.x + nx, b.y + ny}, {a.x + nx, a.y + ny}};
     const int32_t style = (*next_style)++;
-    for (int k = 0; k < 4; ++k) rast.AddLine(style, q[k].x, q[k].y, q[(k + 1) % 4].x, q[(k + 1) % 4].y);
+    for (int k = 0; k < 4; ++k)
+      rast.AddLine(style, q[k].x, q[k].y, q[(k + 1) % 4].x, q[(k + 1) % 4].y);
   }
   for (const PointD& p : pts) AddCircle(rast, (*next_style)++, p, r);
 }

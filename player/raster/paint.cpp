@@ -67,10 +67,10 @@ inline uint32_t Bilinear(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11,
   const uint32_t rb = ((p00 & 0x00FF00FFu) * w00 + (p10 & 0x00FF00FFu) * w10 +
                        (p01 & 0x00FF00FFu) * w01 + (p11 & 0x00FF00FFu) * w11 + 0x00800080u) >>
                       8;
-  const uint32_t ag = (((p00 >> 8) & 0x00FF00FFu) * w00 + ((p10 >> 8) & 0x00FF00FFu) * w10 +
-                       ((p01 >> 8) & 0x00FF00FFu) * w01 + ((p11 >> 8) & 0x00FF00FFu) * w11 +
-                       0x00800080u) >>
-                      8;
+  const uint32_t ag =
+      (((p00 >> 8) & 0x00FF00FFu) * w00 + ((p10 >> 8) & 0x00FF00FFu) * w10 +
+       ((p01 >> 8) & 0x00FF00FFu) * w01 + ((p11 >> 8) & 0x00FF00FFu) * w11 + 0x00800080u) >>
+      8;
   return (rb & 0x00FF00FFu) | ((ag & 0x00FF00FFu) << 8);
 }
 
@@ -100,7 +100,9 @@ inline int Wrap(int64_t v, int n) {
   return static_cast<int>(r);
 }
 
-inline int Clamp(int64_t v, int n) { return static_cast<int>(std::clamp<int64_t>(v, 0, n - 1)); }
+inline int Clamp(int64_t v, int n) {
+  return static_cast<int>(std::clamp<int64_t>(v, 0, n - 1));
+}
 
 // Image coordinates are kept in 32.32 fixed point (no drift along a span), limited so
 // nothing overflows.
@@ -109,16 +111,17 @@ inline int64_t ToFixed(double v) {
   return static_cast<int64_t>(std::llround(std::clamp(v, -1e9, 1e9) * 4294967296.0));
 }
 // The bilinear weight 0..255 of a fixed-point coordinate's fraction.
-inline uint32_t Frac8(int64_t f) { return static_cast<uint32_t>((f >> (kFix - 8)) & 0xFF); }
-
+inline uint32_t Frac8(int64_t f) {
+  return static_cast<uint32_t>((f >> (kFix - 8)) & 0xFF);
+}
 
 // Bilinear samples along one row of a picture that is not shrunk by more than half: the
 // two image rows are blended once for every column the run reads (into `columns`), then
 // neighbouring columns are blended per sample. fu is the first sample's column in 32.32
 // fixed point, du its step (0 < du <= 2); every sample's left column x0 satisfies
 // 0 <= x0 < width - 1. Weights have 7 bits, as is usual for this filter.
-void BlendRows(const uint32_t* r0, const uint32_t* r1, uint32_t fy8, int64_t fu, int64_t du,
-               int m, uint32_t* out, std::vector<uint32_t>& columns) {
+void BlendRows(const uint32_t* r0, const uint32_t* r1, uint32_t fy8, int64_t fu, int64_t du, int m,
+               uint32_t* out, std::vector<uint32_t>& columns) {
   const int64_t first = fu >> kFix;
   const int64_t last = (fu + du * (m - 1)) >> kFix;
   const size_t count = static_cast<size_t>(last - first + 2);
@@ -245,8 +248,10 @@ void Paint::UseCache(ScaledImageCache& cache, const std::shared_ptr<const Bitmap
     }
     // The image's footprint, from its whole-pixel origin.
     const double w = m.a * bitmap_->width, h = m.d * bitmap_->height;
-    const double xa = std::floor(phase_x + std::min(0.0, w)), xb = std::ceil(phase_x + std::max(0.0, w));
-    const double ya = std::floor(phase_y + std::min(0.0, h)), yb = std::ceil(phase_y + std::max(0.0, h));
+    const double xa = std::floor(phase_x + std::min(0.0, w)),
+                 xb = std::ceil(phase_x + std::max(0.0, w));
+    const double ya = std::floor(phase_y + std::min(0.0, h)),
+                 yb = std::ceil(phase_y + std::max(0.0, h));
     const double area = (xb - xa) * (yb - ya);
     if (!(area > 0 && area <= static_cast<double>(ScaledImageCache::kBudgetPixels) / 4)) return;
     cache.Reserve(static_cast<size_t>(area));
@@ -363,12 +368,14 @@ void Paint::FetchGradient(int x, int y, int n, uint32_t* out) const {
     int i = 0;
 #if defined(__SSE2__)
     // Four samples at a time in single precision, when the numbers fit it comfortably.
-    const double reach = std::fabs(gx) + std::fabs(gy) + (std::fabs(inv_.a) + std::fabs(inv_.b)) * n;
+    const double reach =
+        std::fabs(gx) + std::fabs(gy) + (std::fabs(inv_.a) + std::fabs(inv_.b)) * n;
     if (reach < 1e30) {
       const __m128 step = _mm_set_ps(3, 2, 1, 0);
       const __m128 ax = _mm_set1_ps(static_cast<float>(inv_.a));
       const __m128 bx = _mm_set1_ps(static_cast<float>(inv_.b));
-      const __m128 x0 = _mm_set1_ps(static_cast<float>(gx)), y0 = _mm_set1_ps(static_cast<float>(gy));
+      const __m128 x0 = _mm_set1_ps(static_cast<float>(gx)),
+                   y0 = _mm_set1_ps(static_cast<float>(gy));
       const __m128 scale = _mm_set1_ps(static_cast<float>(kRadial));
       const __m128 top = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
       alignas(16) int32_t idx[4];
@@ -537,7 +544,9 @@ inline __m128i Over4(__m128i s, __m128i d) {
 inline __m128i Load4(const uint32_t* p) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
-inline void Store4(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+inline void Store4(uint32_t* p, __m128i v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
 
 // Four coverage bytes, one per 32-bit lane.
 inline __m128i LoadMask4(const uint8_t* m) {
@@ -656,9 +665,7 @@ void CompositeAccumulated(uint32_t* dst, uint32_t* acc, int n) {
         div = a[0];
         num = 255;
       }
-      auto channel = [&](uint32_t v) {
-        return static_cast<uint32_t>((v * num + div / 2) / div);
-      };
+      auto channel = [&](uint32_t v) { return static_cast<uint32_t>((v * num + div / 2) / div); };
       const uint32_t al = std::min<uint32_t>(255, channel(a[0]));
       const uint32_t r = std::min<uint32_t>(al, channel(a[1]));
       const uint32_t g = std::min<uint32_t>(al, channel(a[2]));

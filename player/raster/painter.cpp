@@ -88,8 +88,7 @@ class RasterPainter final : public Painter {
     return fill == 0 || fill > shape.fills.size() ? -1 : slot_of_fill_[fill];
   }
 
-  void DrawFills(const Shape& shape, const Matrix& m, const ColorTransform& cx,
-                 const RGBA* solid) {
+  void DrawFills(const Shape& shape, const Matrix& m, const ColorTransform& cx, const RGBA* solid) {
     to_pixels_ = m;
     AssignSlots(shape, cx, solid);
     if (slots_used_ == 0) return;
@@ -212,8 +211,8 @@ class RasterPainter final : public Painter {
               paint.Fetch(s.x0, y, n, src_.data());
               src = src_.data();
             }
-            raster::AccumulateRow(acc_.data() + 4 * static_cast<size_t>(s.x0), src,
-                                  paint.color(), n, s.cov, mask_.data() + s.x0);
+            raster::AccumulateRow(acc_.data() + 4 * static_cast<size_t>(s.x0), src, paint.color(),
+                                  n, s.cov, mask_.data() + s.x0);
             xmin = std::min(xmin, s.x0);
             xmax = std::max(xmax, s.x1);
           }

@@ -47,9 +47,8 @@ bool WriteRows(FILE* file, const FrameBuffer& fb, const std::vector<uint8_t>& rg
 
 bool WritePng(const std::string& path, const FrameBuffer& fb, std::string* error) {
   if (fb.pixels == nullptr || fb.width <= 0 || fb.height <= 0 || fb.stride < fb.width) {
-    SetError(error, path + ": empty or malformed frame buffer (" + std::to_string(fb.width) +
-                        "x" + std::to_string(fb.height) + ", stride " +
-                        std::to_string(fb.stride) + ")");
+    SetError(error, path + ": empty or malformed frame buffer (" + std::to_string(fb.width) + "x" +
+                        std::to_string(fb.height) + ", stride " + std::to_string(fb.stride) + ")");
     return false;
   }
   std::vector<uint8_t> rgba(static_cast<size_t>(fb.width) * fb.height * 4);

@@ -25,7 +25,8 @@ std::shared_ptr<const Bitmap> MakePhoto() {
       const auto gy = static_cast<uint32_t>(y * 255 / bmp->height);
       const uint32_t v = r < 200 ? ring : 250;
       bmp->pixels[static_cast<size_t>(y) * bmp->width + x] =
-          0xFF000000u | (std::min(255u, v * gx / 255 + 40) << 16) | (((v + gy) / 2) << 8) | (v * 3 / 4);
+          0xFF000000u | (std::min(255u, v * gx / 255 + 40) << 16) | (((v + gy) / 2) << 8) |
+          (v * 3 / 4);
     }
   }
   return bmp;
@@ -129,9 +130,9 @@ struct Scene {
 void DrawSampleScene(Painter& painter, FrameBuffer& target) {
   static const Scene scene;
   const double s = std::max(target.width * 20.0 / kStageW, target.height * 20.0 / kStageH);
-  const Matrix stage = Matrix::Concat(
-      Matrix::Translate((target.width - kStageW / 20 * s) / 2, (target.height - kStageH / 20 * s) / 2),
-      Matrix::Scale(s / 20, s / 20));
+  const Matrix stage = Matrix::Concat(Matrix::Translate((target.width - kStageW / 20 * s) / 2,
+                                                        (target.height - kStageH / 20 * s) / 2),
+                                      Matrix::Scale(s / 20, s / 20));
   painter.Begin(target, {0, 0, target.width, target.height}, {255, 255, 255, 255});
   const double watches[4][6] = {{7415, 3510, 0.439178, 0.381836, -0.461685, 0.509598},
                                 {215, 281, 0.337448, 0.135956, -0.140961, 0.421692},

@@ -15,11 +15,18 @@ TEST(ParseWindowId, HexAndDecimal) {
     std::optional<unsigned long> expect;
   };
   const Case cases[] = {
-      {"0x2a00007", 0x2a00007}, {"0X2A00007", 0x2a00007}, {"44040199", 44040199},
-      {"0xffffffff", 0xffffffffUL}, {"", std::nullopt}, {"0x", std::nullopt},
+      {"0x2a00007", 0x2a00007},
+      {"0X2A00007", 0x2a00007},
+      {"44040199", 44040199},
+      {"0xffffffff", 0xffffffffUL},
+      {"", std::nullopt},
+      {"0x", std::nullopt},
       {"0", std::nullopt},  // no window has id 0
-      {"12abc", std::nullopt}, {"0x12g", std::nullopt}, {"-5", std::nullopt},
-      {" 12", std::nullopt}, {"0x100000000", std::nullopt},
+      {"12abc", std::nullopt},
+      {"0x12g", std::nullopt},
+      {"-5", std::nullopt},
+      {" 12", std::nullopt},
+      {"0x100000000", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseWindowId(c.text), c.expect) << '"' << c.text << '"';
 }
@@ -35,12 +42,12 @@ TEST(ParseHackArgs, Targets) {
   };
   const Case cases[] = {
       {{"-root"}, nullptr, true, true, 0, ""},
-      {{"-root"}, "0x400001", true, false, 0x400001, ""},           // XScreenSaver's window
+      {{"-root"}, "0x400001", true, false, 0x400001, ""},  // XScreenSaver's window
       {{"-window-id", "0x600002"}, nullptr, true, false, 0x600002, ""},
       {{"--window-id", "1234"}, nullptr, true, false, 1234, ""},
       {{"--window-id=0x10"}, nullptr, true, false, 0x10, ""},
       {{"-window-id", "0x600002"}, "0x400001", true, false, 0x600002, ""},  // explicit id wins
-      {{"-install", "-root", "-fps"}, nullptr, true, true, 0, ""},   // options every hack gets
+      {{"-install", "-root", "-fps"}, nullptr, true, true, 0, ""},  // options every hack gets
       {{}, "77", true, false, 77, ""},
       {{}, nullptr, false, false, 0, "no window to draw into"},
       {{"-fps"}, "", false, false, 0, "no window to draw into"},

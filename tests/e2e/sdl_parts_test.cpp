@@ -96,16 +96,22 @@ struct Recorder : ChildWindow, WindowEvents {
     std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
     return buf;
   }
-  void PointerMove(float x, float y) override { calls.push_back("child-move " + F(x) + " " + F(y)); }
-  void PointerDown(float x, float y) override { calls.push_back("child-down " + F(x) + " " + F(y)); }
+  void PointerMove(float x, float y) override {
+    calls.push_back("child-move " + F(x) + " " + F(y));
+  }
+  void PointerDown(float x, float y) override {
+    calls.push_back("child-down " + F(x) + " " + F(y));
+  }
   void PointerUp(float x, float y) override { calls.push_back("child-up " + F(x) + " " + F(y)); }
   void PointerLeave() override { calls.push_back("child-leave"); }
   const player::FrameBuffer& Paint(std::vector<player::IntRect>&) override { return fb; }
   void MouseDown(int16_t b, int16_t s, float x, float y) override {
-    calls.push_back("down " + std::to_string(b) + " " + std::to_string(s) + " " + F(x) + " " + F(y));
+    calls.push_back("down " + std::to_string(b) + " " + std::to_string(s) + " " + F(x) + " " +
+                    F(y));
   }
   void MouseMove(int16_t b, int16_t s, float x, float y) override {
-    calls.push_back("move " + std::to_string(b) + " " + std::to_string(s) + " " + F(x) + " " + F(y));
+    calls.push_back("move " + std::to_string(b) + " " + std::to_string(s) + " " + F(x) + " " +
+                    F(y));
   }
   void KeyDown(int16_t k, int16_t s) override {
     calls.push_back("key " + std::to_string(k) + " " + std::to_string(s));
@@ -131,14 +137,14 @@ TEST_F(InputRouterTest, RoutesByPosition) {
     std::vector<std::string> expect;
   };
   const Case cases[] = {
-      {500, 400, {}},                                // where the pointer rests: no movement
-      {501, 400, {"child-move 497 396"}},            // over the child: child pixels
-      {4, 4, {"child-move 0 0"}},                    // the child's first pixel
-      {3, 4, {"child-leave", "move 0 0 4.5 6"}},     // one pixel left of it: margin, layout units
-      {3, 5, {"move 0 0 4.5 7.5"}},                  // still outside: no second leave
-      {1019, 763, {"child-move 1015 759"}},          // the child's last pixel
+      {500, 400, {}},                             // where the pointer rests: no movement
+      {501, 400, {"child-move 497 396"}},         // over the child: child pixels
+      {4, 4, {"child-move 0 0"}},                 // the child's first pixel
+      {3, 4, {"child-leave", "move 0 0 4.5 6"}},  // one pixel left of it: margin, layout units
+      {3, 5, {"move 0 0 4.5 7.5"}},               // still outside: no second leave
+      {1019, 763, {"child-move 1015 759"}},       // the child's last pixel
       {1020, 763, {"child-leave", "move 0 0 1530 1144.5"}},  // one past it
-      {1020, 763, {}},                               // same position again: dropped
+      {1020, 763, {}},                                       // same position again: dropped
   };
   for (const Case& c : cases) {
     rec.calls.clear();
@@ -156,14 +162,14 @@ TEST_F(InputRouterTest, TheRestingPositionIsNotMovementEvenInTheMargin) {
 }
 
 TEST_F(InputRouterTest, ButtonsAndKeys) {
-  router.PointerDown(2, 2, kButtonRight, kShiftMask);   // margin: the window's MouseDown
-  router.PointerUp(2, 2, kButtonRight, kShiftMask);     // the window has no button-up handler
-  router.PointerDown(10, 20, kButtonLeft, 0);           // over the child
+  router.PointerDown(2, 2, kButtonRight, kShiftMask);  // margin: the window's MouseDown
+  router.PointerUp(2, 2, kButtonRight, kShiftMask);    // the window has no button-up handler
+  router.PointerDown(10, 20, kButtonLeft, 0);          // over the child
   router.PointerUp(10, 20, kButtonLeft, 0);
-  router.Key(225, kShiftMask);                          // a modifier alone is a key too
+  router.Key(225, kShiftMask);  // a modifier alone is a key too
   router.Key(4, 0);
-  EXPECT_EQ(rec.calls, (std::vector<std::string>{"down 2 1 3 3", "child-down 6 16",
-                                                 "child-up 6 16", "key 225 1", "key 4 0"}));
+  EXPECT_EQ(rec.calls, (std::vector<std::string>{"down 2 1 3 3", "child-down 6 16", "child-up 6 16",
+                                                 "key 225 1", "key 4 0"}));
   // A button press does not count as movement: a move to the same place afterwards is dropped.
   rec.calls.clear();
   router.PointerMove(10, 20, 0, 0);
@@ -239,7 +245,10 @@ TEST(CopyPixels, CopiesOnlyTheRectangleAndStaysInsideTheDestination) {
   const Case cases[] = {
       {"one pixel at an offset", {1, 1, 2, 2}, 1, 0, {G, G, G, G, G, G, 6, G, G, G, G, G}},
       {"row clipped at the right edge", {0, 0, 4, 1}, 1, 0, {G, 1, 2, G, G, G, G, G, G, G, G, G}},
-      {"negative offset clips the top-left", {0, 0, 4, 3}, -2, -1,
+      {"negative offset clips the top-left",
+       {0, 0, 4, 3},
+       -2,
+       -1,
        {7, 8, G, G, 11, 12, G, G, G, G, G, G}},
       {"rectangle past both edges", {2, 1, 9, 9}, 0, 0, {G, G, G, G, G, G, 7, G, G, G, 11, G}},
       {"empty rectangle", {2, 2, 2, 3}, 0, 0, {G, G, G, G, G, G, G, G, G, G, G, G}},

@@ -15,9 +15,15 @@ constexpr int kSquare = 20;
 
 class ProbeChild final : public ws::platform::ChildWindow {
  public:
-  void PointerMove(float x, float y) override { std::printf("child-move %g %g\n", double(x), double(y)); }
-  void PointerDown(float x, float y) override { std::printf("child-down %g %g\n", double(x), double(y)); }
-  void PointerUp(float x, float y) override { std::printf("child-up %g %g\n", double(x), double(y)); }
+  void PointerMove(float x, float y) override {
+    std::printf("child-move %g %g\n", double(x), double(y));
+  }
+  void PointerDown(float x, float y) override {
+    std::printf("child-down %g %g\n", double(x), double(y));
+  }
+  void PointerUp(float x, float y) override {
+    std::printf("child-up %g %g\n", double(x), double(y));
+  }
   void PointerLeave() override { std::printf("child-leave\n"); }
 
   void Resize(int w, int h) {
@@ -52,7 +58,8 @@ class ProbeChild final : public ws::platform::ChildWindow {
   void Fill(const ws::player::IntRect& r, uint32_t c) {
     for (int y = std::max(r.y0, 0); y < std::min(r.y1, fb_.height); ++y)
       for (int x = std::max(r.x0, 0); x < std::min(r.x1, fb_.width); ++x)
-        pixels_[static_cast<size_t>(y) * static_cast<size_t>(fb_.width) + static_cast<size_t>(x)] = c;
+        pixels_[static_cast<size_t>(y) * static_cast<size_t>(fb_.width) + static_cast<size_t>(x)] =
+            c;
   }
 
   ws::player::FrameBuffer fb_;

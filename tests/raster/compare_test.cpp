@@ -68,8 +68,10 @@ std::vector<Case> Cases() {
   auto opaque = TestBitmap(20, 16, true);
   std::vector<Case> cases = {
       {"rotated_solid", 64, 64,
-       [=] { return std::vector{Make(RectShape(SolidFill(red), -400, -300, 400, 300),
-                                     CentredRotation(30, 1.1, 32, 32))}; }},
+       [=] {
+         return std::vector{Make(RectShape(SolidFill(red), -400, -300, 400, 300),
+                                 CentredRotation(30, 1.1, 32, 32))};
+       }},
       {"skewed_translucent", 64, 64,
        [=] {
          const Matrix skew{1.0 / 20, 0.2 / 20, 0.5 / 20, 0.9 / 20, 8, 10};
@@ -78,16 +80,19 @@ std::vector<Case> Cases() {
       {"colour_transform_add_alpha", 64, 64,
        [=] {
          return std::vector{
-             Make(RectShape(SolidFill(blue), 0, 0, 1000, 1000), Then(Matrix::Translate(4, 4), Px())),
+             Make(RectShape(SolidFill(blue), 0, 0, 1000, 1000),
+                  Then(Matrix::Translate(4, 4), Px())),
              Make(RectShape(SolidFill(red), 0, 0, 800, 800), CentredRotation(15, 1, 36, 36),
                   Cx(0.5f, 1, 0, 0.6f, 40, -10, 255, 0))};
        }},
       {"linear_gradient", 64, 64,
        [=] {
-         auto g = GradientFill(FillKind::LinearGradient,
-                               {{0, {255, 0, 0, 255}}, {128, {0, 255, 0, 255}}, {255, {0, 0, 255, 255}}},
-                               Then(Rotate(25), Matrix::Scale(900 / 32768.0, 900 / 32768.0)));
-         return std::vector{Make(RectShape(g, -560, -560, 560, 560), Then(Matrix::Translate(32, 32), Px()))};
+         auto g =
+             GradientFill(FillKind::LinearGradient,
+                          {{0, {255, 0, 0, 255}}, {128, {0, 255, 0, 255}}, {255, {0, 0, 255, 255}}},
+                          Then(Rotate(25), Matrix::Scale(900 / 32768.0, 900 / 32768.0)));
+         return std::vector{
+             Make(RectShape(g, -560, -560, 560, 560), Then(Matrix::Translate(32, 32), Px()))};
        }},
       {"radial_gradient_alpha_skewed", 64, 64,
        [=] {
@@ -100,44 +105,52 @@ std::vector<Case> Cases() {
        }},
       {"radial_gradient_transformed_colours", 64, 64,
        [=] {
-         auto g = GradientFill(FillKind::RadialGradient,
-                               {{0, {250, 200, 40, 255}}, {120, {30, 120, 60, 255}}, {255, {90, 20, 160, 255}}},
-                               Matrix::Scale(0.035, 0.035));
+         auto g = GradientFill(
+             FillKind::RadialGradient,
+             {{0, {250, 200, 40, 255}}, {120, {30, 120, 60, 255}}, {255, {90, 20, 160, 255}}},
+             Matrix::Scale(0.035, 0.035));
          return std::vector{Make(RectShape(g, -560, -560, 560, 560),
-                                 Then(Matrix::Translate(32, 32), Px()), Cx(0.8f, 1, 1, 1, 0, 30, -20, 0))};
+                                 Then(Matrix::Translate(32, 32), Px()),
+                                 Cx(0.8f, 1, 1, 1, 0, 30, -20, 0))};
        }},
       {"bitmap_clipped_smooth_rotated", 64, 64,
        [=] {
-         return std::vector{Make(RectShape(BitmapFill(bmp, Matrix::Scale(20, 20), false, true), -200, -150, 520, 400),
-                                 CentredRotation(20, 2.3, 22, 16))};
+         return std::vector{Make(
+             RectShape(BitmapFill(bmp, Matrix::Scale(20, 20), false, true), -200, -150, 520, 400),
+             CentredRotation(20, 2.3, 22, 16))};
        }},
       {"bitmap_axis_aligned_smooth", 64, 64,
        [=] {
-         return std::vector{Make(RectShape(BitmapFill(opaque, Matrix::Scale(20, 20), false, true), 0, 0, 400, 320),
-                                 Then(Matrix::Translate(3.3, 5.1), Matrix::Scale(1.47 / 20, 1.61 / 20)))};
+         return std::vector{
+             Make(RectShape(BitmapFill(opaque, Matrix::Scale(20, 20), false, true), 0, 0, 400, 320),
+                  Then(Matrix::Translate(3.3, 5.1), Matrix::Scale(1.47 / 20, 1.61 / 20)))};
        }},
       {"bitmap_shrunk_axis_aligned", 64, 64,
        [=] {
          auto big = TestBitmap(90, 100, true);
-         return std::vector{Make(RectShape(BitmapFill(big, Matrix::Scale(20, 20), false, true), 0, 0, 1800, 2000),
-                                 Then(Matrix::Translate(1.3, 0.6), Matrix::Scale(0.6 / 20, 0.55 / 20)))};
+         return std::vector{
+             Make(RectShape(BitmapFill(big, Matrix::Scale(20, 20), false, true), 0, 0, 1800, 2000),
+                  Then(Matrix::Translate(1.3, 0.6), Matrix::Scale(0.6 / 20, 0.55 / 20)))};
        }},
       {"bitmap_shrunk_far_axis_aligned", 64, 64,
        [=] {
          auto big = TestBitmap(200, 180, true);
-         return std::vector{Make(RectShape(BitmapFill(big, Matrix::Scale(20, 20), false, true), 0, 0, 4000, 3600),
-                                 Then(Matrix::Translate(2.1, 3.4), Matrix::Scale(0.27 / 20, 0.3 / 20)))};
+         return std::vector{
+             Make(RectShape(BitmapFill(big, Matrix::Scale(20, 20), false, true), 0, 0, 4000, 3600),
+                  Then(Matrix::Translate(2.1, 3.4), Matrix::Scale(0.27 / 20, 0.3 / 20)))};
        }},
       {"bitmap_repeating_smooth", 64, 64,
        [=] {
-         return std::vector{Make(RectShape(BitmapFill(bmp, Then(Rotate(10), Matrix::Scale(20, 20)), true, true),
-                                           0, 0, 1200, 1200),
-                                 Then(Matrix::Translate(2.2, 1.7), Px()))};
+         return std::vector{
+             Make(RectShape(BitmapFill(bmp, Then(Rotate(10), Matrix::Scale(20, 20)), true, true), 0,
+                            0, 1200, 1200),
+                  Then(Matrix::Translate(2.2, 1.7), Px()))};
        }},
       {"bitmap_repeating_nearest", 64, 64,
        [=] {
-         return std::vector{Make(RectShape(BitmapFill(opaque, Matrix::Scale(20, 20), true, false), 0, 0, 1200, 1200),
-                                 Then(Matrix::Translate(1.1, 2.3), Matrix::Scale(1.37 / 20, 1.29 / 20)))};
+         return std::vector{Make(
+             RectShape(BitmapFill(opaque, Matrix::Scale(20, 20), true, false), 0, 0, 1200, 1200),
+             Then(Matrix::Translate(1.1, 2.3), Matrix::Scale(1.37 / 20, 1.29 / 20)))};
        }},
       {"opaque_bitmap_faded_over_solid", 64, 64,
        [=] {
@@ -149,9 +162,10 @@ std::vector<Case> Cases() {
        }},
       {"bitmap_colour_transform", 64, 64,
        [=] {
-         return std::vector{Make(RectShape(BitmapFill(bmp, Matrix::Scale(20, 20), false, true), 0, 0, 320, 240),
-                                 Then(Matrix::Translate(4.5, 6.5), Matrix::Scale(3.1 / 20, 3.1 / 20)),
-                                 Cx(0.7f, 1.2f, 0.4f, 0.8f, 30, 0, 60, 10))};
+         return std::vector{
+             Make(RectShape(BitmapFill(bmp, Matrix::Scale(20, 20), false, true), 0, 0, 320, 240),
+                  Then(Matrix::Translate(4.5, 6.5), Matrix::Scale(3.1 / 20, 3.1 / 20)),
+                  Cx(0.7f, 1.2f, 0.4f, 0.8f, 30, 0, 60, 10))};
        }},
       {"thick_lines_round_joins", 64, 64,
        [=] {
@@ -174,7 +188,8 @@ std::vector<Case> Cases() {
          s.fills.push_back(SolidFill({240, 180, 20, 255}));
          s.lines.push_back({40, {0, 0, 0, 200}});
          AddCircle(s, 0, 0, 500, 1, 1);
-         return std::vector{Make(s, Then(Matrix::Translate(32, 32), Then(Matrix::Scale(1, 0.6), Then(Rotate(30), Px()))))};
+         return std::vector{Make(s, Then(Matrix::Translate(32, 32),
+                                         Then(Matrix::Scale(1, 0.6), Then(Rotate(30), Px()))))};
        }},
       {"two_fills_with_hole", 64, 64,
        [=] {
@@ -185,8 +200,8 @@ std::vector<Case> Cases() {
          const std::vector<Point> sq{{440, 440}, {840, 440}, {840, 840}, {440, 840}};
          for (size_t i = 0; i < 4; ++i) {
            const Point a = sq[i], b = sq[(i + 1) % 4];
-           s.edges.push_back(Line(static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(b.x),
-                                  static_cast<float>(b.y), 1, 2));
+           s.edges.push_back(Line(static_cast<float>(a.x), static_cast<float>(a.y),
+                                  static_cast<float>(b.x), static_cast<float>(b.y), 1, 2));
          }
          return std::vector{Make(s, Px())};
        }},
@@ -209,9 +224,12 @@ std::vector<Case> Cases() {
          d.solid = {0, 0, 0, 255};
          return std::vector{d};
        }},
-      {"morph_start", 64, 64, [=] { return std::vector{Make(MorphShapeAt(0), Then(Matrix::Translate(4, 4), Px()))}; }},
-      {"morph_third", 64, 64, [=] { return std::vector{Make(MorphShapeAt(21845), Then(Matrix::Translate(4, 4), Px()))}; }},
-      {"morph_end", 64, 64, [=] { return std::vector{Make(MorphShapeAt(65535), Then(Matrix::Translate(4, 4), Px()))}; }},
+      {"morph_start", 64, 64,
+       [=] { return std::vector{Make(MorphShapeAt(0), Then(Matrix::Translate(4, 4), Px()))}; }},
+      {"morph_third", 64, 64,
+       [=] { return std::vector{Make(MorphShapeAt(21845), Then(Matrix::Translate(4, 4), Px()))}; }},
+      {"morph_end", 64, 64,
+       [=] { return std::vector{Make(MorphShapeAt(65535), Then(Matrix::Translate(4, 4), Px()))}; }},
   };
   return cases;
 }

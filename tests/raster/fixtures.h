@@ -49,12 +49,11 @@ inline void AddCircle(Shape& s, double cx, double cy, double r, uint16_t fill, u
   for (int i = 0; i < 8; ++i) {
     const double a0 = i * std::numbers::pi / 4, a1 = (i + 1) * std::numbers::pi / 4;
     const double am = (a0 + a1) / 2;
-    s.edges.push_back(Curve(static_cast<float>(cx + r * std::cos(a0)),
-                            static_cast<float>(cy + r * std::sin(a0)),
-                            static_cast<float>(cx + k * std::cos(am)),
-                            static_cast<float>(cy + k * std::sin(am)),
-                            static_cast<float>(cx + r * std::cos(a1)),
-                            static_cast<float>(cy + r * std::sin(a1)), 0, fill, line));
+    s.edges.push_back(
+        Curve(static_cast<float>(cx + r * std::cos(a0)), static_cast<float>(cy + r * std::sin(a0)),
+              static_cast<float>(cx + k * std::cos(am)), static_cast<float>(cy + k * std::sin(am)),
+              static_cast<float>(cx + r * std::cos(a1)), static_cast<float>(cy + r * std::sin(a1)),
+              0, fill, line));
   }
 }
 
@@ -81,7 +80,8 @@ inline std::shared_ptr<const Bitmap> TestBitmap(int w, int h, bool opaque) {
   b->pixels.resize(static_cast<size_t>(w) * h);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      const uint32_t a = opaque ? 255u : static_cast<uint32_t>(120 + (x * 135) / std::max(1, w - 1));
+      const uint32_t a =
+          opaque ? 255u : static_cast<uint32_t>(120 + (x * 135) / std::max(1, w - 1));
       uint32_t r = static_cast<uint32_t>(x * 255 / std::max(1, w - 1));
       uint32_t g = static_cast<uint32_t>(y * 255 / std::max(1, h - 1));
       uint32_t bl = ((x / 4 + y / 4) % 2) ? 220u : 30u;
@@ -92,8 +92,7 @@ inline std::shared_ptr<const Bitmap> TestBitmap(int w, int h, bool opaque) {
   return b;
 }
 
-inline FillStyle BitmapFill(std::shared_ptr<const Bitmap> bmp, Matrix m, bool repeat,
-                            bool smooth) {
+inline FillStyle BitmapFill(std::shared_ptr<const Bitmap> bmp, Matrix m, bool repeat, bool smooth) {
   FillStyle f;
   f.kind = FillKind::Bitmap;
   f.bitmap = std::move(bmp);
@@ -110,10 +109,14 @@ inline Matrix Rotate(double deg) {
 }
 
 // Matrix product: the first applied last (a(b(c(p)))).
-inline Matrix Then(const Matrix& outer, const Matrix& inner) { return Matrix::Concat(outer, inner); }
+inline Matrix Then(const Matrix& outer, const Matrix& inner) {
+  return Matrix::Concat(outer, inner);
+}
 
 // Pixels of the twips-to-pixels map at 1:1 (20 twips per pixel).
-inline Matrix Px() { return Matrix::Scale(1.0 / 20, 1.0 / 20); }
+inline Matrix Px() {
+  return Matrix::Scale(1.0 / 20, 1.0 / 20);
+}
 
 struct Draw {
   Shape shape;
@@ -141,7 +144,9 @@ inline Image Render(Painter& painter, const std::vector<Draw>& draws, int w, int
   return img;
 }
 
-inline int Channel(uint32_t p, int c) { return static_cast<int>((p >> (8 * c)) & 0xFF); }
+inline int Channel(uint32_t p, int c) {
+  return static_cast<int>((p >> (8 * c)) & 0xFF);
+}
 
 inline int MaxChannelDiff(uint32_t p, uint32_t q) {
   int m = 0;

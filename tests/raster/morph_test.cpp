@@ -92,7 +92,8 @@ TEST_P(MorphRatios, InterpolatesEveryPart) {
 INSTANTIATE_TEST_SUITE_P(Ratios, MorphRatios,
                          ::testing::Values(RatioCase{0, 0.0}, RatioCase{23593, 23593 / 65535.0},
                                            RatioCase{32768, 32768 / 65535.0},
-                                           RatioCase{62915, 62915 / 65535.0}, RatioCase{65535, 1.0}));
+                                           RatioCase{62915, 62915 / 65535.0},
+                                           RatioCase{65535, 1.0}));
 
 TEST(Morph, EndpointsReproduceTheOutlinesExactly) {
   const MorphShape m = Sample();

@@ -25,8 +25,8 @@ Shape SplitSquare(double s, FillStyle left, FillStyle right) {
   Shape sh;
   sh.fills = {std::move(left), std::move(right)};
   const float h = static_cast<float>(s / 2), f = static_cast<float>(s);
-  sh.edges = {Line(0, 0, h, 0, 0, 1),  Line(h, 0, f, 0, 0, 2), Line(f, 0, f, f, 0, 2),
-              Line(f, f, h, f, 0, 2),  Line(h, f, 0, f, 0, 1), Line(0, f, 0, 0, 0, 1),
+  sh.edges = {Line(0, 0, h, 0, 0, 1), Line(h, 0, f, 0, 0, 2), Line(f, 0, f, f, 0, 2),
+              Line(f, f, h, f, 0, 2), Line(h, f, 0, f, 0, 1), Line(0, f, 0, 0, 0, 1),
               // The middle, run downwards: its right-hand side is the left half.
               Line(h, 0, h, f, 2, 1)};
   return sh;
@@ -59,33 +59,37 @@ TEST_P(Seam, SplitSquareDrawsLikeTheWholeSquare) {
 }
 
 const auto kBmp = TestBitmap(8, 8, true);
-const Matrix kTilted = Then(Matrix::Translate(30, 6), Then(Rotate(33.7), Matrix::Scale(0.041, 0.041)));
+const Matrix kTilted =
+    Then(Matrix::Translate(30, 6), Then(Rotate(33.7), Matrix::Scale(0.041, 0.041)));
 const Matrix kOffPixel = Then(Matrix::Translate(7.3, 9.6), Matrix::Scale(0.047, 0.047));
 
 INSTANTIATE_TEST_SUITE_P(
     Fills, Seam,
-    ::testing::Values(
-        SeamCase{"same_solid_tilted", SolidFill({200, 120, 40, 255}), SolidFill({200, 120, 40, 255}), kTilted},
-        SeamCase{"same_solid_off_pixel", SolidFill({200, 120, 40, 255}), SolidFill({200, 120, 40, 255}), kOffPixel},
-        SeamCase{"same_bitmap_as_two_styles_tilted",
-                 BitmapFill(kBmp, Matrix::Scale(125, 125), false, true),
-                 BitmapFill(kBmp, Matrix::Scale(125, 125), false, true), kTilted},
-        SeamCase{"same_gradient_as_two_styles_off_pixel",
-                 GradientFill(FillKind::LinearGradient, {{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 255}}},
-                              Matrix{0.03, 0, 0, 0.03, 500, 500}),
-                 GradientFill(FillKind::LinearGradient, {{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 255}}},
-                              Matrix{0.03, 0, 0, 0.03, 500, 500}),
-                 kOffPixel}),
+    ::testing::Values(SeamCase{"same_solid_tilted", SolidFill({200, 120, 40, 255}),
+                               SolidFill({200, 120, 40, 255}), kTilted},
+                      SeamCase{"same_solid_off_pixel", SolidFill({200, 120, 40, 255}),
+                               SolidFill({200, 120, 40, 255}), kOffPixel},
+                      SeamCase{"same_bitmap_as_two_styles_tilted",
+                               BitmapFill(kBmp, Matrix::Scale(125, 125), false, true),
+                               BitmapFill(kBmp, Matrix::Scale(125, 125), false, true), kTilted},
+                      SeamCase{"same_gradient_as_two_styles_off_pixel",
+                               GradientFill(FillKind::LinearGradient,
+                                            {{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 255}}},
+                                            Matrix{0.03, 0, 0, 0.03, 500, 500}),
+                               GradientFill(FillKind::LinearGradient,
+                                            {{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 255}}},
+                                            Matrix{0.03, 0, 0, 0.03, 500, 500}),
+                               kOffPixel}),
     [](const ::testing::TestParamInfo<SeamCase>& i) { return i.param.name; });
 
 TEST(SeamOfDifferentColours, LeavesNoBackgroundShowingThrough) {
   // Red and blue halves on a transparent background: every pixel well inside the square
   // must be opaque, the seam included.
   auto painter = MakePainter(Quality::High);
-  const Image img = Render(*painter,
-                           {Make(SplitSquare(1000, SolidFill({255, 0, 0, 255}), SolidFill({0, 0, 255, 255})),
-                                 kTilted)},
-                           64, 64, {0, 0, 0, 0});
+  const Image img = Render(
+      *painter,
+      {Make(SplitSquare(1000, SolidFill({255, 0, 0, 255}), SolidFill({0, 0, 255, 255})), kTilted)},
+      64, 64, {0, 0, 0, 0});
   // Inside: the square's centre region in device space.
   int checked = 0;
   for (int y = 0; y < 64; ++y) {
@@ -184,10 +188,10 @@ TEST(LowQuality, NeighbouringFillsShareNoPixel) {
   // Without anti-aliasing every pixel of a red and blue split square is one or the other,
   // the seam included: never a mixture, never the background.
   auto painter = MakePainter(Quality::Low);
-  const Image img = Render(*painter,
-                           {Make(SplitSquare(1000, SolidFill({255, 0, 0, 255}), SolidFill({0, 0, 255, 255})),
-                                 kTilted)},
-                           64, 64, {0, 255, 0, 255});
+  const Image img = Render(
+      *painter,
+      {Make(SplitSquare(1000, SolidFill({255, 0, 0, 255}), SolidFill({0, 0, 255, 255})), kTilted)},
+      64, 64, {0, 255, 0, 255});
   int red = 0, blue = 0;
   for (uint32_t p : img.pixels) {
     EXPECT_TRUE(p == 0xFFFF0000u || p == 0xFF0000FFu || p == 0xFF00FF00u) << std::hex << p;
@@ -231,10 +235,10 @@ TEST(ImageCache, RepeatedPlacementsDrawAsAFreshPainterDoes) {
   const Matrix base = Matrix::Scale(1.5 / 20, 1.5 / 20);
   const std::vector<Matrix> placements = {
       Then(Matrix::Translate(3.25, 2.5), base),
-      Then(Matrix::Translate(7.25, -4.5), base),   // whole pixels away: the same samples
+      Then(Matrix::Translate(7.25, -4.5), base),    // whole pixels away: the same samples
       Then(Matrix::Translate(-20.25, 30.5), base),  // partly outside the target
-      Then(Matrix::Translate(3.75, 2.5), base),    // another sub-pixel phase
-      Then(Matrix::Translate(3.25, 2.5), Matrix::Scale(1.25 / 20, 1.5 / 20)),  // another scale
+      Then(Matrix::Translate(3.75, 2.5), base),     // another sub-pixel phase
+      Then(Matrix::Translate(3.25, 2.5), Matrix::Scale(1.25 / 20, 1.5 / 20)),     // another scale
       Then(Matrix::Translate(50.25, 40.5), Matrix::Scale(-1.5 / 20, -1.5 / 20)),  // mirrored
   };
   auto kept = MakePainter(Quality::High);
@@ -318,10 +322,11 @@ TEST(Clip, PixelsOutsideTheClipAreUntouched) {
 // on every side, curves, lines, a bitmap and a gradient.
 TEST(Clip, ARegionRedrawMatchesTheFullDraw) {
   Shape s;
-  s.fills = {SolidFill({200, 40, 40, 255}),
-             BitmapFill(TestBitmap(12, 10, false), Then(Rotate(20), Matrix::Scale(60, 60)), true, true),
-             GradientFill(FillKind::RadialGradient, {{0, {0, 0, 255, 255}}, {255, {0, 255, 0, 90}}},
-                          Matrix::Scale(0.02, 0.02))};
+  s.fills = {
+      SolidFill({200, 40, 40, 255}),
+      BitmapFill(TestBitmap(12, 10, false), Then(Rotate(20), Matrix::Scale(60, 60)), true, true),
+      GradientFill(FillKind::RadialGradient, {{0, {0, 0, 255, 255}}, {255, {0, 255, 0, 90}}},
+                   Matrix::Scale(0.02, 0.02))};
   s.lines = {{60, {0, 0, 0, 255}}, {3, {255, 255, 255, 255}}};
   AddCircle(s, 500, 500, 420, 1, 1);
   AddRect(s, 150, 600, 900, 950, 2, 2);
@@ -338,8 +343,10 @@ TEST(Clip, ARegionRedrawMatchesTheFullDraw) {
     painter->End();
     int worst = 0;
     for (int y = clip.y0; y < clip.y1; ++y)
-      for (int x = clip.x0; x < clip.x1; ++x) worst = std::max(worst, MaxChannelDiff(part.at(x, y), full.at(x, y)));
-    EXPECT_LE(worst, 1) << "clip " << clip.x0 << "," << clip.y0 << " - " << clip.x1 << "," << clip.y1;
+      for (int x = clip.x0; x < clip.x1; ++x)
+        worst = std::max(worst, MaxChannelDiff(part.at(x, y), full.at(x, y)));
+    EXPECT_LE(worst, 1) << "clip " << clip.x0 << "," << clip.y0 << " - " << clip.x1 << ","
+                        << clip.y1;
   }
 }
 
@@ -398,37 +405,83 @@ INSTANTIATE_TEST_SUITE_P(
     Input, Hostile,
     ::testing::Values(
         HostileCase{"empty_shape", [] { return Shape{}; }, Px(), false},
-        HostileCase{"styles_without_edges", [] { Shape s = PlainSquare(); s.edges.clear(); return s; }, Px(), false},
+        HostileCase{"styles_without_edges",
+                    [] {
+                      Shape s = PlainSquare();
+                      s.edges.clear();
+                      return s;
+                    },
+                    Px(), false},
         HostileCase{"zero_matrix", PlainSquare, Matrix{0, 0, 0, 0, 5, 5}, false},
         HostileCase{"collapsed_matrix", PlainSquare, Matrix{0.05, 0.05, 0.05, 0.05, 0, 0}, false},
         HostileCase{"nan_in_matrix", PlainSquare, Matrix{0.05, 0, 0, kNaN, 0, 0}, false},
         HostileCase{"infinite_translation", PlainSquare, Matrix{0.05, 0, 0, 0.05, kInf, 0}, false},
         HostileCase{"fill_index_out_of_range",
-                    [] { Shape s = PlainSquare(); for (Edge& e : s.edges) e.fill1 = 7; return s; }, Px(), false},
+                    [] {
+                      Shape s = PlainSquare();
+                      for (Edge& e : s.edges) e.fill1 = 7;
+                      return s;
+                    },
+                    Px(), false},
         HostileCase{"line_index_out_of_range",
-                    [] { Shape s = PlainSquare(); for (Edge& e : s.edges) { e.fill1 = 0; e.line = 3; } return s; },
+                    [] {
+                      Shape s = PlainSquare();
+                      for (Edge& e : s.edges) {
+                        e.fill1 = 0;
+                        e.line = 3;
+                      }
+                      return s;
+                    },
                     Px(), false},
         HostileCase{"bitmap_fill_without_image",
-                    [] { Shape s = PlainSquare(); s.fills[0] = BitmapFill(nullptr, Matrix::Scale(20, 20), false, true); return s; },
+                    [] {
+                      Shape s = PlainSquare();
+                      s.fills[0] = BitmapFill(nullptr, Matrix::Scale(20, 20), false, true);
+                      return s;
+                    },
                     Px(), false},
         HostileCase{"gradient_without_stops",
-                    [] { Shape s = PlainSquare(); s.fills[0] = GradientFill(FillKind::LinearGradient, {}, Matrix{}); return s; },
+                    [] {
+                      Shape s = PlainSquare();
+                      s.fills[0] = GradientFill(FillKind::LinearGradient, {}, Matrix{});
+                      return s;
+                    },
                     Px(), false},
         HostileCase{"gradient_with_collapsed_matrix",
-                    [] { Shape s = PlainSquare(); s.fills[0] = GradientFill(FillKind::RadialGradient,
-                         {{0, {0, 0, 0, 255}}}, Matrix{0, 0, 0, 0, 0, 0}); return s; }, Px(), false},
+                    [] {
+                      Shape s = PlainSquare();
+                      s.fills[0] = GradientFill(FillKind::RadialGradient, {{0, {0, 0, 0, 255}}},
+                                                Matrix{0, 0, 0, 0, 0, 0});
+                      return s;
+                    },
+                    Px(), false},
         HostileCase{"nan_edge_among_good_ones",
-                    [] { Shape s = PlainSquare();
-                         s.edges.push_back(Line(std::numeric_limits<float>::quiet_NaN(), 0, 5, 5, 0, 1)); return s; },
+                    [] {
+                      Shape s = PlainSquare();
+                      s.edges.push_back(
+                          Line(std::numeric_limits<float>::quiet_NaN(), 0, 5, 5, 0, 1));
+                      return s;
+                    },
                     Px(), true},
         HostileCase{"huge_coordinates_cover_everything",
-                    [] { Shape s; s.fills = {SolidFill({0, 0, 0, 255})};
-                         AddRect(s, -3e38, -3e38, 3e38, 3e38, 1); return s; }, Px(), true, false},
+                    [] {
+                      Shape s;
+                      s.fills = {SolidFill({0, 0, 0, 255})};
+                      AddRect(s, -3e38, -3e38, 3e38, 3e38, 1);
+                      return s;
+                    },
+                    Px(), true, false},
         HostileCase{"huge_scale_curve",
-                    [] { Shape s; s.fills = {SolidFill({0, 0, 0, 255})};
-                         s.lines = {{20, {0, 0, 0, 255}}};
-                         AddCircle(s, 0, 0, 1000, 1, 1); return s; }, Matrix{1e12, 0, 0, 1e12, 16, 16}, true, false},
-        HostileCase{"far_away_shape", PlainSquare, Matrix{0.05, 0, 0, 0.05, -1e15, 1e15}, false, false},
+                    [] {
+                      Shape s;
+                      s.fills = {SolidFill({0, 0, 0, 255})};
+                      s.lines = {{20, {0, 0, 0, 255}}};
+                      AddCircle(s, 0, 0, 1000, 1, 1);
+                      return s;
+                    },
+                    Matrix{1e12, 0, 0, 1e12, 16, 16}, true, false},
+        HostileCase{"far_away_shape", PlainSquare, Matrix{0.05, 0, 0, 0.05, -1e15, 1e15}, false,
+                    false},
         HostileCase{"tiny_scale", PlainSquare, Matrix{1e-9, 0, 0, 1e-9, 3, 3}, false}),
     [](const ::testing::TestParamInfo<HostileCase>& i) { return i.param.name; });
 

@@ -30,8 +30,8 @@ bool ReadPng(const std::string& path, Decoded& out) {
 }
 
 std::filesystem::path TempDir() {
-  auto dir = std::filesystem::temp_directory_path() /
-             ("raster_png_test_" + std::to_string(::getpid()));
+  auto dir =
+      std::filesystem::temp_directory_path() / ("raster_png_test_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   return dir;
 }
@@ -39,11 +39,21 @@ std::filesystem::path TempDir() {
 TEST(Png, RoundTripUnpremultipliesEveryPixel) {
   // 5 x 3 pixels inside a buffer of stride 7; straight colours chosen so that
   // premultiplying and dividing back is exact.
-  struct Px { uint8_t r, g, b, a; };
+  struct Px {
+    uint8_t r, g, b, a;
+  };
   const Px straight[3][5] = {
       {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {10, 20, 30, 255}, {0, 0, 0, 0}},
-      {{255, 255, 255, 51}, {255, 0, 255, 85}, {0, 0, 0, 128}, {255, 255, 0, 15}, {17, 34, 51, 255}},
-      {{255, 255, 255, 255}, {0, 0, 0, 255}, {255, 0, 0, 1}, {51, 102, 153, 255}, {255, 255, 255, 170}}};
+      {{255, 255, 255, 51},
+       {255, 0, 255, 85},
+       {0, 0, 0, 128},
+       {255, 255, 0, 15},
+       {17, 34, 51, 255}},
+      {{255, 255, 255, 255},
+       {0, 0, 0, 255},
+       {255, 0, 0, 1},
+       {51, 102, 153, 255},
+       {255, 255, 255, 170}}};
   std::vector<uint32_t> buf(7 * 3, 0xDEADBEEFu);
   for (int y = 0; y < 3; ++y) {
     for (int x = 0; x < 5; ++x) {

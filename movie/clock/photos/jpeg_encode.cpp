@@ -35,10 +35,10 @@ void Configure(jpeg_compress_struct* cinfo, int width, int height) {
   cinfo->in_color_space = JCS_RGB;
   jpeg_set_defaults(cinfo);
   jpeg_set_colorspace(cinfo, JCS_YCbCr);
-  static const unsigned int kOnes[DCTSIZE2] = {
-      1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-      1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-      1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  static const unsigned int kOnes[DCTSIZE2] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+                                               1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+                                               1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+                                               1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
   jpeg_add_quant_table(cinfo, 0, kOnes, 100, TRUE);
   jpeg_add_quant_table(cinfo, 1, kOnes, 100, TRUE);
   cinfo->comp_info[0].h_samp_factor = 2;
@@ -49,11 +49,11 @@ void Configure(jpeg_compress_struct* cinfo, int width, int height) {
     cinfo->comp_info[c].v_samp_factor = 1;
     cinfo->comp_info[c].quant_tbl_no = 1;
   }
-  cinfo->optimize_coding = FALSE;   // keep the standard Huffman tables
+  cinfo->optimize_coding = FALSE;  // keep the standard Huffman tables
   cinfo->write_JFIF_header = TRUE;
   cinfo->write_Adobe_marker = FALSE;
   cinfo->restart_interval = 0;
-  cinfo->dct_method = JDCT_ISLOW;   // the same bytes on every machine
+  cinfo->dct_method = JDCT_ISLOW;  // the same bytes on every machine
 }
 
 // Runs one encoder pass; `rgb` null writes the tables stream. Returns false with `message`
@@ -104,7 +104,9 @@ std::vector<uint8_t> Encode(const uint8_t* rgb, int width, int height) {
 
 }  // namespace
 
-std::vector<uint8_t> EncodeTables() { return Encode(nullptr, 8, 8); }
+std::vector<uint8_t> EncodeTables() {
+  return Encode(nullptr, 8, 8);
+}
 
 std::vector<uint8_t> EncodeAbbreviated(const std::vector<uint8_t>& rgb, int width, int height) {
   if (width <= 0 || height <= 0 ||

@@ -62,8 +62,7 @@ static void AddStops(cairo_pattern_t* p, std::initializer_list<Stop> stops) {
   }
 }
 
-cairo_pattern_t* Linear(double x0, double y0, double x1, double y1,
-                        std::initializer_list<Stop> s) {
+cairo_pattern_t* Linear(double x0, double y0, double x1, double y1, std::initializer_list<Stop> s) {
   cairo_pattern_t* p = cairo_pattern_create_linear(x0, y0, x1, y1);
   AddStops(p, s);
   return p;
@@ -203,15 +202,17 @@ FT_Library FreeType() {
 
 const cairo_user_data_key_t kFreeTypeFaceKey{};
 
-void ReleaseFace(void* face) { FT_Done_Face(static_cast<FT_Face>(face)); }
+void ReleaseFace(void* face) {
+  FT_Done_Face(static_cast<FT_Face>(face));
+}
 
 // One Cairo face per font file, loaded on first use and kept for the life of the process.
 cairo_font_face_t* FaceOf(Font font) {
   static cairo_font_face_t* faces[4] = {nullptr, nullptr, nullptr, nullptr};
   const auto index = static_cast<size_t>(font);
   if (faces[index] != nullptr) return faces[index];
-  static const char* const kFiles[4] = {"DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf",
-                                        "DejaVuSans.ttf", "DejaVuSans-Bold.ttf"};
+  static const char* const kFiles[4] = {"DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf", "DejaVuSans.ttf",
+                                        "DejaVuSans-Bold.ttf"};
   const std::string path = std::string(WS_PHOTO_FONT_DIR) + "/" + kFiles[index];
   FT_Face face = nullptr;
   if (FT_New_Face(FreeType(), path.c_str(), 0, &face) != 0) {
@@ -292,14 +293,14 @@ void Sheen(cairo_t* cr, double x0, double y0, double x1, double y1, double alpha
   cairo_restore(cr);
 }
 
-void Subdial(cairo_t* cr, double x, double y, double r, const SubdialStyle& style,
-             double minutes) {
+void Subdial(cairo_t* cr, double x, double y, double r, const SubdialStyle& style, double minutes) {
   cairo_save(cr);
   cairo_translate(cr, x, y);
   // Recessed rim: dark at the top, light at the bottom.
   Circle(cr, 0, 0, r + 2.5);
-  SetPattern(cr, Linear(0, -r, 0, r, {{0, Mix(style.rim, Hex(0x000000), 0.5)},
-                                      {1, Mix(style.rim, Hex(0xffffff), 0.5)}}));
+  SetPattern(cr, Linear(0, -r, 0, r,
+                        {{0, Mix(style.rim, Hex(0x000000), 0.5)},
+                         {1, Mix(style.rim, Hex(0xffffff), 0.5)}}));
   cairo_fill(cr);
   Circle(cr, 0, 0, r);
   SetPattern(cr, Radial(-r * 0.3, -r * 0.4, 0, 0, 0, r,

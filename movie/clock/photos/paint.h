@@ -99,8 +99,7 @@ struct SubdialStyle {
   Colour face, rim, marks, hand;
   int numbers_every;  // in minutes of the subdial's own scale
 };
-void Subdial(cairo_t* cr, double x, double y, double r, const SubdialStyle& style,
-             double minutes);
+void Subdial(cairo_t* cr, double x, double y, double r, const SubdialStyle& style, double minutes);
 
 // The point of the dial plane that lands on image pixel (x, y).
 Point FromImage(const DialPlane& dial, double x, double y);

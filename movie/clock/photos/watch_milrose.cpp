@@ -4,7 +4,6 @@
 #include <numbers>
 #include <vector>
 
-
 #include "movie/clock/photos/paint.h"
 
 namespace ws::movie::photos {
@@ -13,8 +12,8 @@ namespace {
 // Dial plane measures (pixels of the hands' plane).
 constexpr double kDialW = 140, kDialH = 166;  // half sizes of the dial
 constexpr double kFrameW = 154, kFrameH = 182;
-constexpr double kRailW = 194;               // outer edge of the stone rails
-constexpr double kCapH = 212;                // the end caps that hold the bracelet
+constexpr double kRailW = 194;  // outer edge of the stone rails
+constexpr double kCapH = 212;   // the end caps that hold the bracelet
 constexpr double kStone = 10.5;
 
 struct Bezier {
@@ -45,7 +44,9 @@ std::vector<Point> BraceletLine(const DialPlane& d) {
 }
 
 // Half width of the bracelet (image pixels) at fraction s of its length.
-double HalfWidth(double s) { return 18 + 13 * std::abs(2 * s - 1); }
+double HalfWidth(double s) {
+  return 18 + 13 * std::abs(2 * s - 1);
+}
 
 struct Row {
   Point l0, r0, l1, r1;
@@ -76,10 +77,9 @@ std::vector<Row> Rows(const std::vector<Point>& line, double step) {
     sample(a, pa, na);
     sample(b, pb, nb);
     const double wa = HalfWidth(a / total), wb = HalfWidth(b / total);
-    rows.push_back(Row{Point{pa.x + na.x * wa, pa.y + na.y * wa},
-                       Point{pa.x - na.x * wa, pa.y - na.y * wa},
-                       Point{pb.x + nb.x * wb, pb.y + nb.y * wb},
-                       Point{pb.x - nb.x * wb, pb.y - nb.y * wb}});
+    rows.push_back(
+        Row{Point{pa.x + na.x * wa, pa.y + na.y * wa}, Point{pa.x - na.x * wa, pa.y - na.y * wa},
+            Point{pb.x + nb.x * wb, pb.y + nb.y * wb}, Point{pb.x - nb.x * wb, pb.y - nb.y * wb}});
   }
   return rows;
 }
@@ -131,16 +131,20 @@ void DrawBracelet(cairo_t* cr, const std::vector<Row>& rows) {
   }
 }
 
-void StonePath(cairo_t* cr, double x, double y) { Circle(cr, x, y, kStone); }
+void StonePath(cairo_t* cr, double x, double y) {
+  Circle(cr, x, y, kStone);
+}
 
 void DrawStone(cairo_t* cr, double x, double y) {
   Circle(cr, x, y, kStone + 2);
   SetPattern(cr, Gold(x - kStone, y - kStone, x + kStone, y + kStone));
   cairo_fill(cr);
   StonePath(cr, x, y);
-  SetPattern(cr, Radial(x - 3, y - 4, 0, x, y, kStone,
-                        {{0, Hex(0xffffff)}, {0.35, Hex(0xe8f0ff)}, {0.7, Hex(0x9aa7bd)},
-                         {1, Hex(0x3d4658)}}));
+  SetPattern(
+      cr,
+      Radial(
+          x - 3, y - 4, 0, x, y, kStone,
+          {{0, Hex(0xffffff)}, {0.35, Hex(0xe8f0ff)}, {0.7, Hex(0x9aa7bd)}, {1, Hex(0x3d4658)}}));
   cairo_fill(cr);
   // Facets: a star of light and dark wedges.
   for (int i = 0; i < 8; ++i) {
@@ -197,12 +201,13 @@ void Glint(cairo_t* cr, double x, double y, double size, double alpha) {
     cairo_restore(cr);
   }
   SetPattern(cr, Radial(x, y, 0, x, y, size,
-                        {{0, Hex(0xffffff), alpha}, {0.5, Hex(0xffffff), alpha * 0.7},
+                        {{0, Hex(0xffffff), alpha},
+                         {0.5, Hex(0xffffff), alpha * 0.7},
                          {1, Hex(0xffffff), 0}}));
   cairo_fill(cr);
   Circle(cr, x, y, size * 0.22);
-  SetPattern(cr, Radial(x, y, 0, x, y, size * 0.22,
-                        {{0, Hex(0xffffff), alpha}, {1, Hex(0xffffff), 0}}));
+  SetPattern(
+      cr, Radial(x, y, 0, x, y, size * 0.22, {{0, Hex(0xffffff), alpha}, {1, Hex(0xffffff), 0}}));
   cairo_fill(cr);
   cairo_restore(cr);
 }
@@ -242,8 +247,8 @@ void DrawDial(cairo_t* cr) {
                          {1, Hex(0xd9cfc0)}}));
   cairo_fill(cr);
   RoundedRect(cr, -kDialW, -kDialH, 2 * kDialW, 2 * kDialH, 6);
-  SetPattern(cr, Radial(-40, -60, 0, -40, -60, 200,
-                        {{0, Hex(0xffffff), 0.45}, {1, Hex(0xffffff), 0.0}}));
+  SetPattern(
+      cr, Radial(-40, -60, 0, -40, -60, 200, {{0, Hex(0xffffff), 0.45}, {1, Hex(0xffffff), 0.0}}));
   cairo_fill(cr);
 
   // A fine printed minute track just inside the markers.
@@ -301,13 +306,16 @@ void DrawCrystal(cairo_t* cr) {
 
 void DrawMilrose(cairo_t* cr, const DialPlane& dial) {
   const std::vector<Row> rows = Rows(BraceletLine(dial), 11);
-  SoftShadow(cr, [&](cairo_t* m) {
-    for (const Row& r : rows) RowPath(m, r);
-    cairo_save(m);
-    EnterDial(m, dial);
-    CasePath(m);
-    cairo_restore(m);
-  }, 9, 12, 16, 0.4);
+  SoftShadow(
+      cr,
+      [&](cairo_t* m) {
+        for (const Row& r : rows) RowPath(m, r);
+        cairo_save(m);
+        EnterDial(m, dial);
+        CasePath(m);
+        cairo_restore(m);
+      },
+      9, 12, 16, 0.4);
   DrawBracelet(cr, rows);
 
   cairo_save(cr);

@@ -10,9 +10,9 @@ namespace ws::movie::photos {
 namespace {
 
 // Dial plane measures (pixels of the hands' plane).
-constexpr double kDialW = 112, kDialH = 152;   // half sizes of the dial
-constexpr double kCaseW = 140, kCaseH = 182;   // half sizes of the case's top face
-constexpr double kStrapW = 100;                // half width of the strap at the case
+constexpr double kDialW = 112, kDialH = 152;  // half sizes of the dial
+constexpr double kCaseW = 140, kCaseH = 182;  // half sizes of the case's top face
+constexpr double kStrapW = 100;               // half width of the strap at the case
 constexpr double kStrapTop = 395, kStrapBottom = 350;
 // The small seconds pivot, in twips of the watch clip.
 constexpr double kSecondsX = 3584, kSecondsY = 6064;
@@ -37,7 +37,8 @@ void StrapPath(cairo_t* cr, bool top) {
     cairo_line_to(cr, end_w, s * len);
   } else {
     cairo_curve_to(cr, -end_w, s * len, -end_w * 0.35, s * (len + 12), 0, s * (len + 14));
-    cairo_curve_to(cr, end_w * 0.35, s * (len + 12), end_w, s * len, end_w, s * (len - end_w * 0.6));
+    cairo_curve_to(cr, end_w * 0.35, s * (len + 12), end_w, s * len, end_w,
+                   s * (len - end_w * 0.6));
   }
   cairo_line_to(cr, end_w, s * (len - end_w * 0.6));
   cairo_line_to(cr, kStrapW, s * (kCaseH - 10));
@@ -157,8 +158,10 @@ void DrawCase(cairo_t* cr) {
     cairo_fill(cr);
     RoundedRect(cr, x0, -kBarLen, 30, 2 * kBarLen, 14);
     SetPattern(cr, Linear(0, -kBarLen, 0, kBarLen,
-                          {{0, Hex(0xffffff), 0.25}, {0.3, Hex(0xffffff), 0.0},
-                           {0.7, Hex(0x000000), 0.0}, {1, Hex(0x000000), 0.25}}));
+                          {{0, Hex(0xffffff), 0.25},
+                           {0.3, Hex(0xffffff), 0.0},
+                           {0.7, Hex(0x000000), 0.0},
+                           {1, Hex(0x000000), 0.25}}));
     cairo_fill(cr);
   }
   // Top and bottom of the case, brushed.
@@ -166,7 +169,8 @@ void DrawCase(cairo_t* cr) {
     const double y0 = sy < 0 ? -kCaseH : kDialH + 16;
     cairo_rectangle(cr, kBarIn * -1, y0, 2 * kBarIn, kCaseH - kDialH - 16);
     SetPattern(cr, Linear(0, y0, 0, y0 + kCaseH - kDialH - 16,
-                          {{0, Hex(sy < 0 ? 0xf6dc94 : 0xb88a38)}, {1, Hex(sy < 0 ? 0xc79a42 : 0x7a5a22)}}));
+                          {{0, Hex(sy < 0 ? 0xf6dc94 : 0xb88a38)},
+                           {1, Hex(sy < 0 ? 0xc79a42 : 0x7a5a22)}}));
     cairo_fill(cr);
   }
   // Bevel between case and dial.
@@ -258,11 +262,14 @@ void DrawCrystal(cairo_t* cr) {
 void DrawQuenby(cairo_t* cr, const DialPlane& dial) {
   cairo_save(cr);
   EnterDial(cr, dial);
-  SoftShadow(cr, [](cairo_t* m) {
-    CasePath(m);
-    StrapPath(m, true);
-    StrapPath(m, false);
-  }, 10, 14, 18, 0.45);
+  SoftShadow(
+      cr,
+      [](cairo_t* m) {
+        CasePath(m);
+        StrapPath(m, true);
+        StrapPath(m, false);
+      },
+      10, 14, 18, 0.45);
   // The case's side, seen below and right of its top face.
   cairo_save(cr);
   cairo_identity_matrix(cr);

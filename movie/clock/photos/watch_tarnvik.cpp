@@ -10,17 +10,16 @@ namespace ws::movie::photos {
 namespace {
 
 // Dial plane measures (pixels of the hands' plane).
-constexpr double kCase = 214;      // case radius
-constexpr double kBezel = 206;     // outer edge of the bezel ring
-constexpr double kBezelIn = 180;   // inner edge of the bezel ring
+constexpr double kCase = 214;     // case radius
+constexpr double kBezel = 206;    // outer edge of the bezel ring
+constexpr double kBezelIn = 180;  // inner edge of the bezel ring
 constexpr double kDial = 176;
-constexpr double kSub = 44, kSubAt = 84;   // subdial radius and distance from the centre
-constexpr double kBraceletW = 104;         // half width of the bracelet at the lugs
+constexpr double kSub = 44, kSubAt = 84;  // subdial radius and distance from the centre
+constexpr double kBraceletW = 104;        // half width of the bracelet at the lugs
 constexpr double kTopEnd = 292, kBottomEnd = 400;
 // The date wheel's origin, twips in the watch clip.
 constexpr double kDateX = 6148, kDateY = 4796;
-constexpr double kWindowW = 22, kWindowH = 17;   // half sizes of the date window
-
+constexpr double kWindowW = 22, kWindowH = 17;  // half sizes of the date window
 
 void LugsPath(cairo_t* cr) {
   for (double sy : {-1.0, 1.0}) {
@@ -101,8 +100,10 @@ void DrawBracelet(cairo_t* cr, double sy, double end) {
   // its shadow.
   BraceletPath(cr, sy, end);
   SetPattern(cr, Linear(0, sy * 236, 0, sy * end,
-                        {{0, Hex(0x000000), 0.2}, {0.25, Hex(0x000000), 0.0},
-                         {0.6, Hex(0x000000), 0.0}, {1, Hex(0x000000), 0.25}}));
+                        {{0, Hex(0x000000), 0.2},
+                         {0.25, Hex(0x000000), 0.0},
+                         {0.6, Hex(0x000000), 0.0},
+                         {1, Hex(0x000000), 0.25}}));
   cairo_fill(cr);
   const double fade = 110;
   cairo_rectangle(cr, -kBraceletW - 60, sy < 0 ? -end - 60 : end - fade, 2 * kBraceletW + 120,
@@ -127,14 +128,14 @@ void DrawCase(cairo_t* cr) {
     cairo_save(cr);
     cairo_rotate(cr, at / 60 * 2 * std::numbers::pi);
     RoundedRect(cr, -11, -kCase - 26, 22, 34, 4);
-    SetPattern(cr, Linear(-11, 0, 11, 0,
-                          {{0, Hex(0x5d6268)}, {0.4, Hex(0xf2f4f6)}, {1, Hex(0x6a6f75)}}));
+    SetPattern(
+        cr, Linear(-11, 0, 11, 0, {{0, Hex(0x5d6268)}, {0.4, Hex(0xf2f4f6)}, {1, Hex(0x6a6f75)}}));
     cairo_fill(cr);
     cairo_restore(cr);
   }
   RoundedRect(cr, kCase - 6, -19, 32, 38, 6);
-  SetPattern(cr, Linear(0, -19, 0, 19,
-                        {{0, Hex(0x5d6268)}, {0.35, Hex(0xf2f4f6)}, {1, Hex(0x5d6268)}}));
+  SetPattern(
+      cr, Linear(0, -19, 0, 19, {{0, Hex(0x5d6268)}, {0.35, Hex(0xf2f4f6)}, {1, Hex(0x5d6268)}}));
   cairo_fill(cr);
   for (int i = 0; i < 8; ++i) cairo_rectangle(cr, kCase + 1 + i * 3.2, -18, 1.2, 36);
   SetColour(cr, Hex(0x3a3e43), 0.6);
@@ -190,7 +191,9 @@ void DrawDial(cairo_t* cr, const DialPlane& dial) {
   SetColour(cr, Hex(0xd8d8d2));
   for (int i = 0; i < 300; ++i) {
     const bool sec = i % 5 == 0, five = i % 25 == 0;
-    const Point a = OnDial(i / 5.0, kDial - 2), b = OnDial(i / 5.0, kDial - (five ? 12 : sec ? 8 : 5));
+    const Point a = OnDial(i / 5.0, kDial - 2), b = OnDial(i / 5.0, kDial - (five  ? 12
+                                                                             : sec ? 8
+                                                                                   : 5));
     cairo_move_to(cr, a.x, a.y);
     cairo_line_to(cr, b.x, b.y);
     cairo_set_line_width(cr, five ? 2.0 : sec ? 1.2 : 0.6);
@@ -206,8 +209,8 @@ void DrawDial(cairo_t* cr, const DialPlane& dial) {
     cairo_rotate(cr, h / 12.0 * 2 * std::numbers::pi);
     const double w = wide ? 9 : 6.5, r0 = kDial - 44, r1 = kDial - 16;
     RoundedRect(cr, -w, -r1, 2 * w, r1 - r0, 2);
-    SetPattern(cr, Linear(-w, 0, w, 0,
-                          {{0, Hex(0x777c82)}, {0.45, Hex(0xffffff)}, {1, Hex(0x8b9096)}}));
+    SetPattern(
+        cr, Linear(-w, 0, w, 0, {{0, Hex(0x777c82)}, {0.45, Hex(0xffffff)}, {1, Hex(0x8b9096)}}));
     cairo_fill(cr);
     RoundedRect(cr, -w * 0.45, -r1 + 4, w * 0.9, r1 - r0 - 8, 1.5);
     SetColour(cr, Hex(0xf1f3e6));
@@ -221,8 +224,7 @@ void DrawDial(cairo_t* cr, const DialPlane& dial) {
           0);
   Subdial(cr, -kSubAt, 0, kSub, SubdialStyle{style.face, style.rim, style.marks, style.hand, 20},
           38);
-  Subdial(cr, 0, kSubAt, kSub, SubdialStyle{style.face, style.rim, style.marks, style.hand, 15},
-          0);
+  Subdial(cr, 0, kSubAt, kSub, SubdialStyle{style.face, style.rim, style.marks, style.hand, 15}, 0);
 
   // Maker's name and model.
   SetColour(cr, Hex(0xf2f2ee));
@@ -252,8 +254,8 @@ void DrawCrystal(cairo_t* cr) {
   cairo_curve_to(cr, -120, -60, -40, -150, 40, -kBezelIn);
   cairo_line_to(cr, -kBezelIn, -kBezelIn);
   cairo_close_path(cr);
-  SetPattern(cr, Linear(-120, -120, -40, -40,
-                        {{0, Hex(0xffffff), 0.16}, {1, Hex(0xffffff), 0.03}}));
+  SetPattern(cr,
+             Linear(-120, -120, -40, -40, {{0, Hex(0xffffff), 0.16}, {1, Hex(0xffffff), 0.03}}));
   cairo_fill(cr);
   // A thin bright edge on the far side.
   cairo_set_line_width(cr, 3);

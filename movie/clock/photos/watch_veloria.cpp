@@ -16,8 +16,8 @@ constexpr double kSub = 38, kSubAt = 74;
 // The case band shows this far (image pixels) towards the lower right.
 constexpr double kBandX = 13, kBandY = 6;
 
-const char* const kRoman[] = {"XII", "I", "II", "III", "IIII", "V",
-                              "VI", "VII", "VIII", "IX", "X", "XI"};
+const char* const kRoman[] = {"XII", "I",   "II",   "III", "IIII", "V",
+                              "VI",  "VII", "VIII", "IX",  "X",    "XI"};
 
 // A deeper, warmer gold than the other watches: the vignette over this photo lightens it.
 cairo_pattern_t* DeepGold(double x0, double y0, double x1, double y1) {
@@ -82,8 +82,11 @@ void DrawCase(cairo_t* cr) {
     cairo_restore(cr);
   }
   RoundedRect(cr, kCase - 10, -20, 44, 40, 10);
-  SetPattern(cr, Linear(0, -20, 0, 20, {{0, Hex(0x6e4f1c)}, {0.3, Hex(0xfff1c2)},
-                                          {0.55, Hex(0xc99a3e)}, {1, Hex(0x5e4416)}}));
+  SetPattern(
+      cr,
+      Linear(
+          0, -20, 0, 20,
+          {{0, Hex(0x6e4f1c)}, {0.3, Hex(0xfff1c2)}, {0.55, Hex(0xc99a3e)}, {1, Hex(0x5e4416)}}));
   cairo_fill(cr);
   for (int i = 0; i < 10; ++i) cairo_rectangle(cr, kCase - 4 + i * 3.6, -19, 1.3, 38);
   SetColour(cr, Hex(0x4d3710), 0.55);
@@ -186,11 +189,9 @@ void DrawCrystal(cairo_t* cr) {
   // A domed crystal throws back the soft box as a wide bright crescent.
   cairo_new_sub_path(cr);
   cairo_arc(cr, 0, 0, kBezelIn - 6, 0.95 * std::numbers::pi, 1.62 * std::numbers::pi);
-  cairo_arc_negative(cr, 28, 40, kBezelIn - 10, 1.55 * std::numbers::pi,
-                     1.02 * std::numbers::pi);
+  cairo_arc_negative(cr, 28, 40, kBezelIn - 10, 1.55 * std::numbers::pi, 1.02 * std::numbers::pi);
   cairo_close_path(cr);
-  SetPattern(cr, Linear(-120, -120, -20, -20,
-                        {{0, Hex(0xffffff), 0.55}, {1, Hex(0xffffff), 0.0}}));
+  SetPattern(cr, Linear(-120, -120, -20, -20, {{0, Hex(0xffffff), 0.55}, {1, Hex(0xffffff), 0.0}}));
   cairo_fill(cr);
   cairo_restore(cr);
 }

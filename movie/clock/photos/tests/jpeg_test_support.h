@@ -13,9 +13,9 @@
 namespace ws::movie::photos::testing {
 
 struct Segment {
-  uint8_t marker;               // the byte after 0xFF
-  size_t offset;                // of the 0xFF
-  std::vector<uint8_t> body;    // the payload after the length field
+  uint8_t marker;             // the byte after 0xFF
+  size_t offset;              // of the 0xFF
+  std::vector<uint8_t> body;  // the payload after the length field
 };
 
 // Splits a stream into its marker segments. Entropy-coded data after SOS is skipped up to the
@@ -73,8 +73,8 @@ inline void OnError(j_common_ptr c) {
 inline void Quiet(j_common_ptr) {}
 
 // Plain data only between setjmp and longjmp.
-inline bool Run(const std::vector<uint8_t>* tables, const std::vector<uint8_t>& image,
-                Decoded* out, char* message) {
+inline bool Run(const std::vector<uint8_t>* tables, const std::vector<uint8_t>& image, Decoded* out,
+                char* message) {
   jpeg_decompress_struct cinfo;
   Err err;
   cinfo.err = jpeg_std_error(&err.base);
@@ -104,8 +104,8 @@ inline bool Run(const std::vector<uint8_t>* tables, const std::vector<uint8_t>& 
   out->components = cinfo.num_components;
   out->rgb.resize(static_cast<size_t>(out->width) * static_cast<size_t>(out->height) * 3);
   while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW row = &out->rgb[static_cast<size_t>(cinfo.output_scanline) *
-                             static_cast<size_t>(out->width) * 3];
+    JSAMPROW row =
+        &out->rgb[static_cast<size_t>(cinfo.output_scanline) * static_cast<size_t>(out->width) * 3];
     jpeg_read_scanlines(&cinfo, &row, 1);
   }
   jpeg_finish_decompress(&cinfo);

@@ -26,7 +26,8 @@ class Picture {
     EXPECT_TRUE(ix >= 0 && iy >= 0 && ix < kWidth && iy < kHeight)
         << "(" << x << ", " << y << ") lies outside the picture";
     const size_t o = (static_cast<size_t>(std::clamp(iy, 0, kHeight - 1)) * kWidth +
-                      static_cast<size_t>(std::clamp(ix, 0, kWidth - 1))) * 3;
+                      static_cast<size_t>(std::clamp(ix, 0, kWidth - 1))) *
+                     3;
     return Pixel{rgb_[o], rgb_[o + 1], rgb_[o + 2]};
   }
   // Mean of the three channels, interpolated between pixel centres.
@@ -55,7 +56,9 @@ const Picture& PictureOf(Watch w) {
 }
 
 // Background is the pure white ground; anything drawn leaves it darker somewhere.
-bool IsGround(Pixel p) { return p.Min() >= 250; }
+bool IsGround(Pixel p) {
+  return p.Min() >= 250;
+}
 
 // A hand of the movie: its pivot (twips in the watch clip, 20 to the pixel) and its length
 // above the pivot in the hands' own plane (pixels).
@@ -88,10 +91,14 @@ const Matrix kMatrices[] = {
 
 const char* Name(Watch w) {
   switch (w) {
-    case Watch::Quenby: return "Quenby";
-    case Watch::Milrose: return "Milrose";
-    case Watch::Tarnvik: return "Tarnvik";
-    case Watch::Veloria: return "Veloria";
+    case Watch::Quenby:
+      return "Quenby";
+    case Watch::Milrose:
+      return "Milrose";
+    case Watch::Tarnvik:
+      return "Tarnvik";
+    case Watch::Veloria:
+      return "Veloria";
   }
   return "?";
 }
@@ -128,9 +135,9 @@ TEST(Photo, HasTheStatedSizeAndWhiteCorners) {
     ASSERT_EQ(p.size(), static_cast<size_t>(kWidth) * kHeight * 3);
     for (int y = 0; y < 12; ++y) {
       for (int x = 0; x < 12; ++x) {
-        for (auto [cx, cy] : {std::pair{x, y}, std::pair{kWidth - 1 - x, y},
-                              std::pair{x, kHeight - 1 - y},
-                              std::pair{kWidth - 1 - x, kHeight - 1 - y}}) {
+        for (auto [cx, cy] :
+             {std::pair{x, y}, std::pair{kWidth - 1 - x, y}, std::pair{x, kHeight - 1 - y},
+              std::pair{kWidth - 1 - x, kHeight - 1 - y}}) {
           const Pixel px = p.At(cx, cy);
           ASSERT_TRUE(px.r == 255 && px.g == 255 && px.b == 255)
               << Name(w) << " corner pixel (" << cx << ", " << cy << ")";
@@ -153,9 +160,8 @@ TEST(Photo, HandsPivotAndSweepOverTheDial) {
       const double t = minute * std::numbers::pi / 30;
       const double hx = 0.9 * h.length * std::sin(t), hy = -0.9 * h.length * std::cos(t);
       const double x = px + d.a * hx + d.c * hy, y = py + d.b * hx + d.d * hy;
-      EXPECT_FALSE(IsGround(p.At(x, y)))
-          << Name(h.watch) << " " << h.name << " tip at minute " << minute << " on (" << x
-          << ", " << y << ")";
+      EXPECT_FALSE(IsGround(p.At(x, y))) << Name(h.watch) << " " << h.name << " tip at minute "
+                                         << minute << " on (" << x << ", " << y << ")";
     }
   }
 }
@@ -203,8 +209,9 @@ TEST(Photo, TarnvikDateWindowIsBlank) {
   int frame_min = 255;
   for (double hx : {-24.0, 24.0}) {
     for (double hy = -8; hy <= 8; hy += 2) {
-      frame_min = std::min(frame_min, p.At(6148 / 20.0 + d.a * hx + d.c * hy,
-                                            4796 / 20.0 + d.b * hx + d.d * hy).Min());
+      frame_min = std::min(
+          frame_min,
+          p.At(6148 / 20.0 + d.a * hx + d.c * hy, 4796 / 20.0 + d.b * hx + d.d * hy).Min());
     }
   }
   EXPECT_LT(frame_min, lo - 40);
@@ -214,8 +221,7 @@ TEST(Photo, TarnvikDateWindowIsBlank) {
 // the watch keeps inside it, so nothing of it is cut by the fade.
 TEST(Photo, VeloriaKeepsInsideTheVignette) {
   const Picture& p = PictureOf(Watch::Veloria);
-  const double a = 17407 / 65536.0, b = -17407 / 65536.0, c = 25061 / 65536.0,
-               d = 25061 / 65536.0;
+  const double a = 17407 / 65536.0, b = -17407 / 65536.0, c = 25061 / 65536.0, d = 25061 / 65536.0;
   const double det = a * d - b * c;
   int outside = 0;
   double worst = 0;

@@ -21,14 +21,14 @@ namespace photos = ws::movie::photos;
 namespace {
 
 struct Hand {
-  double x, y;       // pivot, twips in the watch clip
+  double x, y;  // pivot, twips in the watch clip
   double width, length, tail;
-  double angle;      // degrees clockwise from 12
+  double angle;  // degrees clockwise from 12
 };
 
 cairo_surface_t* FromRgb(const std::vector<uint8_t>& rgb) {
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, photos::kWidth,
-                                                  photos::kHeight);
+  cairo_surface_t* s =
+      cairo_image_surface_create(CAIRO_FORMAT_RGB24, photos::kWidth, photos::kHeight);
   unsigned char* data = cairo_image_surface_get_data(s);
   const int stride = cairo_image_surface_get_stride(s);
   for (int y = 0; y < photos::kHeight; ++y) {
@@ -67,16 +67,18 @@ std::vector<Hand> HandsOf(photos::Watch w) {
   const double h = 300 + 4, m = 48.6, s = 222;
   switch (w) {
     case photos::Watch::Quenby:
-      return {{4438, 5152, 32, 79.2, 16, h}, {4402, 5116, 20, 120, 10, m},
+      return {{4438, 5152, 32, 79.2, 16, h},
+              {4402, 5116, 20, 120, 10, m},
               {3584, 6064, 14.4, 36, 7.2, s}};
     case photos::Watch::Milrose:
       return {{3283, 5600, 43.2, 100, 40, h}, {3256, 5600, 40, 150, 40, m}};
     case photos::Watch::Tarnvik:
-      return {{4000, 4926, 28.9, 120, 10.5, h}, {3953, 4888, 30.7, 153.6, 15.4, m},
+      return {{4000, 4926, 28.9, 120, 10.5, h},
+              {3953, 4888, 30.7, 153.6, 15.4, m},
               {3898, 4843, 20, 170, 60.5, s}};
     case photos::Watch::Veloria:
-      return {{3704, 5391, 20, 120, 10, h}, {3623, 5351, 20, 170, 10, m},
-              {3495, 5288, 20, 171, 68, s}};
+      return {
+          {3704, 5391, 20, 120, 10, h}, {3623, 5351, 20, 170, 10, m}, {3495, 5288, 20, 171, 68, s}};
   }
   return {};
 }
