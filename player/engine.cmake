@@ -8,12 +8,4 @@ add_library(ws_player STATIC
   ${CMAKE_CURRENT_LIST_DIR}/actions/machine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/player.cpp)
 target_include_directories(ws_player PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(ws_player PUBLIC ZLIB::ZLIB JPEG::JPEG)
-foreach(dep ws_model ws_raster)
-  if(TARGET ${dep})
-    target_link_libraries(ws_player PUBLIC ${dep})
-  endif()
-endforeach()
-if(TARGET ws_model)
-  target_compile_definitions(ws_player PRIVATE WS_HAVE_MORPH=1)  # MorphAt is available
-endif()
+target_link_libraries(ws_player PUBLIC ZLIB::ZLIB JPEG::JPEG ws_model ws_raster)

@@ -558,14 +558,8 @@ class PlayerImpl final : public Player {
   }
 
   bool InterpolateMorph(const MorphShape& morph, uint16_t ratio) {
-#if defined(WS_HAVE_MORPH)
     MorphAt(morph, ratio, morph_scratch_);
     return true;
-#else
-    (void)morph;
-    (void)ratio;
-    return false;
-#endif
   }
 
   void EnsureImages(const format::Character& def) {
