@@ -142,25 +142,7 @@ double NormalizeDegrees(double deg) {
   return r;
 }
 
-void CornersInto(const Rect& b, const Matrix& m, bool& any, double& x0, double& y0, double& x1,
-                 double& y1) {
-  const Point ps[4] = {m.Apply(b.xmin, b.ymin), m.Apply(b.xmax, b.ymin), m.Apply(b.xmin, b.ymax),
-                       m.Apply(b.xmax, b.ymax)};
-  for (const Point& p : ps) {
-    if (!any) {
-      x0 = x1 = p.x;
-      y0 = y1 = p.y;
-      any = true;
-    }
-    x0 = std::min(x0, p.x);
-    y0 = std::min(y0, p.y);
-    x1 = std::max(x1, p.x);
-    y1 = std::max(y1, p.y);
-  }
-}
-
-void BoundsInto(const Instance& inst, const Matrix& m, bool& any, double& x0, double& y0,
-                double& x1, double& y1) {
+void BoundsInto(const Instance& inst, const Matrix& m, BoundsBuilder& box) {
   using K = format::CharacterKind;
   switch (inst.kind) {
     case K::Shape:
@@ -168,11 +150,10 @@ void BoundsInto(const Instance& inst, const Matrix& m, bool& any, double& x0, do
     case K::Text:
     case K::Bitmap:
     case K::Button:
-      if (inst.def) CornersInto(inst.def->bounds, m, any, x0, y0, x1, y1);
+      if (inst.def) box.Add(inst.def->bounds, m);
       break;
     case K::Sprite:
-      for (const auto& c : inst.children)
-        BoundsInto(*c, Matrix::Concat(m, c->matrix), any, x0, y0, x1, y1);
+      for (const auto& c : inst.children) BoundsInto(*c, Matrix::Concat(m, c->matrix), box);
       break;
     default:
       break;
@@ -188,9 +169,13 @@ Machine::Machine(timeline::Stage& stage, MachineHooks hooks, uint8_t version)
 
 bool Machine::Bounds(const Instance& inst, const Matrix& m, double& x0, double& y0, double& x1,
                      double& y1) {
-  bool any = false;
-  BoundsInto(inst, m, any, x0, y0, x1, y1);
-  return any;
+  BoundsBuilder box;
+  BoundsInto(inst, m, box);
+  x0 = box.x0;
+  y0 = box.y0;
+  x1 = box.x1;
+  y1 = box.y1;
+  return box.any;
 }
 
 void Machine::Report(const std::string& message) {

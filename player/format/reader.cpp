@@ -560,33 +560,19 @@ void Reader::ReadText(ByteReader& r, int version) {
     text->runs.push_back(std::move(run));
   }
   // Bounds from the glyph outlines, in the character's space (after the text matrix).
-  bool any = false;
-  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  BoundsBuilder box;
   for (const TextRun& run : text->runs) {
     double gx = run.x;
     for (const TextGlyph& g : run.glyphs) {
-      const Rect& b = run.font->glyphs[g.index].bounds;
       const double s = run.height / 1024.0;
-      const Matrix m = Matrix::Concat(text->matrix, Matrix{s, 0, 0, s, gx, run.y});
-      const Point ps[4] = {m.Apply(b.xmin, b.ymin), m.Apply(b.xmax, b.ymin),
-                           m.Apply(b.xmin, b.ymax), m.Apply(b.xmax, b.ymax)};
-      for (const Point& p : ps) {
-        if (!any) {
-          x0 = x1 = p.x;
-          y0 = y1 = p.y;
-          any = true;
-        }
-        x0 = std::min(x0, p.x);
-        x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y);
-        y1 = std::max(y1, p.y);
-      }
+      box.Add(run.font->glyphs[g.index].bounds,
+              Matrix::Concat(text->matrix, Matrix{s, 0, 0, s, gx, run.y}));
       gx += g.advance;
     }
   }
-  ch.bounds = any ? Rect{Twips(std::floor(x0)), Twips(std::ceil(x1)), Twips(std::floor(y0)),
-                         Twips(std::ceil(y1))}
-                  : text->bounds;
+  ch.bounds = box.any ? Rect{Twips(std::floor(box.x0)), Twips(std::ceil(box.x1)),
+                             Twips(std::floor(box.y0)), Twips(std::ceil(box.y1))}
+                      : text->bounds;
   ch.text = std::move(text);
 }
 

@@ -68,6 +68,31 @@ struct Matrix {
   friend bool operator==(const Matrix&, const Matrix&) = default;
 };
 
+// A box that grows to hold rectangles mapped through matrices.
+struct BoundsBuilder {
+  bool any = false;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+
+  void Add(Point p) {
+    if (!any) {
+      x0 = x1 = p.x;
+      y0 = y1 = p.y;
+      any = true;
+    }
+    x0 = p.x < x0 ? p.x : x0;
+    y0 = p.y < y0 ? p.y : y0;
+    x1 = p.x > x1 ? p.x : x1;
+    y1 = p.y > y1 ? p.y : y1;
+  }
+  // The four corners of `r` mapped through `m`.
+  void Add(const Rect& r, const Matrix& m) {
+    Add(m.Apply(r.xmin, r.ymin));
+    Add(m.Apply(r.xmax, r.ymin));
+    Add(m.Apply(r.xmin, r.ymax));
+    Add(m.Apply(r.xmax, r.ymax));
+  }
+};
+
 // channel' = channel * mult + add, on 0..255 channel values (mult 1 is the format's 256).
 struct ColorTransform {
   float rm = 1, gm = 1, bm = 1, am = 1;
