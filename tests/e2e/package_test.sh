@@ -95,4 +95,20 @@ assert any(c.get("arg") == "-root" for c in root.iter("command")), "no -root com
 assert (root.findtext("_description") or "").strip(), "no description"
 PY
 pass "XScreenSaver configuration"
+
+# The package installs with dpkg and is removed again, when this test may change the system
+# (root) and no copy of it is installed already.
+if [ "$(id -u)" = 0 ] && ! dpkg-query -W -f='${Status}' watchsaver 2>/dev/null | grep -q installed; then
+  if timeout 120 dpkg -i "$DEB" >"$E2E_TMP/dpkg.out" 2>&1; then
+    [ -x /usr/bin/watchsaver ] && [ -x /usr/libexec/xscreensaver/watchsaver-hack ] \
+      && [ -f /usr/share/xscreensaver/config/watchsaver-hack.xml ] \
+      && timeout 20 /usr/bin/watchsaver-tool --version >/dev/null 2>&1 \
+      && pass "dpkg -i installs the package" || fail "dpkg -i: installed files missing or broken"
+  else
+    fail "dpkg -i failed: $(tail -3 "$E2E_TMP/dpkg.out")"
+  fi
+  timeout 120 dpkg -r watchsaver >"$E2E_TMP/dpkg-r.out" 2>&1 \
+    && [ ! -e /usr/bin/watchsaver ] && pass "dpkg -r removes it" \
+    || fail "dpkg -r failed: $(tail -3 "$E2E_TMP/dpkg-r.out")"
+fi
 finish
