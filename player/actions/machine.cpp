@@ -830,26 +830,26 @@ void Machine::Execute(Instance& clip, std::span<const uint8_t> code, int call_de
         break;
       }
       case kCall: {
-        const std::string spec = Pop().ToString();
+        const std::string path_and_frame = Pop().ToString();  // "path:frame" or "frame"
         if (call_depth >= kMaxCallDepth) {
           Report("calls nest deeper than " + std::to_string(kMaxCallDepth));
           break;
         }
         Instance* base = target ? target : &clip;
         Instance* callee = base;
-        std::string frame_spec = spec;
-        const size_t colon = spec.rfind(':');
+        std::string frame_text = path_and_frame;
+        const size_t colon = path_and_frame.rfind(':');
         if (colon != std::string::npos) {
-          callee = stage_.Resolve(base, std::string_view(spec).substr(0, colon));
-          frame_spec = spec.substr(colon + 1);
+          callee = stage_.Resolve(base, std::string_view(path_and_frame).substr(0, colon));
+          frame_text = path_and_frame.substr(colon + 1);
         }
         if (!callee || !callee->IsClip() || callee->removed) break;
         int frame = 0;
-        const double n = ParseNumber(frame_spec);
+        const double n = ParseNumber(frame_text);
         if (n >= 1) {
           frame = ToInt(n);
         } else {
-          frame = timeline::Stage::FrameOfLabel(*callee, frame_spec);
+          frame = timeline::Stage::FrameOfLabel(*callee, frame_text);
         }
         const format::Frame* f = callee->timeline->FrameAt(frame);
         if (!f) break;
