@@ -25,20 +25,20 @@ constexpr int kMaxWaitMs = 250;
 
 int16_t ShiftState(uint16_t mod) {
   int16_t s = 0;
-  if (mod & KMOD_SHIFT) s |= sdl::kShiftMask;
-  if (mod & KMOD_CTRL) s |= sdl::kCtrlMask;
-  if (mod & KMOD_ALT) s |= sdl::kAltMask;
+  if (mod & KMOD_SHIFT) s |= kShiftMask;
+  if (mod & KMOD_CTRL) s |= kCtrlMask;
+  if (mod & KMOD_ALT) s |= kAltMask;
   return s;
 }
 
 int16_t ButtonCode(uint8_t sdl_button) {
   switch (sdl_button) {
     case SDL_BUTTON_LEFT:
-      return sdl::kButtonLeft;
+      return kButtonLeft;
     case SDL_BUTTON_RIGHT:
-      return sdl::kButtonRight;
+      return kButtonRight;
     case SDL_BUTTON_MIDDLE:
-      return sdl::kButtonMiddle;
+      return kButtonMiddle;
     default:
       return 0;
   }
@@ -46,9 +46,9 @@ int16_t ButtonCode(uint8_t sdl_button) {
 
 int16_t ButtonState(uint32_t sdl_state) {
   int16_t b = 0;
-  if (sdl_state & SDL_BUTTON_LMASK) b |= sdl::kButtonLeft;
-  if (sdl_state & SDL_BUTTON_RMASK) b |= sdl::kButtonRight;
-  if (sdl_state & SDL_BUTTON_MMASK) b |= sdl::kButtonMiddle;
+  if (sdl_state & SDL_BUTTON_LMASK) b |= kButtonLeft;
+  if (sdl_state & SDL_BUTTON_RMASK) b |= kButtonRight;
+  if (sdl_state & SDL_BUTTON_MMASK) b |= kButtonMiddle;
   return b;
 }
 

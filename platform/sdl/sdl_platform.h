@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/input_router.h"
 #include "platform/platform.h"
-#include "platform/sdl/input_router.h"
 #include "platform/sdl/timer_queue.h"
 
 struct SDL_Window;
@@ -90,7 +90,7 @@ class SdlPlatform final : public Platform {
   int child_x_ = 0, child_y_ = 0, child_w_ = 0, child_h_ = 0;
   std::vector<player::IntRect> dirty_;
 
-  sdl::InputRouter input_;
+  InputRouter input_;
   sdl::TimerQueue timers_;
   std::deque<std::function<void()>> posted_;
 };

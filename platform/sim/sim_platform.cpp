@@ -12,7 +12,9 @@ int64_t ToUs(double seconds) {
 }
 }  // namespace
 
-SimPlatform::SimPlatform(SimOptions options) : options_(options) {}
+// The window reports positions in layout units of 10 twips.
+SimPlatform::SimPlatform(SimOptions options)
+    : options_(options), input_(options.twips_per_pixel / 10.0f) {}
 
 float SimPlatform::ScreenWidthTwips() const {
   return static_cast<float>(options_.screen_width) * options_.twips_per_pixel;
@@ -29,6 +31,7 @@ int SimPlatform::ShowCursor(bool show) {
 
 void SimPlatform::SetChildBounds(int x, int y, int width, int height) {
   child_bounds_ = {x, y, width, height};
+  input_.SetChildBounds(x, y, width, height);
 }
 
 void SimPlatform::Schedule(int64_t at_us, std::function<void()> event) {
@@ -102,46 +105,21 @@ void SimPlatform::EndProgram() {
 }
 
 void SimPlatform::DeliverInput(const InputEvent& e) {
-  if (e.kind == InputEvent::Kind::Key) {
-    if (events_) events_->KeyDown(static_cast<int16_t>(e.code), 0);
-    return;
+  const auto x = static_cast<float>(e.x), y = static_cast<float>(e.y);
+  switch (e.kind) {
+    case InputEvent::Kind::Move:
+      input_.PointerMove(x, y, 0, 0);
+      break;
+    case InputEvent::Kind::Down:
+      input_.PointerDown(x, y, kButtonLeft, 0);
+      break;
+    case InputEvent::Kind::Up:
+      input_.PointerUp(x, y, kButtonLeft, 0);
+      break;
+    case InputEvent::Kind::Key:
+      input_.Key(static_cast<int16_t>(e.code), 0);
+      break;
   }
-  if (e.kind == InputEvent::Kind::Move) {
-    // A report of the position the pointer already has is no movement.
-    if (pointer_ && pointer_->first == e.x && pointer_->second == e.y) return;
-    pointer_ = std::make_pair(e.x, e.y);
-  }
-  const Bounds& b = child_bounds_;
-  const bool over_child =
-      child_ != nullptr && e.x >= b.x && e.x < b.x + b.width && e.y >= b.y && e.y < b.y + b.height;
-  if (over_child) {
-    const auto cx = static_cast<float>(e.x - b.x), cy = static_cast<float>(e.y - b.y);
-    pointer_in_child_ = true;
-    switch (e.kind) {
-      case InputEvent::Kind::Move:
-        child_->PointerMove(cx, cy);
-        break;
-      case InputEvent::Kind::Down:
-        child_->PointerDown(cx, cy);
-        break;
-      case InputEvent::Kind::Up:
-        child_->PointerUp(cx, cy);
-        break;
-      case InputEvent::Kind::Key:
-        break;
-    }
-    return;
-  }
-  if (pointer_in_child_ && child_ != nullptr) {
-    pointer_in_child_ = false;
-    child_->PointerLeave();
-  }
-  if (events_ == nullptr) return;
-  // The window reports positions in layout units of 10 twips.
-  const float x = static_cast<float>(e.x) * options_.twips_per_pixel / 10.0f;
-  const float y = static_cast<float>(e.y) * options_.twips_per_pixel / 10.0f;
-  if (e.kind == InputEvent::Kind::Move) events_->MouseMove(0, 0, x, y);
-  if (e.kind == InputEvent::Kind::Down) events_->MouseDown(1, 0, x, y);
 }
 
 CivilTime SimPlatform::LocalTime() const {

@@ -9,10 +9,10 @@
 #include <deque>
 #include <functional>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/input_router.h"
 #include "platform/platform.h"
 #include "platform/sim/civil_time.h"
 
@@ -84,10 +84,13 @@ class SimPlatform : public Platform {
   void SetBackColor(uint32_t rgb) override { back_color_ = rgb; }
   void ShowWindow() override { shown_ = true; }
   int ShowCursor(bool show) override;
-  void SetChildWindow(ChildWindow* child) override { child_ = child; }
+  void SetChildWindow(ChildWindow* child) override {
+    child_ = child;
+    input_.SetChild(child);
+  }
   void SetChildBounds(int x, int y, int width, int height) override;
   void InvalidateChild() override {}
-  void SetWindowEvents(WindowEvents* events) override { events_ = events; }
+  void SetWindowEvents(WindowEvents* events) override { input_.SetEvents(events); }
   void StartTimer(int interval_ms, std::function<void()> on_tick) override;
   void PostEvent(std::function<void()> event) override;
   void DoEvents() override;
@@ -128,9 +131,7 @@ class SimPlatform : public Platform {
   uint32_t back_color_ = 0x000000;
   ChildWindow* child_ = nullptr;
   Bounds child_bounds_;
-  WindowEvents* events_ = nullptr;
-  std::optional<std::pair<int, int>> pointer_;
-  bool pointer_in_child_ = false;
+  InputRouter input_;
   bool trace_gotos_ = false;
   std::function<void(double, std::string_view)> trace_;
   std::function<void()> after_event_;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/input_router.h"
+#include "platform/input_router.h"
 #include "platform/sdl/local_clock.h"
 #include "platform/sdl/pixel_convert.h"
 #include "platform/sdl/timer_queue.h"

@@ -1,6 +1,7 @@
 // Sends the window's pointer and key input to whoever answers it: positions over the player's
 // child window go to the child in child pixels, positions in the margin around it go to the
-// window's handlers in layout units, and every key goes to the window's key handler.
+// window's handlers in layout units, and every key goes to the window's key handler. The real
+// platforms and the simulated one route through it alike.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,7 @@
 
 #include "platform/platform.h"
 
-namespace ws::platform::sdl {
+namespace ws::platform {
 
 // Mouse buttons and shift state as the window's handlers receive them.
 inline constexpr int16_t kButtonLeft = 1, kButtonRight = 2, kButtonMiddle = 4;
@@ -51,4 +52,4 @@ class InputRouter {
   bool in_child_ = false;
 };
 
-}  // namespace ws::platform::sdl
+}  // namespace ws::platform

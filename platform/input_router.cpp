@@ -1,6 +1,6 @@
-#include "platform/sdl/input_router.h"
+#include "platform/input_router.h"
 
-namespace ws::platform::sdl {
+namespace ws::platform {
 
 void InputRouter::SetChildBounds(int x, int y, int width, int height) {
   cx_ = x;
@@ -72,4 +72,4 @@ void InputRouter::Key(int16_t key_code, int16_t shift) {
   if (events_) events_->KeyDown(key_code, shift);
 }
 
-}  // namespace ws::platform::sdl
+}  // namespace ws::platform
