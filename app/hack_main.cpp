@@ -56,53 +56,16 @@ int OnXIOError(Display*) {
   std::_Exit(g_stop ? 0 : 1);
 }
 
-// The clock driver reads the local clock through the platform interface. The hack has no
-// saver window, so this platform answers the clock and refuses everything else.
-class ClockOnlyPlatform final : public ws::platform::Platform {
- public:
-  float ScreenWidthTwips() const override { Refuse(); }
-  float ScreenHeightTwips() const override { Refuse(); }
-  float TwipsPerPixelX() const override { return 15.0f; }
-  float TwipsPerPixelY() const override { return 15.0f; }
-  void SetWindowState(ws::platform::WindowState) override { Refuse(); }
-  ws::platform::WindowState GetWindowState() const override { Refuse(); }
-  void SetWindowWidth(float) override { Refuse(); }
-  void SetWindowHeight(float) override { Refuse(); }
-  float GetWindowWidth() const override { Refuse(); }
-  float GetWindowHeight() const override { Refuse(); }
-  void SetBackColor(uint32_t) override { Refuse(); }
-  void ShowWindow() override { Refuse(); }
-  int ShowCursor(bool) override { Refuse(); }
-  void SetChildWindow(ws::platform::ChildWindow*) override { Refuse(); }
-  void SetChildBounds(int, int, int, int) override { Refuse(); }
-  void InvalidateChild() override { Refuse(); }
-  void SetWindowEvents(ws::platform::WindowEvents*) override { Refuse(); }
-  void StartTimer(int, std::function<void()>) override { Refuse(); }
-  void PostEvent(std::function<void()>) override { Refuse(); }
-  void DoEvents() override { Refuse(); }
-  void RunEventLoop() override { Refuse(); }
-  void EndProgram() override { Refuse(); }
-  ws::platform::TimeOfDay Time() override { return ws::platform::sdl::LocalTimeOfDay(); }
-  ws::platform::CalendarDate Date() override { return ws::platform::sdl::LocalDate(); }
-  float Timer() override { return ws::platform::sdl::LocalTimer(); }
-
- private:
-  [[noreturn]] static void Refuse() {
-    throw std::logic_error("the screen-saver hack has no saver window");
-  }
-};
-
 // The player's go-to-frame, reached the way the clock driver calls it.
 class PlayerAutomation final : public ws::movie::Automation {
  public:
   explicit PlayerAutomation(ws::player::Player& player) : player_(player) {}
   ws::movie::Variant Invoke(int32_t dispid, std::span<const ws::movie::Variant> args) override {
-    if (dispid != ws::movie::kDispidTGotoFrame || args.size() != 2 ||
-        !std::holds_alternative<std::string>(args[0]) ||
-        !std::holds_alternative<int32_t>(args[1])) {
+    if (dispid != ws::movie::kDispidTGotoFrame) {
       throw std::invalid_argument("the hack's player takes only TGotoFrame(path, index)");
     }
-    player_.GotoFrame(std::get<std::string>(args[0]), std::get<int32_t>(args[1]));
+    const ws::movie::TGotoFrameArgs a = ws::movie::UnpackTGotoFrame(args);
+    player_.GotoFrame(a.target, a.frame);
     return {};
   }
 
@@ -224,7 +187,7 @@ int Run(const ws::hack::HackTarget& target) {
   auto player =
       ws::player::Player::Create(movie, settings, [](const std::string&, const std::string&) {});
   auto painter = ws::player::MakePainter(settings.quality);
-  ClockOnlyPlatform clock_platform;
+  ws::platform::sdl::LocalClock local_clock;
   PlayerAutomation goto_target(*player);
 
   Surface surface(dpy, attr.visual, attr.depth);
@@ -261,7 +224,7 @@ int Run(const ws::hack::HackTarget& target) {
     const auto now = Clock::now();
     bool changed = redraw_all;
     if (now >= next_clock) {
-      ws::clock::UpdateClocks(clock_platform, goto_target);
+      ws::clock::UpdateClocks(local_clock, goto_target);
       next_clock += kClockPeriod;
       if (next_clock <= now) next_clock = now + kClockPeriod;
       changed = true;

@@ -13,11 +13,11 @@ int32_t HourIndex(int16_t hour, int16_t minute) {
   return static_cast<int32_t>(std::nearbyint(value));
 }
 
-void UpdateClocks(platform::Platform& platform, movie::Automation& player) {
-  const int16_t h = platform.Time().hour;
-  const int16_t m = platform.Time().minute;
-  const int16_t s = platform.Time().second;
-  const int16_t d = platform.Date().day;
+void UpdateClocks(platform::Clock& clock, movie::Automation& player) {
+  const int16_t h = clock.Time().hour;
+  const int16_t m = clock.Time().minute;
+  const int16_t s = clock.Time().second;
+  const int16_t d = clock.Date().day;
 
   const int32_t second_index = s;
   const int32_t minute_index = m;

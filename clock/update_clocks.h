@@ -16,6 +16,6 @@ int32_t HourIndex(int16_t hour, int16_t minute);
 // One tick: four separate clock readings (hour, minute, second, day of the month), then all
 // 29 commands of the command table in order, changed or not, each a TGotoFrame call through
 // the player's automation surface.
-void UpdateClocks(platform::Platform& platform, movie::Automation& player);
+void UpdateClocks(platform::Clock& clock, movie::Automation& player);
 
 }  // namespace ws::clock

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <variant>
 
@@ -13,6 +14,20 @@ using Variant = std::variant<std::monostate, bool, int32_t, float, std::string>;
 
 inline constexpr int32_t kDispidTGotoFrame = 143;  // (target path, frame index)
 inline constexpr int32_t kDispidFSCommand = 150;   // event: (command, args)
+
+// TGotoFrame's arguments, unpacked: a text and a 32-bit integer.
+struct TGotoFrameArgs {
+  const std::string& target;
+  int32_t frame;
+};
+inline TGotoFrameArgs UnpackTGotoFrame(std::span<const Variant> args) {
+  const std::string* target = args.size() == 2 ? std::get_if<std::string>(&args[0]) : nullptr;
+  const int32_t* frame = args.size() == 2 ? std::get_if<int32_t>(&args[1]) : nullptr;
+  if (target == nullptr || frame == nullptr) {
+    throw std::invalid_argument("TGotoFrame takes a text and a 32-bit integer");
+  }
+  return {*target, *frame};
+}
 
 // A component's callable side.
 class Automation {

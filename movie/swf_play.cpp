@@ -111,13 +111,8 @@ void swfPlay::TGotoFrame(std::string_view target, int32_t frame) {
 
 Variant swfPlay::Invoke(int32_t dispid, std::span<const Variant> args) {
   if (dispid == kDispidTGotoFrame) {
-    if (args.size() != 2) throw std::invalid_argument("TGotoFrame takes two arguments");
-    const auto* target = std::get_if<std::string>(&args[0]);
-    const auto* frame = std::get_if<int32_t>(&args[1]);
-    if (target == nullptr || frame == nullptr) {
-      throw std::invalid_argument("TGotoFrame takes a text and a 32-bit integer");
-    }
-    TGotoFrame(*target, *frame);
+    const TGotoFrameArgs a = UnpackTGotoFrame(args);
+    TGotoFrame(a.target, a.frame);
     return {};
   }
   throw std::invalid_argument("the player has no member " + std::to_string(dispid));

@@ -48,10 +48,17 @@ class ChildWindow {
   virtual const player::FrameBuffer& Paint(std::vector<player::IntRect>& dirty) = 0;
 };
 
-class Platform {
+// The local clock. Each call is a reading of its own.
+class Clock {
  public:
-  virtual ~Platform() = default;
+  virtual ~Clock() = default;
+  virtual TimeOfDay Time() = 0;
+  virtual CalendarDate Date() = 0;
+  virtual float Timer() = 0;  // local time of day, seconds since midnight, with fractions
+};
 
+class Platform : public Clock {
+ public:
   // --- screen and window -------------------------------------------------------------------
   virtual float ScreenWidthTwips() const = 0;
   virtual float ScreenHeightTwips() const = 0;
@@ -91,11 +98,6 @@ class Platform {
   virtual void RunEventLoop() = 0;
   // Ends the program at once: no handler runs afterwards, nothing is unloaded.
   [[noreturn]] virtual void EndProgram() = 0;
-
-  // --- clock: each call is a reading of its own -----------------------------------------------
-  virtual TimeOfDay Time() = 0;
-  virtual CalendarDate Date() = 0;
-  virtual float Timer() = 0;  // local time of day, seconds since midnight, with fractions
 
   // --- diagnostics: the simulated platform prints these; real platforms ignore them ----------
   virtual void Trace(std::string_view /*event*/) {}

@@ -17,4 +17,12 @@ TimeOfDay LocalTimeOfDay();
 CalendarDate LocalDate();
 float LocalTimer();
 
+// The real local clock behind the platform's clock interface.
+class LocalClock final : public Clock {
+ public:
+  TimeOfDay Time() override { return LocalTimeOfDay(); }
+  CalendarDate Date() override { return LocalDate(); }
+  float Timer() override { return LocalTimer(); }
+};
+
 }  // namespace ws::platform::sdl

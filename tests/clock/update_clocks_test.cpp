@@ -115,9 +115,8 @@ TEST(UpdateClocks, UnchangedTimeStillSendsEveryCommand) {
 
 // Each value comes from its own reading of the clock: a clock that turns from 12:59:59 to
 // 13:00:00 between the hour and the minute readings gives hour 12 with minute 0.
-class SteppingClock : public SimPlatform {
+class SteppingClock : public platform::Clock {
  public:
-  SteppingClock() : SimPlatform(At(5, 12, 59, 59)) {}
   std::vector<platform::TimeOfDay> readings = {{12, 59, 59}, {13, 0, 0}, {13, 0, 0}};
   size_t next = 0;
   int date_readings = 0;
@@ -126,14 +125,15 @@ class SteppingClock : public SimPlatform {
     ++date_readings;
     return {2026, 3, 5};
   }
+  float Timer() override { return 12 * 3600 + 59 * 60 + 59; }
 };
 
 TEST(UpdateClocks, ReadsTheClockFourTimes) {
-  SteppingClock platform;
+  SteppingClock clock;
   RecordingPlayer player;
-  UpdateClocks(platform, player);
-  EXPECT_EQ(platform.next, 3u);
-  EXPECT_EQ(platform.date_readings, 1);
+  UpdateClocks(clock, player);
+  EXPECT_EQ(clock.next, 3u);
+  EXPECT_EQ(clock.date_readings, 1);
   EXPECT_EQ(player.sent[4].index, 60);  // hour 12 from the first reading, minute 0 from the second
   EXPECT_EQ(player.sent[2].index, 0);
   EXPECT_EQ(player.sent[0].index, 0);
