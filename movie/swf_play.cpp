@@ -41,10 +41,11 @@ swfPlay::swfPlay(platform::Platform& platform, EventSink& window,
     : platform_(platform), window_(window), twips_per_unit_(twips_per_unit) {
   const StateBlock state = ReadStateBlock(state_block, state_block_offset);
   properties_ = state.properties;
+  const player::Settings settings = EngineSettings(properties_);
   engine_ = player::Player::Create(
-      state.movie, EngineSettings(properties_),
+      state.movie, settings,
       [this](const std::string& command, const std::string& args) { OnCommand(command, args); });
-  painter_ = player::MakePainter(EngineSettings(properties_).quality);
+  painter_ = player::MakePainter(settings.quality);
   platform_.SetChildWindow(this);
   const double rate = engine_->FrameRate();
   const int interval = rate > 0 ? static_cast<int>(std::lround(1000.0 / rate)) : 1000;

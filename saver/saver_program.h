@@ -29,6 +29,7 @@ class SaverProgram {
 
   frmScreenSaver& form() { return form_; }
   movie::swfPlay& player() { return *player_; }
+  const movie::swfPlay& player() const { return *player_; }
   Module1& module1() { return module1_; }
   const FormDescription& description() const { return description_; }
 

@@ -117,7 +117,7 @@ void ParseClock(const std::string& path, SimPlatform& platform) {
 const char* const kWatches[] = {"Veloria", "Tarnvik", "Milrose", "Quenby"};
 
 std::string VisibleWatch(const saver::SaverProgram& program) {
-  const player::Player& engine = const_cast<saver::SaverProgram&>(program).player().engine();
+  const player::Player& engine = program.player().engine();
   for (const char* name : kWatches) {
     if (engine.IsShown(name).value_or(false)) return name;
   }
