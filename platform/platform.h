@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "player/raster/painter.h"
+#include "player/frame_buffer.h"
 
 namespace ws::platform {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "player/raster/painter.h"
+#include "player/frame_buffer.h"
 
 namespace ws::platform::sdl {
 

@@ -7,24 +7,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "player/frame_buffer.h"
 #include "player/model/model.h"
 
 namespace ws::player {
-
-// Half-open pixel rectangle [x0, x1) x [y0, y1).
-struct IntRect {
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  bool Empty() const { return x1 <= x0 || y1 <= y0; }
-  int Width() const { return x1 - x0; }
-  int Height() const { return y1 - y0; }
-  friend bool operator==(const IntRect&, const IntRect&) = default;
-};
-
-// 32-bit premultiplied 0xAARRGGBB pixels; stride counts pixels, not bytes.
-struct FrameBuffer {
-  uint32_t* pixels = nullptr;
-  int width = 0, height = 0, stride = 0;
-};
 
 enum class Quality : uint8_t { Low, High };  // High: anti-aliased edges, smoothed bitmaps
 

@@ -22,7 +22,7 @@
 
 #include "player/actions/value.h"
 #include "player/format/movie.h"
-#include "player/raster/painter.h"
+#include "player/frame_buffer.h"
 
 namespace ws::player::timeline {
 
