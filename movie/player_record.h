@@ -8,7 +8,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace ws::movie {
 
@@ -21,6 +20,7 @@ class RecordError : public std::runtime_error {
 inline constexpr uint32_t kStateMagic = 0x55665566;  // "fUfU"
 inline constexpr uint32_t kPropertyBlockOpener = 0x300;
 inline constexpr uint16_t kExtentHighHalf = 0x0040;
+enum VariantType : uint16_t { kBstr = 8, kBool = 11 };  // OLE Automation variant types
 
 // The path under which the movie was laid out. The player never opens it; the text is fixed
 // so that the stored description does not depend on the machine that builds it.
@@ -53,15 +53,6 @@ struct StateBlock {
   uint32_t extent_y = 0;
   PlayerProperties properties;
 };
-
-// The player's extent for a size in twips, as stored: hundredths of a millimetre in the low
-// half, kExtentHighHalf in the high half.
-uint32_t ExtentWord(int twips);
-
-// Writes the state block: magic, movie length, the movie's bytes unchanged, the property block.
-// The extent is that of a 6400 x 4800 twip player (the movie's stage).
-std::vector<uint8_t> WriteStateBlock(std::span<const uint8_t> movie,
-                                     const PlayerProperties& properties);
 
 // Reads a state block. `base` is the block's offset in the enclosing description, so that
 // errors name an offset there. Throws RecordError.

@@ -96,7 +96,4 @@ struct FormDescription {
 // records' markers, kinds and names, the component's type name. Throws FormError.
 FormDescription ReadFormDescription(std::span<const uint8_t> block);
 
-// Builds the block that carries `movie` (build time).
-std::vector<uint8_t> WriteFormDescription(std::span<const uint8_t> movie);
-
 }  // namespace ws::saver

@@ -7,10 +7,13 @@
 #include <functional>
 #include <string>
 
+#include "authoring/form/form_writer.h"
 #include "movie/player_record.h"
 
 namespace ws::saver {
 namespace {
+
+using authoring::form::WriteFormDescription;
 
 std::vector<uint8_t> FakeMovie(uint32_t length) {
   std::vector<uint8_t> m(length, 0xAB);
