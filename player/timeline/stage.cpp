@@ -380,9 +380,15 @@ std::string Stage::TargetPath(const Instance& i) {
 
 std::string Stage::HostPath(const Instance& i) {
   if (!i.parent) return "";
-  std::string seg = i.name.empty() ? "#" + std::to_string(i.depth) : i.name;
-  std::string up = HostPath(*i.parent);
-  return up.empty() ? seg : up + "/" + seg;
+  std::string path = HostPath(*i.parent);
+  if (!path.empty()) path += '/';
+  if (i.name.empty()) {
+    path += '#';
+    path += std::to_string(i.depth);
+  } else {
+    path += i.name;
+  }
+  return path;
 }
 
 Instance* Stage::Clone(Instance& source, std::string_view name, int depth) {

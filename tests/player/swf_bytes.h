@@ -240,6 +240,7 @@ class MovieBytes {
     h.U16(25 << 8);
     h.U16(frame_count_);
     Bytes out{'F', 'W', 'S', version, 0, 0, 0, 0};
+    out.reserve(out.size() + h.bytes().size() + tags_.size());
     out.insert(out.end(), h.bytes().begin(), h.bytes().end());
     out.insert(out.end(), tags_.begin(), tags_.end());
     const auto len = static_cast<uint32_t>(out.size());

@@ -229,7 +229,7 @@ TEST(Timeline, ParentsMoveBeforeTheirChildren) {
   const Bytes three = U16Bytes(3);
   child.insert(child.end(), three.begin(), three.end());
   for (int k = 1; k <= 3; ++k) {
-    MovieBytes::AppendTag(child, kDoAction, Command("c" + std::to_string(k)));
+    MovieBytes::AppendTag(child, kDoAction, Command(std::string(1, 'c').append(std::to_string(k))));
     MovieBytes::AppendTag(child, 1, {});
   }
   MovieBytes::AppendTag(child, 0, {});

@@ -189,9 +189,12 @@ TEST_P(EncodedPhoto, IsTheSameBytesEachTime) {
 INSTANTIATE_TEST_SUITE_P(AllWatches, EncodedPhoto, ::testing::ValuesIn(kWatches));
 
 TEST(EncodedPhotos, AreFourDifferentPictures) {
-  std::set<std::vector<uint8_t>> distinct;
-  for (Watch w : kWatches) distinct.insert(EncodePhoto(w));
-  EXPECT_EQ(distinct.size(), 4u);
+  std::vector<std::vector<uint8_t>> photos;
+  for (Watch w : kWatches) photos.push_back(EncodePhoto(w));
+  for (size_t i = 0; i < photos.size(); ++i) {
+    for (size_t j = i + 1; j < photos.size(); ++j)
+      EXPECT_NE(photos[i], photos[j]) << i << ", " << j;
+  }
 }
 
 TEST(JpegEncoder, RejectsAPictureOfTheWrongSize) {
