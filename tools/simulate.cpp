@@ -1,4 +1,5 @@
 // watchsaver-tool simulate: the saver itself on the simulated platform.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -19,13 +20,32 @@ using platform::sim::InputEvent;
 using platform::sim::SimOptions;
 using platform::sim::SimPlatform;
 
-double ParseSeconds(const std::string& text, const std::string& what) {
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || !(v >= 0) || v > 1e7) {
-    throw ToolError("bad " + what + " \"" + text + "\" (expected seconds >= 0)");
+// Seconds as written ("26.36", "0.0801", "120"), read exactly into whole microseconds: times
+// that fall on a frame or timer boundary land on it, not a rounding error before or after.
+platform::sim::Micros ParseSeconds(const std::string& text, const std::string& what) {
+  const auto bad = [&] {
+    return ToolError("bad " + what + " \"" + text +
+                     "\" (expected seconds >= 0, at most 10000000, at most six decimals)");
+  };
+  const size_t dot = text.find('.');
+  const std::string whole = text.substr(0, dot);
+  const std::string fraction = dot == std::string::npos ? "" : text.substr(dot + 1);
+  const auto digits = [](const std::string& s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if ((whole.empty() && fraction.empty()) || !digits(whole) || !digits(fraction) ||
+      fraction.size() > 6 || whole.size() > 8 || (dot != std::string::npos && fraction.empty())) {
+    throw bad();
   }
-  return v;
+  platform::sim::Micros us =
+      whole.empty() ? 0 : std::stoll(whole) * platform::sim::kMicrosPerSecond;
+  platform::sim::Micros scale = platform::sim::kMicrosPerSecond;
+  for (char c : fraction) {
+    scale /= 10;
+    us += (c - '0') * scale;
+  }
+  if (us > 10'000'000 * platform::sim::kMicrosPerSecond) throw bad();
+  return us;
 }
 
 std::string ReadText(const std::string& path) {
@@ -69,7 +89,7 @@ void ParseInput(const std::string& path, SimPlatform& platform) {
                 if (w.size() < 2) bad("expected \"T move|down|up X Y\" or \"T key CODE\"");
                 InputEvent e;
                 try {
-                  e.t = ParseSeconds(w[0], "time");
+                  e.at = ParseSeconds(w[0], "time");
                 } catch (const ToolError& err) {
                   bad(err.what());
                 }
@@ -98,7 +118,7 @@ void ParseClock(const std::string& path, SimPlatform& platform) {
                 if (w.size() < 4 || w[1] != "set") {
                   throw ToolError(where + ": expected \"T set YYYY-MM-DD HH:MM:SS[.fff]\"");
                 }
-                double t = 0;
+                platform::sim::Micros t = 0;
                 try {
                   t = ParseSeconds(w[0], "time");
                 } catch (const ToolError& err) {
@@ -129,9 +149,9 @@ std::string VisibleWatch(const saver::SaverProgram& program) {
 int Simulate(const std::vector<std::string>& args) {
   SimOptions options;
   options.start = platform::sim::LocalNow();
-  double until = 300;
+  platform::sim::Micros until = 300 * platform::sim::kMicrosPerSecond;
   std::optional<std::string> input_path, clock_path;
-  std::vector<std::pair<double, std::string>> snapshots;
+  std::vector<std::pair<platform::sim::Micros, std::string>> snapshots;
   bool trace_gotos = false;
 
   for (size_t i = 0; i < args.size(); ++i) {
@@ -172,8 +192,10 @@ int Simulate(const std::vector<std::string>& args) {
   SimPlatform platform(options);
   platform.SetUntil(until);
   platform.SetTraceGotos(trace_gotos);
-  platform.SetTraceSink([](double t, std::string_view event) {
-    std::printf("%.3f %.*s\n", t, static_cast<int>(event.size()), event.data());
+  platform.SetTraceSink([](platform::sim::Micros t, std::string_view event) {
+    const long long ms = (t + 500) / 1000;  // to the nearest millisecond
+    std::printf("%lld.%03lld %.*s\n", ms / 1000, ms % 1000, static_cast<int>(event.size()),
+                event.data());
   });
   if (input_path) ParseInput(*input_path, platform);
   if (clock_path) ParseClock(*clock_path, platform);
@@ -189,7 +211,8 @@ int Simulate(const std::vector<std::string>& args) {
     }
   };
   for (const auto& [t, path] : snapshots) {
-    platform.ScheduleCall(t, [&platform, path = path] {
+    // After everything due at t: a snapshot at the time a frame is due shows that frame.
+    platform.ScheduleObservation(t, [&platform, path = path] {
       std::vector<uint32_t> screen = platform.Screen();
       player::FrameBuffer fb{screen.data(), platform.screen_width(), platform.screen_height(),
                              platform.screen_width()};

@@ -1,15 +1,11 @@
 #include "platform/sim/sim_platform.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace ws::platform::sim {
 
 namespace {
 constexpr int64_t kMicrosPerDay = 86'400'000'000;
-int64_t ToUs(double seconds) {
-  return static_cast<int64_t>(std::llround(seconds * 1e6));
-}
 }  // namespace
 
 // The window reports positions in layout units of 10 twips.
@@ -34,21 +30,24 @@ void SimPlatform::SetChildBounds(int x, int y, int width, int height) {
   input_.SetChildBounds(x, y, width, height);
 }
 
-void SimPlatform::Schedule(int64_t at_us, std::function<void()> event) {
-  queue_.emplace(at_us, std::move(event));
+void SimPlatform::Schedule(Micros at_us, std::function<void()> event, Phase phase) {
+  queue_.emplace(std::pair{at_us, phase}, std::move(event));
 }
 
 void SimPlatform::ScheduleInput(const InputEvent& event) {
-  Schedule(ToUs(event.t), [this, event] { DeliverInput(event); });
+  Schedule(event.at, [this, event] { DeliverInput(event); });
 }
 
-void SimPlatform::ScheduleClockSet(double t, const CivilTime& to) {
-  const int64_t at = ToUs(t);
+void SimPlatform::ScheduleClockSet(Micros at, const CivilTime& to) {
   Schedule(at, [this, at, to] { clock_offset_us_ = ToMicros(to) - ToMicros(options_.start) - at; });
 }
 
-void SimPlatform::ScheduleCall(double t, std::function<void()> call) {
-  Schedule(ToUs(t), std::move(call));
+void SimPlatform::ScheduleCall(Micros at, std::function<void()> call) {
+  Schedule(at, std::move(call));
+}
+
+void SimPlatform::ScheduleObservation(Micros at, std::function<void()> look) {
+  Schedule(at, std::move(look), Phase::Observation);
 }
 
 void SimPlatform::StartTimer(int interval_ms, std::function<void()> on_tick) {
@@ -78,17 +77,17 @@ void SimPlatform::Dispatch(Queue::iterator it) {
 
 void SimPlatform::DoEvents() {
   ++do_events_calls_;
-  while (!queue_.empty() && queue_.begin()->first <= now_us_) Dispatch(queue_.begin());
+  while (Due(now_us_)) Dispatch(queue_.begin());
   // Nothing more is due: the busy caller's clock moves on, to the next event at the latest.
-  int64_t next = now_us_ + options_.pump_step_us;
-  if (!queue_.empty()) next = std::min(next, queue_.begin()->first);
+  Micros next = now_us_ + options_.pump_step_us;
+  if (!queue_.empty()) next = std::min(next, queue_.begin()->first.first);
   now_us_ = next;
 }
 
 void SimPlatform::RunEventLoop() {
   try {
-    while (!queue_.empty() && queue_.begin()->first <= until_us_) {
-      now_us_ = std::max(now_us_, queue_.begin()->first);
+    while (Due(until_us_)) {
+      now_us_ = std::max(now_us_, queue_.begin()->first.first);
       Dispatch(queue_.begin());
     }
     now_us_ = std::max(now_us_, until_us_);

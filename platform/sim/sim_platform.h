@@ -28,10 +28,15 @@ struct SimOptions {
   int64_t pump_step_us = 1000;  // how far one DoEvents steps the clock when nothing is due
 };
 
+// Simulated time: whole microseconds since the program started, exact at every frame and
+// timer boundary.
+using Micros = int64_t;
+inline constexpr Micros kMicrosPerSecond = 1'000'000;
+
 struct InputEvent {
   enum class Kind : uint8_t { Move, Down, Up, Key };
   Kind kind = Kind::Move;
-  double t = 0;      // seconds since start
+  Micros at = 0;     // since start
   int x = 0, y = 0;  // screen pixels
   int code = 0;      // key code
 };
@@ -42,11 +47,14 @@ class SimPlatform : public Platform {
 
   // --- scripting ---------------------------------------------------------------------------
   void ScheduleInput(const InputEvent& event);
-  void ScheduleClockSet(double t, const CivilTime& to);
-  void ScheduleCall(double t, std::function<void()> call);
-  void SetUntil(double seconds) { until_us_ = static_cast<int64_t>(seconds * 1e6 + 0.5); }
-  // Trace lines: (seconds since start, event text).
-  void SetTraceSink(std::function<void(double, std::string_view)> sink) {
+  void ScheduleClockSet(Micros at, const CivilTime& to);
+  void ScheduleCall(Micros at, std::function<void()> call);
+  // Runs `look` at `at` after every other event due then, those that it makes due included:
+  // a look at the screen at the time a frame is due sees that frame.
+  void ScheduleObservation(Micros at, std::function<void()> look);
+  void SetUntil(Micros at) { until_us_ = at; }
+  // Trace lines: (time since start, event text).
+  void SetTraceSink(std::function<void(Micros, std::string_view)> sink) {
     trace_ = std::move(sink);
   }
   void SetTraceGotos(bool on) { trace_gotos_ = on; }
@@ -54,7 +62,7 @@ class SimPlatform : public Platform {
   void SetAfterEvent(std::function<void()> hook) { after_event_ = std::move(hook); }
 
   // --- observation -------------------------------------------------------------------------
-  double Now() const { return static_cast<double>(now_us_) / 1e6; }
+  Micros Now() const { return now_us_; }
   bool ended() const { return ended_; }
   bool shown() const { return shown_; }
   int cursor_count() const { return cursor_count_; }
@@ -108,18 +116,22 @@ class SimPlatform : public Platform {
     int64_t interval_us;
     std::function<void()> on_tick;
   };
-  using Queue = std::multimap<int64_t, std::function<void()>>;  // equal times keep their order
+  // Events in time order; at one time, ordinary events before observations; otherwise in the
+  // order they were queued.
+  enum class Phase : uint8_t { Event, Observation };
+  using Queue = std::multimap<std::pair<Micros, Phase>, std::function<void()>>;
 
-  void Schedule(int64_t at_us, std::function<void()> event);
+  void Schedule(Micros at_us, std::function<void()> event, Phase phase = Phase::Event);
+  bool Due(Micros until) const { return !queue_.empty() && queue_.begin()->first.first <= until; }
   void Dispatch(Queue::iterator it);
   void FireTimer(size_t index);
   void DeliverInput(const InputEvent& event);
   CivilTime LocalTime() const;
 
   SimOptions options_;
-  int64_t now_us_ = 0;
-  int64_t clock_offset_us_ = 0;  // local clock = start + now + offset
-  int64_t until_us_ = 300'000'000;
+  Micros now_us_ = 0;
+  Micros clock_offset_us_ = 0;  // local clock = start + now + offset
+  Micros until_us_ = 300 * kMicrosPerSecond;
   Queue queue_;
   std::deque<Timer_> timers_;  // stable: a tick may start another timer
   bool ended_ = false;
@@ -133,7 +145,7 @@ class SimPlatform : public Platform {
   Bounds child_bounds_;
   InputRouter input_;
   bool trace_gotos_ = false;
-  std::function<void(double, std::string_view)> trace_;
+  std::function<void(Micros, std::string_view)> trace_;
   std::function<void()> after_event_;
 };
 

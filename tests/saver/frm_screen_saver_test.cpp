@@ -57,7 +57,7 @@ TEST(ActivityWatch, AKeyEndsAtOnceWhateverTheKey) {
     EXPECT_TRUE(w.Ends([&] { w.form.KeyDown(code, 0); })) << code;
     EXPECT_EQ(w.platform.cursor_count(), 1);  // shown once
     EXPECT_EQ(w.trace, (std::vector<std::string>{"cursor show", "end"}));
-    EXPECT_EQ(w.platform.Now(), 0.0);
+    EXPECT_EQ(w.platform.Now(), 0);
   }
 }
 
@@ -65,7 +65,7 @@ TEST(ActivityWatch, StartUpCommandSpendsTheGraceWithoutAPause) {
   Watch w;
   EXPECT_FALSE(w.Ends([&] { w.Command("fullscreen"); }));
   EXPECT_FALSE(w.m.FirstActivityPending);
-  EXPECT_EQ(w.platform.Now(), 0.0);
+  EXPECT_EQ(w.platform.Now(), 0);
   EXPECT_EQ(w.m.LastX, 0.0f);
   EXPECT_EQ(w.m.LastY, 0.0f);
 }
@@ -100,11 +100,11 @@ TEST(ActivityWatch, AfterTheGraceEveryReportEnds) {
 TEST(ActivityWatch, FirstPointerReportIsForgivenAfterAOneSecondPause) {
   Watch w;
   bool pending_inside = false;
-  w.platform.ScheduleCall(0.5, [&] { pending_inside = w.m.FirstActivityPending; });
+  w.platform.ScheduleCall(500'000, [&] { pending_inside = w.m.FirstActivityPending; });
   EXPECT_FALSE(w.Ends([&] { w.form.MouseMove(0, 0, 12.0f, 3.0f); }));
   EXPECT_TRUE(pending_inside);
   EXPECT_FALSE(w.m.FirstActivityPending);
-  EXPECT_GE(w.platform.Now(), 1.0);
+  EXPECT_GE(w.platform.Now(), 1'000'000);
   EXPECT_EQ(w.m.LastX, 12.0f);
   EXPECT_EQ(w.m.LastY, 3.0f);
   EXPECT_EQ(w.trace, (std::vector<std::string>{"pause begin", "pause end"}));
@@ -113,19 +113,20 @@ TEST(ActivityWatch, FirstPointerReportIsForgivenAfterAOneSecondPause) {
 
 TEST(ActivityWatch, SteadyMovementEndsOnTheThirdReportInsideThePause) {
   Watch w;
-  w.platform.ScheduleCall(0.3, [&] { w.form.MouseMove(0, 0, 13.5f, 3.0f); });
-  w.platform.ScheduleCall(0.6, [&] { w.form.MouseMove(0, 0, 15.0f, 3.0f); });
+  w.platform.ScheduleCall(300'000, [&] { w.form.MouseMove(0, 0, 13.5f, 3.0f); });
+  w.platform.ScheduleCall(600'000, [&] { w.form.MouseMove(0, 0, 15.0f, 3.0f); });
   EXPECT_TRUE(w.Ends([&] { w.form.MouseMove(0, 0, 12.0f, 3.0f); }));
-  EXPECT_NEAR(w.platform.Now(), 0.6, 0.002);
+  EXPECT_GE(w.platform.Now(), 598'000);
+  EXPECT_LE(w.platform.Now(), 602'000);
   EXPECT_FALSE(w.m.FirstActivityPending);  // spent by the second report
   EXPECT_TRUE(w.m.PauseActive);            // the outer pause never returned
 }
 
 TEST(ActivityWatch, CommandDuringTheGracePauseIsForgivenToo) {
   Watch w;
-  w.platform.ScheduleCall(0.2, [&] { w.Command("fullscreen"); });
+  w.platform.ScheduleCall(200'000, [&] { w.Command("fullscreen"); });
   EXPECT_FALSE(w.Ends([&] { w.form.MouseMove(0, 0, 12.0f, 3.0f); }));
-  EXPECT_GE(w.platform.Now(), 1.0);
+  EXPECT_GE(w.platform.Now(), 1'000'000);
   EXPECT_TRUE(w.Ends([&] { w.Command("Quit"); }));
 }
 
@@ -142,7 +143,7 @@ TEST(ActivityWatch, ReportsAtTheLastPositionChangeNothing) {
   // LastX and LastY start at 0: a first report at (0, 0) is no activity.
   EXPECT_FALSE(w.Ends([&] { w.form.MouseMove(0, 0, 0.0f, 0.0f); }));
   EXPECT_TRUE(w.m.FirstActivityPending);
-  EXPECT_EQ(w.platform.Now(), 0.0);
+  EXPECT_EQ(w.platform.Now(), 0);
   w.form.MouseMove(0, 0, 12.0f, 3.0f);  // the forgiven one
   EXPECT_FALSE(w.Ends([&] { w.form.MouseDown(1, 0, 12.0f, 3.0f); }));
   EXPECT_FALSE(w.Ends([&] { w.form.MouseMove(0, 0, 12.0f, 3.0f); }));
@@ -209,13 +210,13 @@ TEST(SaverWindow, LoadHandlerLaysThePlayerOverTheScreen) {
 TEST(SaverWindow, StartUpCommandArrivesAfterTheLoadHandlerAndSpendsTheGrace) {
   Program p(Options());
   p.program.Start();
-  p.platform.ScheduleInput({InputEvent::Kind::Move, 0.5, 1, 300, 0});  // left margin
-  p.platform.SetUntil(2);
+  p.platform.ScheduleInput({InputEvent::Kind::Move, 500'000, 1, 300, 0});  // left margin
+  p.platform.SetUntil(2'000'000);
   p.platform.RunEventLoop();
   ASSERT_GE(p.trace.size(), 4u);
   EXPECT_EQ(p.trace[2], "fscommand fullscreen true");
   EXPECT_TRUE(p.platform.ended());
-  EXPECT_EQ(p.platform.Now(), 0.5);
+  EXPECT_EQ(p.platform.Now(), 500'000);
   EXPECT_EQ(p.platform.cursor_count(), 0);  // hidden once, shown once
   EXPECT_EQ(p.trace.back(), "end");
 }
@@ -226,7 +227,7 @@ TEST(SaverWindow, TimerTicksEveryTenthOfASecond) {
   int gotos = 0;
   p.platform.SetTraceGotos(true);
   p.platform.SetTraceSink([&](double, std::string_view e) { gotos += e.starts_with("goto "); });
-  p.platform.SetUntil(1.05);
+  p.platform.SetUntil(1'050'000);
   p.platform.RunEventLoop();
   EXPECT_EQ(gotos, 10 * 29);
 }

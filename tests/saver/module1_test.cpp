@@ -35,7 +35,7 @@ TEST(Pause, WaitsAtLeastTheSecondsAndHandlesEventsMeanwhile) {
   Module1 m(platform);
   bool handled = false;
   bool active_inside = false;
-  platform.ScheduleCall(0.5, [&] {
+  platform.ScheduleCall(500'000, [&] {
     handled = true;
     active_inside = m.PauseActive;
   });
@@ -43,44 +43,44 @@ TEST(Pause, WaitsAtLeastTheSecondsAndHandlesEventsMeanwhile) {
   EXPECT_TRUE(handled);
   EXPECT_TRUE(active_inside);
   EXPECT_FALSE(m.PauseActive);
-  EXPECT_GE(platform.Now(), 2.0);
-  EXPECT_LT(platform.Now(), 2.01);
+  EXPECT_GE(platform.Now(), 2'000'000);
+  EXPECT_LT(platform.Now(), 2'010'000);
 }
 
 TEST(Pause, NestedPauseReturnsAtOnceAndTheOuterKeepsItsTime) {
   SimPlatform platform(StartAt(0, 0, 10));
   Module1 m(platform);
-  double nested_took = -1;
-  platform.ScheduleCall(0.3, [&] {
-    const double before = platform.Now();
+  platform::sim::Micros nested_took = -1;
+  platform.ScheduleCall(300'000, [&] {
+    const platform::sim::Micros before = platform.Now();
     m.Pause(1);
     nested_took = platform.Now() - before;
   });
   m.Pause(1);
-  EXPECT_EQ(nested_took, 0.0);
-  EXPECT_GE(platform.Now(), 1.0);
-  EXPECT_LT(platform.Now(), 1.01);
+  EXPECT_EQ(nested_took, 0);
+  EXPECT_GE(platform.Now(), 1'000'000);
+  EXPECT_LT(platform.Now(), 1'010'000);
 }
 
 TEST(Pause, HandlesEventsBeforeTheFirstClockReading) {
   SimPlatform platform(StartAt(0, 0, 10));
   Module1 m(platform);
   bool ran = false;
-  platform.ScheduleCall(0.0, [&] { ran = true; });
+  platform.ScheduleCall(0, [&] { ran = true; });
   // A clock set far forward at once would end the pause at its first reading; the event due
   // now must have run by then.
-  platform.ScheduleClockSet(0.0, CivilTime{2026, 6, 1, 5, 0, 0, 0});
+  platform.ScheduleClockSet(0, CivilTime{2026, 6, 1, 5, 0, 0, 0});
   m.Pause(1);
   EXPECT_TRUE(ran);
-  EXPECT_LT(platform.Now(), 0.01);
+  EXPECT_LT(platform.Now(), 10'000);
 }
 
 TEST(Pause, CrossesMidnight) {
   SimPlatform platform(StartAt(23, 59, 59, 500000));  // 86,399.5 s
   Module1 m(platform);
   m.Pause(1);
-  EXPECT_GE(platform.Now(), 0.99);  // single precision near 86,400 is coarse
-  EXPECT_LT(platform.Now(), 1.02);
+  EXPECT_GE(platform.Now(), 990'000);  // single precision near 86,400 is coarse
+  EXPECT_LT(platform.Now(), 1'020'000);
 }
 
 TEST(Pause, ClockSetBackOrFarForwardEndsItAtTheNextReading) {
@@ -96,20 +96,20 @@ TEST(Pause, ClockSetBackOrFarForwardEndsItAtTheNextReading) {
   for (const Case& c : cases) {
     SimPlatform platform(StartAt(10, 0, 0));
     Module1 m(platform);
-    platform.ScheduleClockSet(0.25, c.set_to);
+    platform.ScheduleClockSet(250'000, c.set_to);
     m.Pause(1);
-    EXPECT_GE(platform.Now(), 0.25) << c.name;
-    EXPECT_LT(platform.Now(), 0.26) << c.name;
+    EXPECT_GE(platform.Now(), 250'000) << c.name;
+    EXPECT_LT(platform.Now(), 260'000) << c.name;
   }
 }
 
 TEST(Pause, ClockSetForwardWithinTheTimeLeftKeepsWaiting) {
   SimPlatform platform(StartAt(0, 0, 10));
   Module1 m(platform);
-  platform.ScheduleClockSet(0.25, CivilTime{2026, 6, 1, 0, 0, 10, 500000});  // +0.25 s
+  platform.ScheduleClockSet(250'000, CivilTime{2026, 6, 1, 0, 0, 10, 500000});  // +0.25 s
   m.Pause(1);
-  EXPECT_GE(platform.Now(), 0.75);
-  EXPECT_LT(platform.Now(), 0.76);
+  EXPECT_GE(platform.Now(), 750'000);
+  EXPECT_LT(platform.Now(), 760'000);
 }
 
 }  // namespace

@@ -104,5 +104,19 @@ done
 "$tool" simulate --screen 320x240 --until 2 --snapshot 1="$work/shot.png" >/dev/null
 check '[ "$(head -c 8 "$work/shot.png" | od -An -tx1 | tr -d " ")" = 89504e470d0a1a0a ]' "snapshot is not a PNG"
 
+# Simulated time is exact: a snapshot taken at the time a frame is due shows that frame (the
+# reveal's third frame at 0.08 s, the change to Tarnvik at 26.36 s), one taken a microsecond
+# earlier the frame before.
+for t in 0.08 26.36; do
+  before=$(awk -v t="$t" 'BEGIN { printf "%.6f", t - 0.000001 }')
+  after=$(awk -v t="$t" 'BEGIN { printf "%.6f", t + 0.000001 }')
+  "$tool" simulate --start "2026-03-05 13:07:42" --screen 320x240 --until 27 \
+    --snapshot "$before=$work/before.png" --snapshot "$t=$work/at.png" \
+    --snapshot "$after=$work/after.png" >/dev/null
+  check 'cmp -s "$work/at.png" "$work/after.png"' "snapshot at $t does not show the frame due at $t"
+  check '! cmp -s "$work/at.png" "$work/before.png"' "snapshot at $before already shows the frame due at $t"
+done
+expect_error "too fine a time" "six decimals" simulate --until 0.0000001
+
 echo "$pass passed, $failures failed"
 [ "$failures" = 0 ]
