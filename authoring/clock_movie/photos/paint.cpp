@@ -13,8 +13,10 @@
 
 namespace ws::authoring::clock_movie::photos {
 
-Canvas::Canvas(int width, int height) : width_(width), height_(height) {
-  surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+Canvas::Canvas(double scale)
+    : width_(static_cast<int>(std::lround(kWidth * scale))),
+      height_(static_cast<int>(std::lround(kHeight * scale))) {
+  surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_);
   cr_ = cairo_create(surface_);
   if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) {
     cairo_destroy(cr_);
@@ -23,6 +25,7 @@ Canvas::Canvas(int width, int height) : width_(width), height_(height) {
   }
   cairo_set_source_rgb(cr_, 1, 1, 1);
   cairo_paint(cr_);
+  ImageSpace(cr_);
 }
 
 Canvas::~Canvas() {
@@ -80,6 +83,13 @@ void SetPattern(cairo_t* cr, cairo_pattern_t* pattern) {
   cairo_pattern_destroy(pattern);
 }
 
+void ImageSpace(cairo_t* cr) {
+  cairo_surface_t* target = cairo_get_target(cr);
+  cairo_identity_matrix(cr);
+  cairo_scale(cr, static_cast<double>(cairo_image_surface_get_width(target)) / kWidth,
+              static_cast<double>(cairo_image_surface_get_height(target)) / kHeight);
+}
+
 void EnterDial(cairo_t* cr, const DialPlane& dial) {
   cairo_translate(cr, dial.cx, dial.cy);
   cairo_matrix_t m;
@@ -102,91 +112,6 @@ void Circle(cairo_t* cr, double x, double y, double r) {
   cairo_new_sub_path(cr);
   cairo_arc(cr, x, y, r, 0, 2 * std::numbers::pi);
   cairo_close_path(cr);
-}
-
-namespace {
-
-// One pass of a box blur of radius r along rows (dx = 1) or columns (dx = stride).
-void BoxPass(std::vector<float>& v, int count, int lines, int step, int line_step, int r) {
-  std::vector<float> line(static_cast<size_t>(count));
-  const float scale = 1.0f / static_cast<float>(2 * r + 1);
-  for (int l = 0; l < lines; ++l) {
-    const size_t base = static_cast<size_t>(l) * static_cast<size_t>(line_step);
-    for (int i = 0; i < count; ++i) line[i] = v[base + static_cast<size_t>(i) * step];
-    float sum = 0;
-    for (int i = -r; i <= r; ++i) sum += line[std::clamp(i, 0, count - 1)];
-    for (int i = 0; i < count; ++i) {
-      v[base + static_cast<size_t>(i) * step] = sum * scale;
-      sum += line[std::min(i + r + 1, count - 1)] - line[std::max(i - r, 0)];
-    }
-  }
-}
-
-}  // namespace
-
-namespace {
-
-// A copy of an A8 surface blurred over about `blur` pixels.
-cairo_surface_t* Blurred(cairo_surface_t* mask, double blur) {
-  const int w = cairo_image_surface_get_width(mask);
-  const int h = cairo_image_surface_get_height(mask);
-  const int stride = cairo_image_surface_get_stride(mask);
-  const unsigned char* src = cairo_image_surface_get_data(mask);
-  std::vector<float> v(static_cast<size_t>(stride) * static_cast<size_t>(h));
-  for (size_t i = 0; i < v.size(); ++i) v[i] = src[i];
-  // Three box passes each way come close to a Gaussian.
-  const int r = std::max(1, static_cast<int>(std::lround(blur / 2)));
-  for (int pass = 0; pass < 3; ++pass) {
-    BoxPass(v, w, h, 1, stride, r);
-    BoxPass(v, h, w, stride, 1, r);
-  }
-  cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
-  cairo_surface_flush(out);
-  unsigned char* dst = cairo_image_surface_get_data(out);
-  const int out_stride = cairo_image_surface_get_stride(out);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const float f = v[static_cast<size_t>(y) * stride + x];
-      dst[static_cast<size_t>(y) * out_stride + x] =
-          static_cast<unsigned char>(std::clamp(std::lround(f), 0L, 255L));
-    }
-  }
-  cairo_surface_mark_dirty(out);
-  return out;
-}
-
-}  // namespace
-
-void SoftShadow(cairo_t* cr, const std::function<void(cairo_t*)>& shape, double dx, double dy,
-                double blur, double alpha) {
-  cairo_surface_t* target = cairo_get_target(cr);
-  const int w = cairo_image_surface_get_width(target);
-  const int h = cairo_image_surface_get_height(target);
-  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
-  cairo_t* m = cairo_create(mask);
-  cairo_matrix_t ctm;
-  cairo_get_matrix(cr, &ctm);
-  cairo_set_matrix(m, &ctm);
-  shape(m);
-  cairo_set_source_rgba(m, 0, 0, 0, 1);
-  cairo_fill(m);
-  cairo_destroy(m);
-  cairo_surface_flush(mask);
-
-  // A wide soft shadow thrown by the key light, then a tight dark one where the watch meets
-  // the table.
-  cairo_surface_t* wide = Blurred(mask, blur);
-  cairo_surface_t* contact = Blurred(mask, blur * 0.25);
-  cairo_save(cr);
-  cairo_identity_matrix(cr);
-  cairo_set_source_rgba(cr, 0.08, 0.06, 0.05, alpha);
-  cairo_mask_surface(cr, wide, dx, dy);
-  cairo_set_source_rgba(cr, 0.06, 0.05, 0.04, alpha * 0.7);
-  cairo_mask_surface(cr, contact, dx * 0.25, dy * 0.25);
-  cairo_restore(cr);
-  cairo_surface_destroy(contact);
-  cairo_surface_destroy(wide);
-  cairo_surface_destroy(mask);
 }
 
 namespace {

@@ -12,10 +12,11 @@
 
 namespace ws::authoring::clock_movie::photos {
 
-// A white RGB picture to paint on with Cairo.
+// A white RGB picture to paint on with Cairo, round(kWidth * scale) x round(kHeight * scale)
+// pixels; the context's user space starts out in image pixels (the picture at scale 1).
 class Canvas {
  public:
-  Canvas(int width, int height);
+  explicit Canvas(double scale);
   ~Canvas();
   Canvas(const Canvas&) = delete;
   Canvas& operator=(const Canvas&) = delete;
@@ -58,10 +59,8 @@ void EnterDial(cairo_t* cr, const DialPlane& dial);
 void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r);
 void Circle(cairo_t* cr, double x, double y, double r);
 
-// Paints a soft black shadow of what `shape` fills (in the current user space), blurred over
-// about `blur` image pixels and moved by (dx, dy) image pixels.
-void SoftShadow(cairo_t* cr, const std::function<void(cairo_t*)>& shape, double dx, double dy,
-                double blur, double alpha);
+// Sets the current transformation to image pixels, whatever the scale of the picture.
+void ImageSpace(cairo_t* cr);
 
 // The typefaces of the dials' printing, read from the DejaVu font files.
 enum class Font { Serif, SerifBold, Sans, SansBold };

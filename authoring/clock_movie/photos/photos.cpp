@@ -46,8 +46,15 @@ DialPlane DialOf(Watch w) {
 }
 
 std::vector<uint8_t> DrawPhotoRgb(Watch w) {
+  return DrawPhotoRgb(w, 1.0);
+}
+
+std::vector<uint8_t> DrawPhotoRgb(Watch w, double scale) {
   const DialPlane dial = DialOf(w);  // throws for a value that names no watch
-  Canvas canvas(kWidth, kHeight);
+  if (!(scale >= kMinScale && scale <= kMaxScale)) {
+    throw std::invalid_argument("cannot draw a watch photograph at scale " + std::to_string(scale));
+  }
+  Canvas canvas(scale);
   switch (w) {
     case Watch::Quenby:
       DrawQuenby(canvas.cr(), dial);

@@ -28,6 +28,13 @@ std::vector<uint8_t> EncodePhoto(Watch w);
 // top-down.
 std::vector<uint8_t> DrawPhotoRgb(Watch w);
 
+// The same picture drawn directly at `scale` times its size: round(kWidth * scale) x
+// round(kHeight * scale) RGB pixels, every measure scaled; textures and noise keep their
+// character and their mean but differ in detail. Scale 1 gives DrawPhotoRgb(w). Throws
+// std::invalid_argument for a scale outside [kMinScale, kMaxScale].
+constexpr double kMinScale = 0.25, kMaxScale = 8;
+std::vector<uint8_t> DrawPhotoRgb(Watch w, double scale);
+
 // Where a watch's dial lies in its picture. A point (px, py) of the hands' own plane (pixels,
 // 12 o'clock towards negative y) lands at image pixel
 // (a*px + c*py + cx, b*px + d*py + cy).

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "authoring/clock_movie/photos/paint.h"
+#include "authoring/clock_movie/photos/pixels.h"
 
 namespace ws::authoring::clock_movie::photos {
 namespace {
@@ -187,7 +188,7 @@ void CasePath(cairo_t* cr) {
 // Glints: four-pointed stars that the stones throw back, upright in the image.
 void Glint(cairo_t* cr, double x, double y, double size, double alpha) {
   cairo_save(cr);
-  cairo_identity_matrix(cr);
+  ImageSpace(cr);
   for (int k = 0; k < 2; ++k) {
     cairo_save(cr);
     cairo_translate(cr, x, y);
@@ -322,7 +323,7 @@ void DrawMilrose(cairo_t* cr, const DialPlane& dial) {
   EnterDial(cr, dial);
   // The case's side.
   cairo_save(cr);
-  cairo_identity_matrix(cr);
+  ImageSpace(cr);
   cairo_translate(cr, 6, 5);
   EnterDial(cr, dial);
   CasePath(cr);

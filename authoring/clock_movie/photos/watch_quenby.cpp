@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "authoring/clock_movie/photos/paint.h"
+#include "authoring/clock_movie/photos/pixels.h"
 
 namespace ws::authoring::clock_movie::photos {
 namespace {
@@ -272,7 +273,7 @@ void DrawQuenby(cairo_t* cr, const DialPlane& dial) {
       10, 14, 18, 0.45);
   // The case's side, seen below and right of its top face.
   cairo_save(cr);
-  cairo_identity_matrix(cr);
+  ImageSpace(cr);
   cairo_translate(cr, 7, 8);
   EnterDial(cr, dial);
   CasePath(cr);

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "authoring/clock_movie/photos/paint.h"
+#include "authoring/clock_movie/photos/pixels.h"
 
 namespace ws::authoring::clock_movie::photos {
 namespace {
@@ -273,7 +274,7 @@ void DrawTarnvik(cairo_t* cr, const DialPlane& dial) {
   SoftShadow(cr, Silhouette, 9, 13, 20, 0.42);
   // The case's side, seen below and right of the bezel.
   cairo_save(cr);
-  cairo_identity_matrix(cr);
+  ImageSpace(cr);
   cairo_translate(cr, 3, 6);
   EnterDial(cr, dial);
   Circle(cr, 0, 0, kCase);

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "authoring/clock_movie/photos/paint.h"
+#include "authoring/clock_movie/photos/pixels.h"
 
 namespace ws::authoring::clock_movie::photos {
 namespace {
@@ -55,7 +56,7 @@ void DrawBand(cairo_t* cr, const DialPlane& dial) {
   for (int i = steps; i >= 1; --i) {
     const double t = static_cast<double>(i) / steps;
     cairo_save(cr);
-    cairo_identity_matrix(cr);
+    ImageSpace(cr);
     cairo_translate(cr, kBandX * t, kBandY * t);
     EnterDial(cr, dial);
     Circle(cr, 0, 0, kCase);

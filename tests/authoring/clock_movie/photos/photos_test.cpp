@@ -126,7 +126,77 @@ TEST(DialPlane, RejectsAValueThatNamesNoWatch) {
   const auto bad = static_cast<Watch>(7);
   EXPECT_THROW(DialOf(bad), std::invalid_argument);
   EXPECT_THROW(DrawPhotoRgb(bad), std::invalid_argument);
+  EXPECT_THROW(DrawPhotoRgb(bad, 2), std::invalid_argument);
   EXPECT_THROW(EncodePhoto(bad), std::invalid_argument);
+}
+
+// Peak signal-to-noise ratio of `b` against `a` (same size), in dB.
+double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  double sum = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const double d = static_cast<double>(a[i]) - b[i];
+    sum += d * d;
+  }
+  return 10 * std::log10(255.0 * 255.0 / std::max(1e-9, sum / static_cast<double>(a.size())));
+}
+
+// Moves an RGB picture of the stored size by (dx, dy) pixels, repeating its edge.
+std::vector<uint8_t> Shifted(const std::vector<uint8_t>& rgb, int dx, int dy) {
+  std::vector<uint8_t> out(rgb.size());
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const int sx = std::clamp(x - dx, 0, kWidth - 1), sy = std::clamp(y - dy, 0, kHeight - 1);
+      for (int c = 0; c < 3; ++c) {
+        out[(static_cast<size_t>(y) * kWidth + x) * 3 + c] =
+            rgb[(static_cast<size_t>(sy) * kWidth + sx) * 3 + c];
+      }
+    }
+  }
+  return out;
+}
+
+TEST(PhotoAtScale, HasTheScaledSizeAndScaleOneIsThePicture) {
+  struct Case {
+    double scale;
+    size_t width, height;
+  };
+  for (const Case& c : {Case{0.5, 259, 289}, Case{2.25, 1166, 1301}, Case{3, 1554, 1734}}) {
+    EXPECT_EQ(DrawPhotoRgb(Watch::Tarnvik, c.scale).size(), c.width * c.height * 3)
+        << "scale " << c.scale;
+  }
+  for (Watch w : {Watch::Quenby, Watch::Milrose, Watch::Tarnvik, Watch::Veloria}) {
+    EXPECT_TRUE(DrawPhotoRgb(w, 1.0) == DrawPhotoRgb(w)) << Name(w);
+  }
+  for (double bad : {0.0, -1.0, 0.1, 100.0, std::nan("")}) {
+    EXPECT_THROW(DrawPhotoRgb(Watch::Quenby, bad), std::invalid_argument) << bad;
+  }
+}
+
+// Drawn at twice the size and averaged down 2x2, each picture comes back to the picture drawn
+// at its own size: every measure, blur and texture scales with it. The same picture moved by
+// a single pixel falls well below the bound, so a drawing that is shifted or mis-scaled at the
+// larger size fails.
+TEST(PhotoAtScale, TwiceTheSizeAveragedDownIsThePicture) {
+  constexpr double kBound = 34;  // dB
+  for (Watch w : {Watch::Quenby, Watch::Milrose, Watch::Tarnvik, Watch::Veloria}) {
+    const std::vector<uint8_t> big = DrawPhotoRgb(w, 2);
+    std::vector<uint8_t> down(static_cast<size_t>(kWidth) * kHeight * 3);
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        for (int c = 0; c < 3; ++c) {
+          int sum = 0;
+          for (int k = 0; k < 4; ++k) {
+            sum += big[(static_cast<size_t>(2 * y + k / 2) * 2 * kWidth + 2 * x + k % 2) * 3 + c];
+          }
+          down[(static_cast<size_t>(y) * kWidth + x) * 3 + c] = static_cast<uint8_t>((sum + 2) / 4);
+        }
+      }
+    }
+    const std::vector<uint8_t> picture = DrawPhotoRgb(w);
+    EXPECT_GE(Psnr(picture, down), kBound) << Name(w);
+    EXPECT_LT(Psnr(picture, Shifted(picture, 1, 0)), kBound - 6) << Name(w);
+    EXPECT_LT(Psnr(picture, Shifted(picture, 0, 1)), kBound - 6) << Name(w);
+  }
 }
 
 TEST(Photo, HasTheStatedSizeAndWhiteCorners) {
