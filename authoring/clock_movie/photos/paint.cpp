@@ -11,6 +11,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "authoring/clock_movie/photos/pixels.h"
+
 namespace ws::authoring::clock_movie::photos {
 
 Canvas::Canvas(double scale)
@@ -203,6 +205,75 @@ cairo_pattern_t* Steel(double x0, double y0, double x1, double y1) {
                  {0.65, Hex(0x5f646a)},
                  {0.82, Hex(0xd9dde1)},
                  {1.00, Hex(0x42474d)}});
+}
+
+cairo_pattern_t* PolishedSteel(double x0, double y0, double x1, double y1) {
+  return Linear(x0, y0, x1, y1,
+                {{0.00, Hex(0x2b2f33)},
+                 {0.14, Hex(0x50565c)},
+                 {0.22, Hex(0xdfe4e8)},
+                 {0.30, Hex(0xfbfcfd)},
+                 {0.37, Hex(0xb9bfc4)},
+                 {0.42, Hex(0x5b6167)},
+                 {0.62, Hex(0x32363b)},
+                 {0.76, Hex(0x6d7379)},
+                 {0.80, Hex(0xc8cdd1)},
+                 {0.86, Hex(0x8a9096)},
+                 {1.00, Hex(0x2a2e32)}});
+}
+
+cairo_pattern_t* PolishedGold(double x0, double y0, double x1, double y1) {
+  return Linear(x0, y0, x1, y1,
+                {{0.00, Hex(0x4a3008)},
+                 {0.14, Hex(0x8c6417)},
+                 {0.22, Hex(0xf1d07a)},
+                 {0.30, Hex(0xfff4d0)},
+                 {0.37, Hex(0xe2b95a)},
+                 {0.44, Hex(0x9a6d1c)},
+                 {0.62, Hex(0x5e3f0c)},
+                 {0.76, Hex(0xa9802c)},
+                 {0.81, Hex(0xf0cd78)},
+                 {0.87, Hex(0xb88c32)},
+                 {1.00, Hex(0x4a3008)}});
+}
+
+cairo_pattern_t* BrushedSteel(double x0, double y0, double x1, double y1) {
+  return Linear(x0, y0, x1, y1,
+                {{0.00, Hex(0x6c7177)},
+                 {0.25, Hex(0xa9aeb3)},
+                 {0.40, Hex(0xd3d6d9)},
+                 {0.55, Hex(0xa2a7ac)},
+                 {0.80, Hex(0x7a7f85)},
+                 {1.00, Hex(0x5c6167)}});
+}
+
+std::function<double(double, double)> Brushed(double angle, double pitch, double strength,
+                                              uint32_t seed) {
+  const double ca = std::cos(angle), sa = std::sin(angle);
+  return [=](double u, double v) {
+    const double along = (u * ca + v * sa) / pitch, across = (-u * sa + v * ca) / pitch;
+    const double fine = Noise(across, along * 0.02, seed);
+    const double coarse = Noise(across * 0.23, along * 0.01, seed + 1);
+    return strength * (0.65 * fine + 0.35 * coarse);
+  };
+}
+
+void Extrude(cairo_t* cr, const DialPlane& dial, const std::function<void(cairo_t*)>& outline,
+             double dx, double dy, const std::function<cairo_pattern_t*(double t)>& fill) {
+  // One layer per device pixel and a half of travel: no steps show at any scale.
+  const int steps =
+      std::max(2, static_cast<int>(std::ceil(std::hypot(dx, dy) * PixelScale(cr) * 1.5)));
+  for (int i = steps; i >= 1; --i) {
+    const double t = static_cast<double>(i) / steps;
+    cairo_save(cr);
+    ImageSpace(cr);
+    cairo_translate(cr, dx * t, dy * t);
+    EnterDial(cr, dial);
+    outline(cr);
+    SetPattern(cr, fill(t));
+    cairo_fill(cr);
+    cairo_restore(cr);
+  }
 }
 
 void Sheen(cairo_t* cr, double x0, double y0, double x1, double y1, double alpha) {

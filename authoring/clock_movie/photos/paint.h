@@ -88,6 +88,18 @@ class Random {
 cairo_pattern_t* Gold(double x0, double y0, double x1, double y1);
 cairo_pattern_t* Steel(double x0, double y0, double x1, double y1);
 
+// Polished metal as a studio shows it: mostly the dark room, crossed by the sharp-edged bright
+// bands of the soft boxes, from (x0, y0) to (x1, y1).
+cairo_pattern_t* PolishedSteel(double x0, double y0, double x1, double y1);
+cairo_pattern_t* PolishedGold(double x0, double y0, double x1, double y1);
+// Brushed metal: lighter and softer, its highlights spread along the grain.
+cairo_pattern_t* BrushedSteel(double x0, double y0, double x1, double y1);
+
+// Grain of brushed metal for Modulate: fine streaks running at `angle` (radians, 0 along the
+// user space's x axis), about `pitch` user units apart, at most `strength`.
+std::function<double(double, double)> Brushed(double angle, double pitch, double strength,
+                                              uint32_t seed);
+
 // A band of reflected light across the current path (which it consumes), crossing the line
 // (x0, y0) -> (x1, y1) at its middle, at most `alpha` opaque.
 void Sheen(cairo_t* cr, double x0, double y0, double x1, double y1, double alpha);
@@ -106,6 +118,13 @@ Point FromImage(const DialPlane& dial, double x, double y);
 // Paints the current path's outline with a soft light edge on the upper left and a dark one on
 // the lower right (in the current user space), as a bevel catches studio light.
 void BevelStroke(cairo_t* cr, double width, double extent, double light, double dark);
+
+// The side of a part, seen below and to the right of its top face: `outline` (drawn in the
+// dial plane) moved by up to (dx, dy) image pixels, filled layer by layer with `fill(t)`, t
+// running from 1 at the bottom edge, next to the ground, to 0 under the top face. The caller's
+// transformation must be the dial plane's.
+void Extrude(cairo_t* cr, const DialPlane& dial, const std::function<void(cairo_t*)>& outline,
+             double dx, double dy, const std::function<cairo_pattern_t*(double t)>& fill);
 
 void DrawQuenby(cairo_t* cr, const DialPlane& dial);
 void DrawMilrose(cairo_t* cr, const DialPlane& dial);

@@ -7,6 +7,7 @@
 
 #include "authoring/clock_movie/photos/jpeg_encode.h"
 #include "authoring/clock_movie/photos/paint.h"
+#include "authoring/clock_movie/photos/pixels.h"
 
 namespace ws::authoring::clock_movie::photos {
 namespace {
@@ -69,6 +70,8 @@ std::vector<uint8_t> DrawPhotoRgb(Watch w, double scale) {
       DrawVeloria(canvas.cr(), dial);
       break;
   }
+  // The finish of a photograph: the lens's slight softness and the sensor's noise.
+  Develop(canvas.cr(), 0.45, 1.3, 0x5eed0000u + static_cast<uint32_t>(w));
   return canvas.Rgb();
 }
 

@@ -5,12 +5,12 @@
 #include <cstddef>
 
 namespace ws::authoring::clock_movie::photos {
-namespace {
-
 double Smoothstep(double e0, double e1, double x) {
   const double t = std::clamp((x - e0) / (e1 - e0), 0.0, 1.0);
   return t * t * (3 - 2 * t);
 }
+
+namespace {
 
 // The pixels of the picture that a context paints on: flushed on creation, marked dirty when
 // released. Cairo keeps RGB24 pixels as 0x00RRGGBB words.
@@ -286,6 +286,23 @@ void Modulate(cairo_t* cr, const Shape& shape,
       uint32_t& p = px.At(cov.x0 + x, cov.y0 + y);
       p = Pack(a < 0 ? Toward(Unpack(p), Colour{0, 0, 0}, -a)
                      : Toward(Unpack(p), Colour{1, 1, 1}, a));
+    }
+  }
+}
+
+void Stain(cairo_t* cr, const Shape& shape, const std::function<Tint(double, double)>& tint) {
+  const Field cov = Coverage(cr, shape);
+  const cairo_matrix_t inv = DeviceToUser(cr);
+  Pixels px(cr);
+  for (int y = 0; y < cov.height; ++y) {
+    for (int x = 0; x < cov.width; ++x) {
+      const float c = cov.At(x, y);
+      if (c <= 0) continue;
+      double u = cov.x0 + x + 0.5, v = cov.y0 + y + 0.5;
+      cairo_matrix_transform_point(&inv, &u, &v);
+      const Tint t = tint(u, v);
+      uint32_t& p = px.At(cov.x0 + x, cov.y0 + y);
+      p = Pack(Toward(Unpack(p), t.colour, std::clamp(t.alpha, 0.0, 1.0) * c));
     }
   }
 }

@@ -43,6 +43,9 @@ Field Coverage(cairo_t* cr, const Shape& shape, double margin = 0, double dx = 0
 // Gaussian blur of standard deviation `sigma` device pixels.
 void Blur(Field& f, double sigma);
 
+// 0 up to e0, 1 from e1 on, a smooth S between (e0 may lie above e1).
+double Smoothstep(double e0, double e1, double x);
+
 // Smooth noise in [-1, 1] with features about one unit apart.
 double Noise(double x, double y, uint32_t seed);
 // Noise summed over `octaves` octaves, each twice as fine and half as strong, in [-1, 1].
@@ -56,6 +59,14 @@ CellDistance Cells(double x, double y, uint32_t seed);
 // Lightens (positive) or darkens (negative) what lies under `shape` by `amount(u, v)` at each
 // point (u, v) of the current user space: -1 goes to black, +1 to white, 0 leaves it.
 void Modulate(cairo_t* cr, const Shape& shape, const std::function<double(double, double)>& amount);
+
+// Lays a colour over what lies under `shape`, point by point: `tint(u, v)` gives the colour and
+// how opaque it is at each point (u, v) of the current user space.
+struct Tint {
+  Colour colour;
+  double alpha;
+};
+void Stain(cairo_t* cr, const Shape& shape, const std::function<Tint(double, double)>& tint);
 
 // Lighting of a raised part: its edges round off over `radius` image pixels; the slopes that
 // face the key light (upper left) turn towards `light`, those that face away towards `dark`,

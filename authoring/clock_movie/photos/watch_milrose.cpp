@@ -93,72 +93,128 @@ void RowPath(cairo_t* cr, const Row& r) {
   cairo_close_path(cr);
 }
 
+Point Lerp(Point a, Point b, double t) {
+  return Point{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+}
+
+// The bricks of one row: three to a row, every other row shifted by half a brick.
+struct Brick {
+  Point a0, a1, b1, b0;
+};
+std::vector<Brick> Bricks(const Row& r, bool odd) {
+  const std::vector<double> cuts =
+      odd ? std::vector<double>{0, 0.17, 0.5, 0.83, 1} : std::vector<double>{0, 0.33, 0.67, 1};
+  std::vector<Brick> bricks;
+  for (size_t c = 0; c + 1 < cuts.size(); ++c) {
+    const double f0 = cuts[c] + 0.025, f1 = cuts[c + 1] - 0.025;
+    bricks.push_back(Brick{Lerp(Lerp(r.l0, r.r0, f0), Lerp(r.l1, r.r1, f0), 0.09),
+                           Lerp(Lerp(r.l0, r.r0, f0), Lerp(r.l1, r.r1, f0), 0.91),
+                           Lerp(Lerp(r.l0, r.r0, f1), Lerp(r.l1, r.r1, f1), 0.91),
+                           Lerp(Lerp(r.l0, r.r0, f1), Lerp(r.l1, r.r1, f1), 0.09)});
+  }
+  return bricks;
+}
+
+void BrickPath(cairo_t* cr, const Brick& b) {
+  cairo_move_to(cr, b.a0.x, b.a0.y);
+  cairo_line_to(cr, b.a1.x, b.a1.y);
+  cairo_line_to(cr, b.b1.x, b.b1.y);
+  cairo_line_to(cr, b.b0.x, b.b0.y);
+  cairo_close_path(cr);
+}
+
+// The bracelet: rows of polished gold bricks, the band rounded across its width so that it
+// mirrors the soft box as a bright stripe along the side that faces the light, dark gaps
+// between the bricks, and each brick's edges rounded off.
 void DrawBracelet(cairo_t* cr, const std::vector<Row>& rows) {
+  auto band = [&](cairo_t* c) {
+    for (const Row& r : rows) RowPath(c, r);
+  };
+  band(cr);
+  SetColour(cr, Hex(0x2a1a06));
+  cairo_fill(cr);
+  std::vector<Brick> all;
   for (size_t k = 0; k < rows.size(); ++k) {
     const Row& r = rows[k];
-    RowPath(cr, r);
-    SetColour(cr, Hex(0x5a3f12));
-    cairo_fill(cr);
-    // Each row: dark gaps, then links lit across the bracelet's width.
-    auto lerp = [](Point a, Point b, double t) {
-      return Point{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
-    };
-    // Bricks: three to a row, every other row shifted by half a brick.
-    const bool odd = k % 2 == 1;
-    const std::vector<double> cuts =
-        odd ? std::vector<double>{0, 0.17, 0.5, 0.83, 1} : std::vector<double>{0, 0.33, 0.67, 1};
+    // Where across the band the soft box shows: on the side that faces the light.
+    const double ax = r.r0.x - r.l0.x, ay = r.r0.y - r.l0.y, al = std::hypot(ax, ay);
+    const double facing = (ax * -0.6 + ay * -0.8) / al;  // +1: the right edge faces the light
+    const double hi = 0.5 + 0.28 * facing;
     cairo_pattern_t* lit = Linear(r.l0.x, r.l0.y, r.r0.x, r.r0.y,
-                                  {{0, Hex(0x6e4f1c)},
-                                   {0.18, Hex(0xd9b45a)},
-                                   {0.36, Hex(0xfff3c8)},
-                                   {0.52, Hex(0xd6a94e)},
-                                   {0.78, Hex(0x9c7330)},
-                                   {1, Hex(0x5e4416)}});
-    for (size_t c = 0; c + 1 < cuts.size(); ++c) {
-      const double f0 = cuts[c] + 0.02, f1 = cuts[c + 1] - 0.02;
-      const Point a0 = lerp(lerp(r.l0, r.r0, f0), lerp(r.l1, r.r1, f0), 0.1);
-      const Point a1 = lerp(lerp(r.l0, r.r0, f0), lerp(r.l1, r.r1, f0), 0.9);
-      const Point b0 = lerp(lerp(r.l0, r.r0, f1), lerp(r.l1, r.r1, f1), 0.1);
-      const Point b1 = lerp(lerp(r.l0, r.r0, f1), lerp(r.l1, r.r1, f1), 0.9);
-      cairo_move_to(cr, a0.x, a0.y);
-      cairo_line_to(cr, a1.x, a1.y);
-      cairo_line_to(cr, b1.x, b1.y);
-      cairo_line_to(cr, b0.x, b0.y);
-      cairo_close_path(cr);
+                                  {{0, Hex(0x3a2606)},
+                                   {std::max(0.02, hi - 0.3), Hex(0x8a5f16)},
+                                   {std::max(0.05, hi - 0.08), Hex(0xf2d084)},
+                                   {hi, Hex(0xfff3cc)},
+                                   {std::min(0.95, hi + 0.1), Hex(0xd9aa4c)},
+                                   {std::min(0.98, hi + 0.3), Hex(0x7a5212)},
+                                   {1, Hex(0x3a2606)}});
+    for (const Brick& b : Bricks(r, k % 2 == 1)) {
+      BrickPath(cr, b);
       cairo_set_source(cr, lit);
       cairo_fill(cr);
+      all.push_back(b);
     }
     cairo_pattern_destroy(lit);
   }
+  auto bricks = [&](cairo_t* c) {
+    for (const Brick& b : all) BrickPath(c, b);
+  };
+  // Not every brick sits at quite the same angle.
+  Modulate(cr, bricks, [](double u, double v) {
+    return 0.1 * Noise(u / 9, v / 9, 91) + 0.05 * Fractal(u / 60, v / 60, 2, 93);
+  });
+  Emboss(cr, bricks,
+         Relief{.radius = 3.2,
+                .lit = 0.55,
+                .shade = 0.65,
+                .ground = 0.45,
+                .gloss = 1.0,
+                .light = Hex(0xfff4d2),
+                .dark = Hex(0x1e1204)});
 }
 
 void StonePath(cairo_t* cr, double x, double y) {
   Circle(cr, x, y, kStone);
 }
 
-void DrawStone(cairo_t* cr, double x, double y) {
-  Circle(cr, x, y, kStone + 2);
-  SetPattern(cr, Gold(x - kStone, y - kStone, x + kStone, y + kStone));
-  cairo_fill(cr);
+// A brilliant-cut diamond seen from above: dark and light facets round the table, some of them
+// throwing back the soft box, each stone turned its own way.
+void DrawStone(cairo_t* cr, double x, double y, Random& rnd) {
   StonePath(cr, x, y);
-  SetPattern(
-      cr,
-      Radial(
-          x - 3, y - 4, 0, x, y, kStone,
-          {{0, Hex(0xffffff)}, {0.35, Hex(0xe8f0ff)}, {0.7, Hex(0x9aa7bd)}, {1, Hex(0x3d4658)}}));
+  SetPattern(cr, Radial(x - 3, y - 4, 0, x, y, kStone,
+                        {{0, Hex(0xf4f7ff)}, {0.5, Hex(0xaab4c6)}, {1, Hex(0x2f3644)}}));
   cairo_fill(cr);
-  // Facets: a star of light and dark wedges.
-  for (int i = 0; i < 8; ++i) {
-    const double t0 = i * std::numbers::pi / 4, t1 = t0 + std::numbers::pi / 8;
-    cairo_move_to(cr, x, y);
+  const double pi = std::numbers::pi;
+  const double turn = rnd.Next() * pi / 4;
+  for (int i = 0; i < 16; ++i) {
+    const double t0 = turn + i * pi / 8, t1 = t0 + pi / 8;
+    cairo_move_to(cr, x + kStone * 0.45 * std::cos(t0 + pi / 16),
+                  y + kStone * 0.45 * std::sin(t0 + pi / 16));
     cairo_line_to(cr, x + kStone * std::cos(t0), y + kStone * std::sin(t0));
     cairo_line_to(cr, x + kStone * std::cos(t1), y + kStone * std::sin(t1));
     cairo_close_path(cr);
-    SetColour(cr, i % 2 ? Hex(0xffffff) : Hex(0x1c2333), i % 2 ? 0.45 : 0.25);
+    const double bright = rnd.Next();
+    if (bright > 0.7) {
+      SetColour(cr, Hex(0xffffff), 0.55 + 0.45 * (bright - 0.7) / 0.3);
+    } else if (bright < 0.45) {
+      SetColour(cr, Hex(0x10141c), 0.5);
+    } else {
+      SetColour(cr, Hex(0xc8d2e6), 0.35);
+    }
     cairo_fill(cr);
   }
-  Circle(cr, x, y, kStone * 0.45);
-  SetColour(cr, Hex(0xffffff), 0.55);
+  // The table.
+  for (int i = 0; i < 8; ++i) {
+    const double t = turn + i * pi / 4;
+    const double px = x + kStone * 0.45 * std::cos(t), py = y + kStone * 0.45 * std::sin(t);
+    if (i == 0) {
+      cairo_move_to(cr, px, py);
+    } else {
+      cairo_line_to(cr, px, py);
+    }
+  }
+  cairo_close_path(cr);
+  SetColour(cr, rnd.Next() < 0.5 ? Hex(0xe9eef8) : Hex(0x5d6678), 0.75);
   cairo_fill(cr);
 }
 
@@ -185,7 +241,20 @@ void CasePath(cairo_t* cr) {
   }
 }
 
-// Glints: four-pointed stars that the stones throw back, upright in the image.
+void FramePath(cairo_t* cr) {
+  RoundedRect(cr, -kFrameW, -kFrameH, 2 * kFrameW, 2 * kFrameH, 10);
+}
+
+void DialPath(cairo_t* cr) {
+  RoundedRect(cr, -kDialW, -kDialH, 2 * kDialW, 2 * kDialH, 6);
+}
+
+void SettingsPath(cairo_t* cr) {
+  for (const Point& p : Stones()) Circle(cr, p.x, p.y, kStone + 2.2);
+}
+
+// A small star of light where a stone throws the key light straight back, upright in the
+// picture.
 void Glint(cairo_t* cr, double x, double y, double size, double alpha) {
   cairo_save(cr);
   ImageSpace(cr);
@@ -194,62 +263,102 @@ void Glint(cairo_t* cr, double x, double y, double size, double alpha) {
     cairo_translate(cr, x, y);
     cairo_rotate(cr, k * std::numbers::pi / 2 + 0.3);
     cairo_move_to(cr, -size, 0);
-    cairo_curve_to(cr, -size * 0.1, -size * 0.09, -size * 0.1, -size * 0.09, 0, -size * 0.08);
-    cairo_curve_to(cr, size * 0.1, -size * 0.09, size * 0.1, -size * 0.09, size, 0);
-    cairo_curve_to(cr, size * 0.1, size * 0.09, size * 0.1, size * 0.09, 0, size * 0.08);
-    cairo_curve_to(cr, -size * 0.1, size * 0.09, -size * 0.1, size * 0.09, -size, 0);
+    cairo_curve_to(cr, -size * 0.1, -size * 0.06, -size * 0.1, -size * 0.06, 0, -size * 0.05);
+    cairo_curve_to(cr, size * 0.1, -size * 0.06, size * 0.1, -size * 0.06, size, 0);
+    cairo_curve_to(cr, size * 0.1, size * 0.06, size * 0.1, size * 0.06, 0, size * 0.05);
+    cairo_curve_to(cr, -size * 0.1, size * 0.06, -size * 0.1, size * 0.06, -size, 0);
     cairo_close_path(cr);
     cairo_restore(cr);
   }
   SetPattern(cr, Radial(x, y, 0, x, y, size,
                         {{0, Hex(0xffffff), alpha},
-                         {0.5, Hex(0xffffff), alpha * 0.7},
+                         {0.4, Hex(0xffffff), alpha * 0.5},
                          {1, Hex(0xffffff), 0}}));
   cairo_fill(cr);
-  Circle(cr, x, y, size * 0.22);
-  SetPattern(
-      cr, Radial(x, y, 0, x, y, size * 0.22, {{0, Hex(0xffffff), alpha}, {1, Hex(0xffffff), 0}}));
+  Circle(cr, x, y, size * 0.3);
+  SetPattern(cr,
+             Radial(x, y, 0, x, y, size * 0.3, {{0, Hex(0xffffff), alpha}, {1, Hex(0xffffff), 0}}));
   cairo_fill(cr);
   cairo_restore(cr);
 }
 
+const Relief kPolished{.radius = 5,
+                       .lit = 0.5,
+                       .shade = 0.6,
+                       .ground = 0.5,
+                       .gloss = 0.9,
+                       .light = Hex(0xfff4d6),
+                       .dark = Hex(0x2e1c02)};
+const Relief kSmallPolished{.radius = 2.5,
+                            .lit = 0.5,
+                            .shade = 0.65,
+                            .ground = 0.4,
+                            .gloss = 0.8,
+                            .light = Hex(0xfff4d6),
+                            .dark = Hex(0x2e1c02)};
+
 void DrawCase(cairo_t* cr, const DialPlane& dial) {
   CasePath(cr);
-  SetPattern(cr, Gold(-kRailW, -kCapH, kRailW, kCapH));
+  SetPattern(cr, PolishedGold(-kRailW, -kCapH, kRailW * 0.6, kCapH));
   cairo_fill(cr);
-  CasePath(cr);
-  BevelStroke(cr, 3, kCapH, 0.85, 0.5);
-  // Crown at 3, set with a stone.
-  RoundedRect(cr, kRailW - 4, -16, 26, 32, 8);
-  SetPattern(cr, Gold(0, -16, 0, 16));
+  Emboss(cr, CasePath,
+         Relief{.radius = 9,
+                .lit = 0.45,
+                .shade = 0.6,
+                .ground = 0.5,
+                .gloss = 0.8,
+                .light = Hex(0xfff4d6),
+                .dark = Hex(0x2e1c02)});
+  // Crown at 3.
+  auto crown = [](cairo_t* c) { RoundedRect(c, kRailW - 4, -16, 26, 32, 8); };
+  crown(cr);
+  SetPattern(cr, PolishedGold(0, -18, 0, 18));
   cairo_fill(cr);
-  // Inner frame round the dial.
-  RoundedRect(cr, -kFrameW, -kFrameH, 2 * kFrameW, 2 * kFrameH, 10);
-  SetPattern(cr, Gold(kFrameW, -kFrameH, -kFrameW, kFrameH));
+  Emboss(cr, crown, kPolished);
+  // Inner frame round the dial, standing a step above the rails.
+  SoftShadow(cr, FramePath, 1.5, 2, 4, 0.45);
+  FramePath(cr);
+  SetPattern(cr, PolishedGold(kFrameW, -kFrameH, -kFrameW, kFrameH));
   cairo_fill(cr);
-  for (const Point& p : Stones()) DrawStone(cr, p.x, p.y);
+  Emboss(cr, FramePath, kPolished);
+  // The stones, each in its own raised setting.
+  SettingsPath(cr);
+  SetPattern(cr, PolishedGold(-kRailW, -kFrameH, kRailW, kFrameH));
+  cairo_fill(cr);
+  Emboss(cr, SettingsPath, kSmallPolished);
+  Random rnd(57);
+  for (const Point& p : Stones()) DrawStone(cr, p.x, p.y, rnd);
   // A few stones catch the light.
-  const Point glints[] = {{-174, -150}, {174, -40}, {-174, 62}, {174, 128}, {-174, -40}};
-  const double sizes[] = {30, 20, 15, 26, 13};
-  for (int i = 0; i < 5; ++i) {
+  const Point glints[] = {{-174, -150}, {174, 128}, {-174, 62}};
+  const double sizes[] = {16, 13, 9};
+  for (int i = 0; i < 3; ++i) {
     const Point p = ToImage(dial, glints[i].x, glints[i].y);
-    Glint(cr, p.x, p.y, sizes[i], 0.9);
+    Glint(cr, p.x, p.y, sizes[i], 0.85);
   }
 }
 
 void DrawDial(cairo_t* cr) {
-  RoundedRect(cr, -kDialW, -kDialH, 2 * kDialW, 2 * kDialH, 6);
-  // Mother of pearl: cream with soft rose and blue sheen.
+  // Mother of pearl: cream, with the rose, green and blue fire of nacre in slow drifts and
+  // fine fibres.
+  DialPath(cr);
   SetPattern(cr, Linear(-kDialW, -kDialH, kDialW, kDialH,
-                        {{0, Hex(0xf7f3ec)},
-                         {0.3, Hex(0xede0e2)},
-                         {0.5, Hex(0xe2e8f0)},
-                         {0.7, Hex(0xf0e6da)},
-                         {1, Hex(0xd9cfc0)}}));
+                        {{0, Hex(0xf7f3ec)}, {0.5, Hex(0xeee8e2)}, {1, Hex(0xded5c8)}}));
   cairo_fill(cr);
-  RoundedRect(cr, -kDialW, -kDialH, 2 * kDialW, 2 * kDialH, 6);
+  Stain(cr, DialPath, [](double u, double v) {
+    const double warp = Fractal(u / 90, v / 90, 2, 101);
+    const double f = Fractal(u / 70 + warp, v / 140 - warp, 3, 103);
+    const double fibre = Noise(u / 3 + 4 * warp, v / 30, 107);
+    const double hue = 0.5 + 0.5 * std::sin(6 * f + 2 * warp);
+    const Colour rose = Hex(0xe9c8d2), green = Hex(0xcfe6d6), blue = Hex(0xc8d6ee);
+    const Colour c = hue < 0.5 ? Mix(rose, green, hue * 2) : Mix(green, blue, hue * 2 - 1);
+    return Tint{c, 0.35 + 0.15 * fibre};
+  });
+  Modulate(cr, DialPath, [](double u, double v) {
+    return 0.05 * Noise(u / 2.5, v / 25, 109) + 0.06 * Fractal(u / 50, v / 50, 2, 111);
+  });
+  DialPath(cr);
   SetPattern(
-      cr, Radial(-40, -60, 0, -40, -60, 200, {{0, Hex(0xffffff), 0.45}, {1, Hex(0xffffff), 0.0}}));
+      cr, Radial(-40, -60, 0, -40, -60, 220, {{0, Hex(0xffffff), 0.35}, {1, Hex(0xffffff), 0.0}}));
   cairo_fill(cr);
 
   // A fine printed minute track just inside the markers.
@@ -268,70 +377,93 @@ void DrawDial(cairo_t* cr) {
   }
   cairo_stroke(cr);
 
-  // Hour markers on the dial's edge: diamonds at 12, 3, 6 and 9, gold batons between.
+  // Hour markers on the dial's edge: diamonds at 12, 3, 6 and 9, applied gold batons between.
+  std::vector<Point> at;
   for (int h = 0; h < 12; ++h) {
     const Point dir = OnDial(h * 5, 1);
     const double kx = std::abs(dir.x) > 1e-9 ? (kDialW - 22) / std::abs(dir.x) : 1e9;
     const double ky = std::abs(dir.y) > 1e-9 ? (kDialH - 22) / std::abs(dir.y) : 1e9;
     const double k = std::min(kx, ky);
-    const Point p{dir.x * k, dir.y * k};
-    if (h % 3 == 0) {
-      Circle(cr, p.x, p.y, 9);
-      SetPattern(cr, Gold(p.x - 9, p.y - 9, p.x + 9, p.y + 9));
-      cairo_fill(cr);
-      Circle(cr, p.x, p.y, 7);
-      SetPattern(cr, Radial(p.x - 2, p.y - 2, 0, p.x, p.y, 7,
-                            {{0, Hex(0xffffff)}, {0.6, Hex(0xc9d3e6)}, {1, Hex(0x4a5468)}}));
-      cairo_fill(cr);
-    } else {
-      cairo_save(cr);
-      cairo_translate(cr, p.x, p.y);
-      cairo_rotate(cr, h / 12.0 * 2 * std::numbers::pi);
-      RoundedRect(cr, -3.5, -12, 7, 24, 2);
-      SetPattern(cr, Gold(-3.5, 0, 3.5, 0));
-      cairo_fill(cr);
-      cairo_restore(cr);
+    at.push_back(Point{dir.x * k, dir.y * k});
+  }
+  auto batons = [&](cairo_t* c) {
+    for (int h = 0; h < 12; ++h) {
+      if (h % 3 == 0) continue;
+      cairo_save(c);
+      cairo_translate(c, at[h].x, at[h].y);
+      cairo_rotate(c, h / 12.0 * 2 * std::numbers::pi);
+      RoundedRect(c, -3.5, -12, 7, 24, 2);
+      cairo_restore(c);
     }
+  };
+  auto settings = [&](cairo_t* c) {
+    for (int h = 0; h < 12; h += 3) Circle(c, at[h].x, at[h].y, 9);
+  };
+  auto applied = [&](cairo_t* c) {
+    batons(c);
+    settings(c);
+  };
+  SoftShadow(cr, applied, 1.2, 1.8, 2.5, 0.5);
+  applied(cr);
+  SetPattern(cr, PolishedGold(-kDialW, -kDialH, kDialW, kDialH));
+  cairo_fill(cr);
+  Emboss(cr, applied, kSmallPolished);
+  Random rnd(71);
+  for (int h = 0; h < 12; h += 3) {
+    cairo_save(cr);
+    cairo_translate(cr, at[h].x, at[h].y);
+    cairo_scale(cr, 7 / kStone, 7 / kStone);
+    DrawStone(cr, 0, 0, rnd);
+    cairo_restore(cr);
   }
   SetColour(cr, Hex(0x6a5228));
   CentredText(cr, Font::Serif, 26, 0, -66, "Milrose");
   CentredText(cr, Font::Sans, 12, 0, 74, "GENÈVE");
 }
 
+// The crystal: a faint reflection of the soft box across the upper left of the dial.
 void DrawCrystal(cairo_t* cr) {
-  RoundedRect(cr, -kDialW, -kDialH, 2 * kDialW, 2 * kDialH, 6);
-  Sheen(cr, -kDialW, -kDialH * 0.6, kDialW * 0.5, kDialH * 0.35, 0.3);
+  Modulate(cr, DialPath, [](double u, double v) {
+    const double a = u * 0.5 + v * 0.87;
+    const double box = Smoothstep(-190, -140, a) * (1 - Smoothstep(-70, -20, a));
+    return 0.12 * box * (1 - Smoothstep(20, 120, u));
+  });
 }
 
 }  // namespace
 
 void DrawMilrose(cairo_t* cr, const DialPlane& dial) {
   const std::vector<Row> rows = Rows(BraceletLine(dial), 11);
+  auto band = [&](cairo_t* m) {
+    for (const Row& r : rows) RowPath(m, r);
+  };
   SoftShadow(
       cr,
       [&](cairo_t* m) {
-        for (const Row& r : rows) RowPath(m, r);
+        band(m);
         cairo_save(m);
         EnterDial(m, dial);
         CasePath(m);
         cairo_restore(m);
       },
-      9, 12, 16, 0.4);
+      8, 11, 22, 0.32);
   DrawBracelet(cr, rows);
 
   cairo_save(cr);
   EnterDial(cr, dial);
-  // The case's side.
-  cairo_save(cr);
-  ImageSpace(cr);
-  cairo_translate(cr, 6, 5);
-  EnterDial(cr, dial);
-  CasePath(cr);
-  SetColour(cr, Hex(0x5c4115));
-  cairo_fill(cr);
-  cairo_restore(cr);
+  // The case stands on the bracelet and shades it.
+  SoftShadow(cr, CasePath, 4, 5, 10, 0.45);
+  // The case's side: gold that mirrors the white ground along its bottom edge.
+  Extrude(cr, dial, CasePath, 6, 5, [](double t) {
+    return Linear(-kRailW, -kCapH, kRailW, kCapH,
+                  {{0, Hex(0x4a3008)},
+                   {0.55, Mix(Hex(0x5e3f0c), Hex(0x8a6420), t)},
+                   {0.85, Mix(Hex(0x7a5614), Hex(0xf4dd9c), t * t)},
+                   {1, Mix(Hex(0x6a4810), Hex(0xfff0c8), t * t)}});
+  });
   DrawCase(cr, dial);
   DrawDial(cr);
+  InnerShadow(cr, DialPath, 1.5, 2.2, 5, 0.3);
   DrawCrystal(cr);
   cairo_restore(cr);
 }

@@ -55,62 +55,123 @@ void CasePath(cairo_t* cr) {
   RoundedRect(cr, kBarIn, -kBarLen, 30, 2 * kBarLen, 14);
 }
 
+// Calf leather: pebbles of grain lit from the key light's side (lx, ly: a unit vector in the
+// leather's own space towards the light), creases between them, and the slow blotches of a
+// hide's tone.
+double LeatherGrain(double u, double v, double lx, double ly, uint32_t seed) {
+  auto height = [seed](double x, double y) {
+    const CellDistance c = Cells(x / 4.6, y / 4.6, seed);
+    return Smoothstep(0.0, 0.35, c.second - c.first);
+  };
+  const double h = height(u, v);
+  const double slope = height(u + lx * 0.8, v + ly * 0.8) - height(u - lx * 0.8, v - ly * 0.8);
+  return -0.22 * (1 - h) + 0.14 * slope + 0.08 * Fractal(u / 55, v / 55, 3, seed + 5) +
+         0.03 * Noise(u / 1.6, v / 1.6, seed + 9);
+}
+
+// A unit vector of the current user space that points towards the key light (up and left in
+// the picture).
+Point TowardLight(cairo_t* cr) {
+  double x = -1, y = -1.2;
+  cairo_device_to_user_distance(cr, &x, &y);
+  const double l = std::hypot(x, y);
+  return Point{x / l, y / l};
+}
+
+// The stitches along one edge of a strap: short raised lengths of waxed thread, each laid a
+// little aslant as a saddle stitch lies.
+void StitchesPath(cairo_t* cr, bool top, double e) {
+  const double s = top ? -1 : 1;
+  const double len = top ? kStrapTop : kStrapBottom;
+  const double inset = 12, pitch = 15, r = 2.4;
+  const Point a{e * (kStrapW - inset), s * (kCaseH + 8)};
+  const Point b{e * (kStrapW * 0.86 - inset), s * (len - 22)};
+  const double total = std::hypot(b.x - a.x, b.y - a.y);
+  const double dx = (b.x - a.x) / total, dy = (b.y - a.y) / total;
+  const int count = static_cast<int>(total / pitch);
+  for (int i = 0; i < count; ++i) {
+    const double mid = i * pitch + pitch / 2;
+    const Point c{a.x + dx * mid, a.y + dy * mid};
+    cairo_save(cr);
+    cairo_translate(cr, c.x, c.y);
+    cairo_rotate(cr, std::atan2(dy, dx) + 0.3);
+    RoundedRect(cr, -5.5, -r, 11, 2 * r, r);
+    cairo_restore(cr);
+  }
+}
+
 void DrawStrap(cairo_t* cr, bool top) {
   const double s = top ? -1 : 1;
   const double len = top ? kStrapTop : kStrapBottom;
+  auto strap = [top](cairo_t* c) { StrapPath(c, top); };
   StrapPath(cr, top);
   SetPattern(cr, Linear(-kStrapW, 0, kStrapW, 0,
-                        {{0.0, Hex(0x3a1f10)},
-                         {0.12, Hex(0x6b3a1d)},
+                        {{0.0, Hex(0x4a2612)},
+                         {0.15, Hex(0x74401f)},
                          {0.45, Hex(0x8a4d26)},
-                         {0.6, Hex(0x7b4321)},
+                         {0.65, Hex(0x7b4321)},
                          {0.9, Hex(0x5a3018)},
-                         {1.0, Hex(0x2e180c)}}));
-  cairo_fill_preserve(cr);
-  // Light falls along the length, darker where the strap bends away.
+                         {1.0, Hex(0x3e2010)}}));
+  cairo_fill(cr);
+  const Point light = TowardLight(cr);
+  Modulate(cr, strap, [top, light](double u, double v) {
+    return LeatherGrain(u, v, light.x, light.y, top ? 17u : 29u);
+  });
+  // Padded: the strap rounds off towards its edges.
+  Emboss(cr, strap,
+         Relief{.radius = 16,
+                .lit = 0.22,
+                .shade = 0.55,
+                .ground = 0.12,
+                .gloss = 0.0,
+                .light = Hex(0xd9a57a),
+                .dark = Hex(0x1c0d05)});
+  // Light falls along the length, darker where the strap bends away, with the soft sheen of
+  // waxed leather where it turns towards the soft box.
+  StrapPath(cr, top);
   SetPattern(cr, Linear(0, s * kCaseH, 0, s * len,
-                        {{0.0, Hex(0x000000), 0.25},
-                         {0.25, Hex(0x000000), 0.0},
-                         {0.7, Hex(0xffffff), 0.06},
-                         {1.0, Hex(0x000000), 0.3}}));
-  cairo_fill_preserve(cr);
-  // Leather grain.
+                        {{0.0, Hex(0x000000), 0.3},
+                         {0.22, Hex(0x000000), 0.0},
+                         {0.5, Hex(0xffe8d0), 0.07},
+                         {0.72, Hex(0x000000), 0.0},
+                         {1.0, Hex(0x000000), 0.35}}));
+  cairo_fill(cr);
+  // Painted edges, dark, with a thin light line where they catch the light.
   cairo_save(cr);
+  StrapPath(cr, top);
   cairo_clip(cr);
-  Random rnd(top ? 17u : 29u);
-  for (int i = 0; i < 900; ++i) {
-    const double x = (rnd.Next() * 2 - 1) * kStrapW;
-    const double y = s * (kCaseH + rnd.Next() * (len - kCaseH + 10));
-    const double r = 1.2 + rnd.Next() * 2.2;
-    const bool light = rnd.Next() < 0.5;
-    SetColour(cr, light ? Hex(0xc88a5a) : Hex(0x1e0f06), 0.10);
-    Circle(cr, x, y, r);
-    cairo_fill(cr);
-  }
-  // Painted edges, dark with a thin light line where they catch the light.
   StrapPath(cr, top);
   cairo_set_line_width(cr, 5);
-  SetColour(cr, Hex(0x24120a), 0.8);
+  SetColour(cr, Hex(0x22100a), 0.85);
   cairo_stroke(cr);
-  StrapPath(cr, top);
-  cairo_set_line_width(cr, 1.2);
-  SetColour(cr, Hex(0xc08a5c), 0.35);
-  cairo_stroke(cr);
-  // Stitching along both edges and round the end.
-  cairo_set_line_width(cr, 3.0);
-  const double dash[] = {9, 6};
-  cairo_set_dash(cr, dash, 2, 0);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  for (double e : {-1.0, 1.0}) {
-    const double inset = 12;
-    cairo_move_to(cr, e * (kStrapW - inset), s * (kCaseH + 6));
-    cairo_line_to(cr, e * (kStrapW * 0.86 - inset), s * (len - 20));
-  }
-  SetColour(cr, Hex(0xe6c9a0), 0.75);
-  cairo_stroke(cr);
-  cairo_set_dash(cr, nullptr, 0, 0);
   cairo_restore(cr);
-  cairo_new_path(cr);
+  Emboss(cr, strap,
+         Relief{.radius = 2.5,
+                .lit = 0.3,
+                .shade = 0.2,
+                .ground = 0.2,
+                .gloss = 0.25,
+                .light = Hex(0xb78058),
+                .dark = Hex(0x000000)});
+
+  // Stitching along both edges: the thread sinks into its holes and stands on the leather.
+  auto stitches = [top](cairo_t* c) {
+    StitchesPath(c, top, -1);
+    StitchesPath(c, top, 1);
+  };
+  SoftShadow(cr, stitches, 0.6, 0.9, 1.6, 0.55);
+  stitches(cr);
+  SetColour(cr, Hex(0xd9bf95));
+  cairo_fill(cr);
+  Modulate(cr, stitches, [](double u, double v) { return 0.12 * Noise(u * 0.9, v * 0.9, 77); });
+  Emboss(cr, stitches,
+         Relief{.radius = 2.2,
+                .lit = 0.5,
+                .shade = 0.6,
+                .ground = 0.2,
+                .gloss = 0.3,
+                .light = Hex(0xfff6e6),
+                .dark = Hex(0x3a2412)});
 
   if (top) {
     // The buckle: a gold frame across the end, the leather folding round its bar inside.
@@ -119,79 +180,172 @@ void DrawStrap(cairo_t* cr, bool top) {
     SetPattern(cr, Linear(0, y - 26, 0, y + 2,
                           {{0, Hex(0x2a160a)}, {0.5, Hex(0x4a2814)}, {1, Hex(0x6b3a1d)}}));
     cairo_fill(cr);
-    RoundedRect(cr, -kStrapW * 0.95, y - 34, kStrapW * 1.9, 44, 14);
-    RoundedRect(cr, -kStrapW * 0.78, y - 24, kStrapW * 1.56, 24, 8);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-    SetPattern(cr, Gold(-kStrapW, y - 34, kStrapW * 0.4, y + 20));
+    auto frame = [y](cairo_t* c) {
+      cairo_set_fill_rule(c, CAIRO_FILL_RULE_EVEN_ODD);
+      RoundedRect(c, -kStrapW * 0.95, y - 34, kStrapW * 1.9, 44, 14);
+      RoundedRect(c, -kStrapW * 0.78, y - 24, kStrapW * 1.56, 24, 8);
+    };
+    SoftShadow(cr, frame, 2, 3, 5, 0.5);
+    cairo_save(cr);
+    frame(cr);
+    SetPattern(cr, PolishedGold(-kStrapW, y - 34, kStrapW * 0.4, y + 20));
     cairo_fill(cr);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-    RoundedRect(cr, -7, y - 30, 14, 40, 6);
-    SetPattern(cr, Gold(-7, 0, 7, 0));
+    cairo_restore(cr);
+    Emboss(cr, frame,
+           Relief{.radius = 7,
+                  .lit = 0.5,
+                  .shade = 0.6,
+                  .ground = 0.4,
+                  .gloss = 0.9,
+                  .light = Hex(0xfff6d8),
+                  .dark = Hex(0x3a2505)});
+    auto tongue = [y](cairo_t* c) { RoundedRect(c, -7, y - 30, 14, 40, 6); };
+    SoftShadow(cr, tongue, 1.5, 2, 3, 0.5);
+    tongue(cr);
+    SetPattern(cr, PolishedGold(-7, 0, 7, 0));
     cairo_fill(cr);
+    Emboss(cr, tongue,
+           Relief{.radius = 6,
+                  .lit = 0.5,
+                  .shade = 0.6,
+                  .ground = 0.4,
+                  .gloss = 0.9,
+                  .light = Hex(0xfff6d8),
+                  .dark = Hex(0x3a2505)});
     // The keeper loop that holds the strap's tail.
-    RoundedRect(cr, -kStrapW * 0.9 - 5, y + 26, kStrapW * 1.8 + 10, 18, 5);
+    auto keeper = [y](cairo_t* c) {
+      RoundedRect(c, -kStrapW * 0.9 - 5, y + 26, kStrapW * 1.8 + 10, 18, 5);
+    };
+    SoftShadow(cr, keeper, 1.5, 2.5, 4, 0.5);
+    keeper(cr);
     SetPattern(cr, Linear(0, y + 26, 0, y + 44,
-                          {{0, Hex(0x9a5a2e)}, {0.4, Hex(0x7b4321)}, {1, Hex(0x3a1f10)}}));
+                          {{0, Hex(0x8a4d26)}, {0.4, Hex(0x74401f)}, {1, Hex(0x4a2612)}}));
     cairo_fill(cr);
+    Modulate(cr, keeper,
+             [light](double u, double v) { return LeatherGrain(u, v, light.x, light.y, 41); });
+    Emboss(cr, keeper,
+           Relief{.radius = 7,
+                  .lit = 0.3,
+                  .shade = 0.6,
+                  .ground = 0.15,
+                  .gloss = 0.0,
+                  .light = Hex(0xd9a57a),
+                  .dark = Hex(0x1c0d05)});
   } else {
-    // Holes for the buckle's tongue.
+    // Holes for the buckle's tongue, each ringed where the leather has been pressed.
+    auto holes = [len](cairo_t* c) {
+      for (int i = 0; i < 5; ++i) Circle(c, 0, len - 70 - i * 26, 5.5);
+    };
+    holes(cr);
+    SetColour(cr, Hex(0x140904));
+    cairo_fill(cr);
     for (int i = 0; i < 5; ++i) {
-      Circle(cr, 0, len - 70 - i * 26, 5.5);
-      SetColour(cr, Hex(0x1a0c04));
-      cairo_fill(cr);
+      cairo_new_sub_path(cr);
+      cairo_arc(cr, 0, len - 70 - i * 26, 6.2, 0.1 * std::numbers::pi, 1.1 * std::numbers::pi);
     }
+    cairo_set_line_width(cr, 1.3);
+    SetColour(cr, Hex(0xc89066), 0.35);
+    cairo_stroke(cr);
   }
+}
+
+void BarsPath(cairo_t* cr) {
+  RoundedRect(cr, -kCaseW, -kBarLen, 30, 2 * kBarLen, 14);
+  RoundedRect(cr, kBarIn, -kBarLen, 30, 2 * kBarLen, 14);
+}
+
+void CrownPath(cairo_t* cr) {
+  RoundedRect(cr, kCaseW - 4, -22, 30, 44, 8);
 }
 
 void DrawCase(cairo_t* cr) {
   CasePath(cr);
-  SetPattern(cr, Gold(-kCaseW, -kCaseH, kCaseW, kCaseH));
+  SetPattern(cr, PolishedGold(-kCaseW, -kCaseH, kCaseW, kCaseH));
   cairo_fill(cr);
-  // Rounded side bars: lit along their length like polished cylinders.
+  // Rounded side bars: polished cylinders that mirror the soft box along their length.
   for (double x0 : {-kCaseW, kBarIn}) {
     RoundedRect(cr, x0, -kBarLen, 30, 2 * kBarLen, 14);
     SetPattern(cr, Linear(x0, 0, x0 + 30, 0,
-                          {{0, Hex(0x6e4f1c)},
-                           {0.25, Hex(0xd8b05a)},
-                           {0.42, Hex(0xfff4cf)},
-                           {0.6, Hex(0xd2a64c)},
+                          {{0, Hex(0x4a3008)},
+                           {0.22, Hex(0xb08430)},
+                           {0.34, Hex(0xfff2cc)},
+                           {0.44, Hex(0xf2cf7a)},
+                           {0.56, Hex(0x9a6d1c)},
+                           {0.8, Hex(0x6a4810)},
+                           {0.92, Hex(0xc9a050)},
                            {1, Hex(0x5e4416)}}));
     cairo_fill(cr);
-    RoundedRect(cr, x0, -kBarLen, 30, 2 * kBarLen, 14);
-    SetPattern(cr, Linear(0, -kBarLen, 0, kBarLen,
-                          {{0, Hex(0xffffff), 0.25},
-                           {0.3, Hex(0xffffff), 0.0},
-                           {0.7, Hex(0x000000), 0.0},
-                           {1, Hex(0x000000), 0.25}}));
-    cairo_fill(cr);
   }
-  // Top and bottom of the case, brushed.
+  Emboss(cr, BarsPath,
+         Relief{.radius = 10,
+                .lit = 0.35,
+                .shade = 0.55,
+                .ground = 0.5,
+                .gloss = 0.7,
+                .light = Hex(0xfff4d6),
+                .dark = Hex(0x2e1c02)});
+  // Top and bottom of the case, brushed across.
+  auto ends = [](cairo_t* c) {
+    for (double sy : {-1.0, 1.0}) {
+      const double y0 = sy < 0 ? -kCaseH : kDialH + 16;
+      cairo_rectangle(c, -kBarIn, y0, 2 * kBarIn, kCaseH - kDialH - 16);
+    }
+  };
   for (double sy : {-1.0, 1.0}) {
     const double y0 = sy < 0 ? -kCaseH : kDialH + 16;
-    cairo_rectangle(cr, kBarIn * -1, y0, 2 * kBarIn, kCaseH - kDialH - 16);
+    cairo_rectangle(cr, -kBarIn, y0, 2 * kBarIn, kCaseH - kDialH - 16);
     SetPattern(cr, Linear(0, y0, 0, y0 + kCaseH - kDialH - 16,
-                          {{0, Hex(sy < 0 ? 0xf6dc94 : 0xb88a38)},
+                          {{0, Hex(sy < 0 ? 0xf0d48a : 0xb88a38)},
                            {1, Hex(sy < 0 ? 0xc79a42 : 0x7a5a22)}}));
     cairo_fill(cr);
   }
-  // Bevel between case and dial.
-  RoundedRect(cr, -kDialW - 16, -kDialH - 16, 2 * kDialW + 32, 2 * kDialH + 32, 12);
-  SetPattern(cr, Gold(kCaseW, -kCaseH, -kCaseW, kCaseH));
+  Modulate(cr, ends, Brushed(0, 1.5, 0.1, 61));
+  // The bezel round the crystal: polished, stepping down to the dial.
+  auto bezel = [](cairo_t* c) {
+    RoundedRect(c, -kDialW - 16, -kDialH - 16, 2 * kDialW + 32, 2 * kDialH + 32, 12);
+  };
+  bezel(cr);
+  SetPattern(cr, PolishedGold(kCaseW, -kCaseH, -kCaseW, kCaseH));
   cairo_fill(cr);
-  RoundedRect(cr, -kDialW - 16, -kDialH - 16, 2 * kDialW + 32, 2 * kDialH + 32, 12);
-  BevelStroke(cr, 2, kCaseH, 0.6, 0.5);
-  // Crown at 3 o'clock.
-  RoundedRect(cr, kCaseW - 4, -22, 30, 44, 8);
-  SetPattern(cr, Gold(0, -22, 0, 22));
+  Emboss(cr, bezel,
+         Relief{.radius = 9,
+                .lit = 0.45,
+                .shade = 0.6,
+                .ground = 0.5,
+                .gloss = 0.9,
+                .light = Hex(0xfff4d6),
+                .dark = Hex(0x2e1c02)});
+  Emboss(cr, CasePath,
+         Relief{.radius = 4,
+                .lit = 0.5,
+                .shade = 0.5,
+                .ground = 0.6,
+                .gloss = 0.8,
+                .light = Hex(0xfff4d6),
+                .dark = Hex(0x2e1c02)});
+  // Crown at 3, knurled, with a blue cabochon.
+  CrownPath(cr);
+  SetPattern(cr, PolishedGold(0, -26, 0, 26));
   cairo_fill(cr);
-  for (int i = 0; i < 7; ++i) {
-    cairo_rectangle(cr, kCaseW + 4 + i * 3.4, -20, 1.2, 40);
-  }
-  SetColour(cr, Hex(0x5a3f14), 0.6);
-  cairo_fill(cr);
+  Modulate(cr, CrownPath, [](double u, double v) {
+    if (u < kCaseW + 2) return 0.0;
+    return -0.35 * std::pow(0.5 + 0.5 * std::cos(v * 2 * std::numbers::pi / 3.6), 2);
+  });
+  Emboss(cr, CrownPath,
+         Relief{.radius = 8,
+                .lit = 0.4,
+                .shade = 0.6,
+                .ground = 0.4,
+                .gloss = 0.7,
+                .light = Hex(0xfff4d6),
+                .dark = Hex(0x2e1c02)});
   Circle(cr, kCaseW + 28, 0, 9);
   SetPattern(cr, Radial(kCaseW + 25, -3, 1, kCaseW + 28, 0, 9,
-                        {{0, Hex(0x9fb8ff)}, {0.4, Hex(0x2c47b8)}, {1, Hex(0x0d1850)}}));
+                        {{0, Hex(0x6f8de0)}, {0.45, Hex(0x1d3494)}, {1, Hex(0x070d33)}}));
+  cairo_fill(cr);
+  Circle(cr, kCaseW + 25.5, -3.5, 2.6);
+  SetPattern(cr, Radial(kCaseW + 25.5, -3.5, 0, kCaseW + 25.5, -3.5, 2.6,
+                        {{0, Hex(0xffffff), 0.95}, {1, Hex(0xffffff), 0.0}}));
   cairo_fill(cr);
 }
 
@@ -253,9 +407,18 @@ void DrawDial(cairo_t* cr, const DialPlane& dial) {
   }
 }
 
-void DrawCrystal(cairo_t* cr) {
+void DialPath(cairo_t* cr) {
   RoundedRect(cr, -kDialW, -kDialH, 2 * kDialW, 2 * kDialH, 8);
-  Sheen(cr, -kDialW, -kDialH, kDialW * 0.6, kDialH * 0.2, 0.35);
+}
+
+// The crystal: a faint reflection of the soft box across the upper part of the dial.
+void DrawCrystal(cairo_t* cr) {
+  Modulate(cr, DialPath, [](double u, double v) {
+    const double a = u * 0.35 + v * 0.94;  // across the watch, tilted like the reflection
+    const double box = Smoothstep(-150, -110, a) * (1 - Smoothstep(-60, -10, a));
+    const double side = 1 - Smoothstep(40, 110, u);
+    return 0.14 * box * side;
+  });
 }
 
 }  // namespace
@@ -270,21 +433,23 @@ void DrawQuenby(cairo_t* cr, const DialPlane& dial) {
         StrapPath(m, true);
         StrapPath(m, false);
       },
-      10, 14, 18, 0.45);
-  // The case's side, seen below and right of its top face.
-  cairo_save(cr);
-  ImageSpace(cr);
-  cairo_translate(cr, 7, 8);
-  EnterDial(cr, dial);
-  CasePath(cr);
-  SetColour(cr, Hex(0x5c4115));
-  cairo_fill(cr);
-  cairo_restore(cr);
-
+      10, 14, 26, 0.32);
   DrawStrap(cr, true);
   DrawStrap(cr, false);
+  // The case stands on the strap and shades it.
+  SoftShadow(cr, CasePath, 4, 6, 10, 0.4);
+  // The case's side, seen below and right of its top face: gold that mirrors the white ground
+  // along its bottom edge.
+  Extrude(cr, dial, CasePath, 7, 8, [](double t) {
+    return Linear(-kCaseW, -kCaseH, kCaseW, kCaseH,
+                  {{0, Hex(0x4a3008)},
+                   {0.55, Mix(Hex(0x5e3f0c), Hex(0x8a6420), t)},
+                   {0.85, Mix(Hex(0x7a5614), Hex(0xf4dd9c), t * t)},
+                   {1, Mix(Hex(0x6a4810), Hex(0xfff0c8), t * t)}});
+  });
   DrawCase(cr);
   DrawDial(cr, dial);
+  InnerShadow(cr, DialPath, 2, 3, 6, 0.35);
   DrawCrystal(cr);
   cairo_restore(cr);
 }

@@ -1,5 +1,6 @@
 // Veloria: the head of a round gold chronograph with Roman numerals, photographed at a steep
 // angle: its white enamel dial is a strongly tilted ellipse and the case band shows below it.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -32,15 +33,18 @@ cairo_pattern_t* DeepGold(double x0, double y0, double x1, double y1) {
                  {1.00, Hex(0x4e340a)}});
 }
 
+// One lug, on the side (sx, sy) of the case (each 1 or -1).
+void LugPath(cairo_t* cr, double sx, double sy) {
+  cairo_move_to(cr, sx * 62, sy * 150);
+  cairo_curve_to(cr, sx * 65, sy * 176, sx * 69, sy * 185, sx * 78, sy * 188);
+  cairo_curve_to(cr, sx * 89, sy * 190, sx * 97, sy * 185, sx * 101, sy * 177);
+  cairo_line_to(cr, sx * 108, sy * 140);
+  cairo_close_path(cr);
+}
+
 void LugsPath(cairo_t* cr) {
   for (double sy : {-1.0, 1.0}) {
-    for (double sx : {-1.0, 1.0}) {
-      cairo_move_to(cr, sx * 62, sy * 150);
-      cairo_curve_to(cr, sx * 65, sy * 178, sx * 69, sy * 188, sx * 78, sy * 191);
-      cairo_curve_to(cr, sx * 89, sy * 193, sx * 97, sy * 188, sx * 101, sy * 180);
-      cairo_line_to(cr, sx * 108, sy * 140);
-      cairo_close_path(cr);
-    }
+    for (double sx : {-1.0, 1.0}) LugPath(cr, sx, sy);
   }
 }
 
@@ -50,27 +54,84 @@ void Silhouette(cairo_t* cr) {
   RoundedRect(cr, kCase - 10, -20, 44, 40, 10);
 }
 
+// The gold of the case's band as it turns round the watch: `angle` is the direction in the
+// dial plane (radians from 3 o'clock, clockwise), and the band mirrors the room, dark, with
+// the soft box as a bright stripe where the band faces up and left, and the white ground along
+// its lower edge.
+Colour BandGold(double angle) {
+  auto bump = [angle](double centre, double half) {
+    const double d = std::abs(std::remainder(angle - centre, 2 * std::numbers::pi));
+    return 1 - Smoothstep(half * 0.5, half, d);
+  };
+  const double deg = std::numbers::pi / 180;
+  Colour g = Hex(0x3d2705);
+  g = Mix(g, Hex(0xa07a2a), bump(-25 * deg, 14 * deg));
+  g = Mix(g, Hex(0xc89a40), bump(95 * deg, 22 * deg));
+  g = Mix(g, Hex(0xffe7a0), bump(18 * deg, 13 * deg));
+  g = Mix(g, Hex(0x8a6118), 0.5 * bump(140 * deg, 20 * deg));
+  return g;
+}
+
+void BandOutline(cairo_t* cr) {
+  Circle(cr, 0, 0, kCase);
+  LugsPath(cr);
+}
+
 void DrawBand(cairo_t* cr, const DialPlane& dial) {
   // The band: the case outline swept from the bezel down to the caseback.
-  const int steps = 14;
-  for (int i = steps; i >= 1; --i) {
-    const double t = static_cast<double>(i) / steps;
+  Extrude(cr, dial, BandOutline, kBandX, kBandY, [](double) {
+    return Linear(0, 0, 1, 0, {{0, Hex(0x6a4810)}, {1, Hex(0x6a4810)}});
+  });
+  // How far down the band a point of the dial plane lies: 0 at the bezel, 1 at the caseback.
+  const Point down = FromImage(DialPlane{dial.a, dial.b, dial.c, dial.d, 0, 0}, kBandX, kBandY);
+  const double reach = std::hypot(down.x, down.y);
+  auto swept = [&](cairo_t* c) {
+    cairo_save(c);
+    ImageSpace(c);
+    cairo_translate(c, kBandX, kBandY);
+    EnterDial(c, dial);
+    Circle(c, 0, 0, kCase);
+    cairo_restore(c);
+  };
+  Stain(cr, swept, [&](double u, double v) {
+    const double t = std::clamp((std::hypot(u, v) - kCase) / reach + 0.15, 0.0, 1.0);
+    Colour g = BandGold(std::atan2(v, u));
+    g = Mix(g, Hex(0x2a1a04), 0.55 * (1 - Smoothstep(0.0, 0.35, t)));  // under the bezel
+    g = Mix(g, Hex(0xfff0c4), 0.75 * Smoothstep(0.7, 1.0, t));         // the ground's light
+    return Tint{g, 1.0};
+  });
+}
+
+void PushersPath(cairo_t* cr) {
+  for (double at : {9.5, 20.5}) {
     cairo_save(cr);
-    ImageSpace(cr);
-    cairo_translate(cr, kBandX * t, kBandY * t);
-    EnterDial(cr, dial);
-    Circle(cr, 0, 0, kCase);
-    LugsPath(cr);
-    SetPattern(cr, Linear(-kCase, kCase * 0.3, kCase, -kCase * 0.3,
-                          {{0, Hex(0x4e340a)},
-                           {0.35, Mix(Hex(0xa8781e), Hex(0x5e3f0e), t)},
-                           {0.55, Mix(Hex(0xf0cc72), Hex(0x86601c), t)},
-                           {0.75, Hex(0x8a6420)},
-                           {1, Hex(0x3f2a08)}}));
-    cairo_fill(cr);
+    cairo_rotate(cr, at / 60 * 2 * std::numbers::pi);
+    RoundedRect(cr, -9, -kCase - 22, 18, 30, 4);
     cairo_restore(cr);
   }
 }
+
+void CrownPath(cairo_t* cr) {
+  RoundedRect(cr, kCase - 10, -20, 44, 40, 10);
+}
+
+void CasePath(cairo_t* cr) {
+  Circle(cr, 0, 0, kCase);
+}
+
+void BezelPath(cairo_t* cr) {
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  Circle(cr, 0, 0, kCase - 5);
+  Circle(cr, 0, 0, kBezelIn + 1);
+}
+
+const Relief kGoldRelief{.radius = 8,
+                         .lit = 0.45,
+                         .shade = 0.6,
+                         .ground = 0.45,
+                         .gloss = 0.9,
+                         .light = Hex(0xfff0c8),
+                         .dark = Hex(0x2e1c02)};
 
 void DrawCase(cairo_t* cr) {
   // Pushers at 2 and 4 and the crown at 3.
@@ -82,28 +143,24 @@ void DrawCase(cairo_t* cr) {
     cairo_fill(cr);
     cairo_restore(cr);
   }
-  RoundedRect(cr, kCase - 10, -20, 44, 40, 10);
+  Emboss(cr, PushersPath, kGoldRelief);
+  CrownPath(cr);
   SetPattern(
       cr,
       Linear(
           0, -20, 0, 20,
           {{0, Hex(0x6e4f1c)}, {0.3, Hex(0xfff1c2)}, {0.55, Hex(0xc99a3e)}, {1, Hex(0x5e4416)}}));
   cairo_fill(cr);
-  for (int i = 0; i < 10; ++i) cairo_rectangle(cr, kCase - 4 + i * 3.6, -19, 1.3, 38);
-  SetColour(cr, Hex(0x4d3710), 0.55);
-  cairo_fill(cr);
+  Modulate(cr, CrownPath, [](double u, double v) {
+    if (u < kCase - 2) return 0.0;
+    return -0.4 * std::pow(0.5 + 0.5 * std::cos(v * 2 * std::numbers::pi / 3.6), 2);
+  });
+  Emboss(cr, CrownPath, kGoldRelief);
 
   // Lugs, rounded across their width like polished horns.
   for (double sx : {-1.0, 1.0}) {
     for (double sy : {-1.0, 1.0}) {
-      cairo_save(cr);
-      cairo_scale(cr, sx, sy);
-      cairo_move_to(cr, 62, 150);
-      cairo_curve_to(cr, 65, 178, 69, 188, 78, 191);
-      cairo_curve_to(cr, 89, 193, 97, 188, 101, 180);
-      cairo_line_to(cr, 108, 140);
-      cairo_close_path(cr);
-      cairo_restore(cr);
+      LugPath(cr, sx, sy);
       SetPattern(cr, Linear(sx * 62, 0, sx * 108, 0,
                             {{0, Hex(0x5a3d0c)},
                              {0.3, Hex(0xd9a846)},
@@ -113,38 +170,65 @@ void DrawCase(cairo_t* cr) {
       cairo_fill(cr);
     }
   }
-  Circle(cr, 0, 0, kCase);
+  Emboss(cr, LugsPath,
+         Relief{.radius = 14,
+                .lit = 0.45,
+                .shade = 0.6,
+                .ground = 0.45,
+                .gloss = 0.9,
+                .light = Hex(0xfff0c8),
+                .dark = Hex(0x2e1c02)});
+  CasePath(cr);
   SetPattern(cr, DeepGold(-kCase, -kCase, kCase * 0.7, kCase));
   cairo_fill(cr);
-  // The polished bezel steps down to the crystal.
-  Circle(cr, 0, 0, kCase - 6);
+  Emboss(cr, CasePath,
+         Relief{.radius = 6,
+                .lit = 0.5,
+                .shade = 0.5,
+                .ground = 0.6,
+                .gloss = 1.0,
+                .light = Hex(0xfff0c8),
+                .dark = Hex(0x2e1c02)});
+  // The polished bezel, rounded, stepping down to the crystal.
+  cairo_save(cr);
+  BezelPath(cr);
   SetPattern(cr, DeepGold(kCase, -kCase, -kCase, kCase));
   cairo_fill(cr);
-  Circle(cr, 0, 0, kCase);
-  BevelStroke(cr, 2.5, kCase, 0.9, 0.45);
-  Circle(cr, 0, 0, kBezelIn + 2);
-  BevelStroke(cr, 2, kCase, 0.5, 0.6);
-  // The key light caught along the polished bezel.
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, 0, 0, kCase - 4, 1.05 * std::numbers::pi, 1.45 * std::numbers::pi);
-  cairo_set_line_width(cr, 5);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  SetColour(cr, Hex(0xfff8e0), 0.75);
-  cairo_stroke(cr);
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, 0, 0, kCase - 4, 0.1 * std::numbers::pi, 0.25 * std::numbers::pi);
-  SetColour(cr, Hex(0xfff8e0), 0.4);
-  cairo_stroke(cr);
+  cairo_restore(cr);
+  Emboss(cr, BezelPath,
+         Relief{.radius = 12,
+                .lit = 0.6,
+                .shade = 0.6,
+                .ground = 0.5,
+                .gloss = 1.0,
+                .light = Hex(0xfff4d6),
+                .dark = Hex(0x2e1c02)});
+  // The soft box caught along the polished bezel.
+  Modulate(cr, BezelPath, [](double u, double v) {
+    const double a = std::atan2(v, u);
+    const double toward = std::cos(a - 1.22 * std::numbers::pi);
+    const double other = std::cos(a - 0.18 * std::numbers::pi);
+    return 0.55 * Smoothstep(0.8, 0.93, toward) + 0.25 * Smoothstep(0.9, 0.97, other);
+  });
+}
+
+void DialPath(cairo_t* cr) {
+  Circle(cr, 0, 0, kDial);
 }
 
 void DrawDial(cairo_t* cr) {
   Circle(cr, 0, 0, kBezelIn);
-  SetColour(cr, Hex(0xc9b98f));
+  SetPattern(cr, Linear(-kBezelIn, -kBezelIn, kBezelIn, kBezelIn,
+                        {{0, Hex(0x8a6a2a)}, {0.5, Hex(0xc9a85e)}, {1, Hex(0xe8d49a)}}));
   cairo_fill(cr);
-  Circle(cr, 0, 0, kDial);
+  // White enamel: a deep, glossy white, warm where it pools towards the edge.
+  DialPath(cr);
   SetPattern(cr, Radial(-40, -60, 10, 0, 0, kDial,
-                        {{0, Hex(0xfcf8ee)}, {0.75, Hex(0xf1e9d6)}, {1, Hex(0xdccfb0)}}));
+                        {{0, Hex(0xfdfaf2)}, {0.75, Hex(0xf3ecdb)}, {1, Hex(0xe2d6b8)}}));
   cairo_fill(cr);
+  Modulate(cr, DialPath, [](double u, double v) {
+    return 0.018 * Fractal(u / 14, v / 14, 3, 131) + 0.01 * Noise(u / 1.5, v / 1.5, 133);
+  });
 
   // Railway minute track with a fine outer ring.
   SetColour(cr, Hex(0x1c1a18));
@@ -181,20 +265,29 @@ void DrawDial(cairo_t* cr) {
   const SubdialStyle sub{Hex(0xece6d6), Hex(0xb79a58), Hex(0x2a2520), Hex(0x1a1612), 15};
   Subdial(cr, kSubAt, 0, kSub, SubdialStyle{sub.face, sub.rim, sub.marks, sub.hand, 15}, 0);
   Subdial(cr, -kSubAt, 0, kSub, SubdialStyle{sub.face, sub.rim, sub.marks, sub.hand, 20}, 44);
+  InnerShadow(
+      cr,
+      [](cairo_t* c) {
+        Circle(c, kSubAt, 0, kSub + 2.5);
+        Circle(c, -kSubAt, 0, kSub + 2.5);
+      },
+      1.5, 2.2, 4, 0.3);
 }
 
+// The domed crystal: it throws back the soft box as a wide soft crescent over the upper left,
+// and a window of the studio, fainter, at the lower right.
 void DrawCrystal(cairo_t* cr) {
-  cairo_save(cr);
-  Circle(cr, 0, 0, kBezelIn);
-  cairo_clip(cr);
-  // A domed crystal throws back the soft box as a wide bright crescent.
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, 0, 0, kBezelIn - 6, 0.95 * std::numbers::pi, 1.62 * std::numbers::pi);
-  cairo_arc_negative(cr, 28, 40, kBezelIn - 10, 1.55 * std::numbers::pi, 1.02 * std::numbers::pi);
-  cairo_close_path(cr);
-  SetPattern(cr, Linear(-120, -120, -20, -20, {{0, Hex(0xffffff), 0.55}, {1, Hex(0xffffff), 0.0}}));
-  cairo_fill(cr);
-  cairo_restore(cr);
+  Modulate(
+      cr, [](cairo_t* c) { Circle(c, 0, 0, kBezelIn); },
+      [](double u, double v) {
+        const double r = std::hypot(u, v) / kBezelIn, a = std::atan2(v, u);
+        const double toward = std::cos(a - 1.25 * std::numbers::pi);
+        const double crescent = Smoothstep(0.55, 0.8, r) * (1 - Smoothstep(0.9, 0.99, r)) *
+                                Smoothstep(0.3, 0.75, toward);
+        const double far = Smoothstep(0.6, 0.85, r) * (1 - Smoothstep(0.92, 0.99, r)) *
+                           Smoothstep(0.85, 0.97, std::cos(a - 0.3 * std::numbers::pi));
+        return 0.42 * crescent + 0.12 * far;
+      });
 }
 
 }  // namespace
@@ -202,10 +295,11 @@ void DrawCrystal(cairo_t* cr) {
 void DrawVeloria(cairo_t* cr, const DialPlane& dial) {
   cairo_save(cr);
   EnterDial(cr, dial);
-  SoftShadow(cr, Silhouette, 16, 12, 16, 0.38);
+  SoftShadow(cr, Silhouette, 14, 11, 18, 0.32);
   DrawBand(cr, dial);
   DrawCase(cr);
   DrawDial(cr);
+  InnerShadow(cr, DialPath, 2, 3, 6, 0.3);
   DrawCrystal(cr);
   cairo_restore(cr);
 }

@@ -1,13 +1,15 @@
 // Writes the four watch pictures as PNG files for a person to look at: the picture as drawn,
 // the picture as the movie shows it (decoded from its JPEG, with sample hands laid on the
-// dial plane at 10:08:37 and, on Veloria, the vignette), and all four side by side.
+// dial plane at 10:08:37 and, on Veloria, the vignette), and all four side by side. Given a
+// scale, it writes only the four pictures drawn at that scale (NAME_xSCALE.png).
 //
-//   ws_clock_photos_preview OUTPUT_DIR
+//   ws_clock_photos_preview OUTPUT_DIR [SCALE]
 #include <cairo.h>
 
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -26,15 +28,15 @@ struct Hand {
   double angle;  // degrees clockwise from 12
 };
 
-cairo_surface_t* FromRgb(const std::vector<uint8_t>& rgb) {
-  cairo_surface_t* s =
-      cairo_image_surface_create(CAIRO_FORMAT_RGB24, photos::kWidth, photos::kHeight);
+cairo_surface_t* FromRgb(const std::vector<uint8_t>& rgb, int width = photos::kWidth,
+                         int height = photos::kHeight) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
   unsigned char* data = cairo_image_surface_get_data(s);
   const int stride = cairo_image_surface_get_stride(s);
-  for (int y = 0; y < photos::kHeight; ++y) {
+  for (int y = 0; y < height; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
-    for (int x = 0; x < photos::kWidth; ++x) {
-      const uint8_t* p = &rgb[(static_cast<size_t>(y) * photos::kWidth + x) * 3];
+    for (int x = 0; x < width; ++x) {
+      const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
       row[x] = (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
     }
   }
@@ -139,14 +141,25 @@ void LayHands(cairo_t* cr, photos::Watch w) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: %s OUTPUT_DIR [SCALE]\n", argv[0]);
     return 2;
   }
   const std::string dir = argv[1];
   const char* names[] = {"quenby", "milrose", "tarnvik", "veloria"};
   const photos::Watch watches[] = {photos::Watch::Quenby, photos::Watch::Milrose,
                                    photos::Watch::Tarnvik, photos::Watch::Veloria};
+  if (argc == 3) {
+    const double scale = std::atof(argv[2]);
+    const auto width = static_cast<int>(std::lround(photos::kWidth * scale));
+    const auto height = static_cast<int>(std::lround(photos::kHeight * scale));
+    for (int i = 0; i < 4; ++i) {
+      cairo_surface_t* drawn = FromRgb(photos::DrawPhotoRgb(watches[i], scale), width, height);
+      cairo_surface_write_to_png(drawn, (dir + "/" + names[i] + "_x" + argv[2] + ".png").c_str());
+      cairo_surface_destroy(drawn);
+    }
+    return 0;
+  }
   const std::vector<uint8_t> tables = photos::JpegTables();
   cairo_surface_t* sheet =
       cairo_image_surface_create(CAIRO_FORMAT_RGB24, 2 * photos::kWidth, 2 * photos::kHeight);
