@@ -92,6 +92,11 @@ cairo_pattern_t* Steel(double x0, double y0, double x1, double y1);
 // bands of the soft boxes, from (x0, y0) to (x1, y1).
 cairo_pattern_t* PolishedSteel(double x0, double y0, double x1, double y1);
 cairo_pattern_t* PolishedGold(double x0, double y0, double x1, double y1);
+// Polished gold on the flat faces of a case that face the camera, the soft box's reflection
+// crossing them `centre` image pixels along the picture's diagonal (x + y) / sqrt 2.
+struct Mirror;
+Mirror GoldMirror(double centre, double width);
+
 // Brushed metal: lighter and softer, its highlights spread along the grain.
 cairo_pattern_t* BrushedSteel(double x0, double y0, double x1, double y1);
 

@@ -307,6 +307,37 @@ void Stain(cairo_t* cr, const Shape& shape, const std::function<Tint(double, dou
   }
 }
 
+void StainInPicture(cairo_t* cr, const Shape& shape,
+                    const std::function<Tint(double, double)>& tint) {
+  const double s = PixelScale(cr);
+  const double sy =
+      static_cast<double>(cairo_image_surface_get_height(cairo_get_target(cr))) / kHeight;
+  const Field cov = Coverage(cr, shape);
+  Pixels px(cr);
+  for (int y = 0; y < cov.height; ++y) {
+    for (int x = 0; x < cov.width; ++x) {
+      const float c = cov.At(x, y);
+      if (c <= 0) continue;
+      const Tint t = tint((cov.x0 + x + 0.5) / s, (cov.y0 + y + 0.5) / sy);
+      uint32_t& p = px.At(cov.x0 + x, cov.y0 + y);
+      p = Pack(Toward(Unpack(p), t.colour, std::clamp(t.alpha, 0.0, 1.0) * c));
+    }
+  }
+}
+
+void MirrorFace(cairo_t* cr, const Shape& shape, const Mirror& m) {
+  const double ca = std::cos(m.angle), sa = std::sin(m.angle);
+  StainInPicture(cr, shape, [&m, ca, sa](double x, double y) {
+    const double d = x * ca + y * sa - m.centre;
+    const double room =
+        Smoothstep(-2.5 * m.width, 2.5 * m.width, -d) + 0.25 * Noise(x / 70, y / 70, 151);
+    Colour c = Mix(m.dark, m.mid, std::clamp(room, 0.0, 1.0));
+    const double box = 1 - Smoothstep(m.width * 0.35, m.width * 0.5, std::abs(d));
+    c = Mix(c, m.bright, box);
+    return Tint{c, 1.0};
+  });
+}
+
 void Emboss(cairo_t* cr, const Shape& shape, const Relief& relief) {
   const double s = PixelScale(cr);
   const Field cov = Coverage(cr, shape, 1);

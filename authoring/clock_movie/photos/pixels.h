@@ -68,6 +68,21 @@ struct Tint {
 };
 void Stain(cairo_t* cr, const Shape& shape, const std::function<Tint(double, double)>& tint);
 
+// Stain with `tint(x, y)` given in image pixels of the picture, whatever the user space.
+void StainInPicture(cairo_t* cr, const Shape& shape,
+                    const std::function<Tint(double, double)>& tint);
+
+// A flat polished face turned towards the camera mirrors the room: mostly `dark`, brighter
+// towards `mid` across the picture, crossed by the soft box's reflection, a broad `bright`
+// band with soft edges. The band runs the same way over every face of the watch that lies in
+// the same plane: across the picture's direction (cos angle, sin angle), centred `centre`
+// image pixels along it from the origin, `width` wide.
+struct Mirror {
+  Colour dark, mid, bright;
+  double angle, centre, width;
+};
+void MirrorFace(cairo_t* cr, const Shape& shape, const Mirror& mirror);
+
 // Lighting of a raised part: its edges round off over `radius` image pixels; the slopes that
 // face the key light (upper left) turn towards `light`, those that face away towards `dark`,
 // and those that face down catch the white ground they stand on. A glossy part also throws

@@ -105,8 +105,12 @@ std::vector<Brick> Bricks(const Row& r, bool odd) {
   const std::vector<double> cuts =
       odd ? std::vector<double>{0, 0.17, 0.5, 0.83, 1} : std::vector<double>{0, 0.33, 0.67, 1};
   std::vector<Brick> bricks;
+  // The band is rounded across: bricks towards its edges turn away and look narrower.
+  auto across = [](double f) {
+    return 0.4 * f + 0.6 * (0.5 + 0.5 * std::sin(std::numbers::pi * (f - 0.5)));
+  };
   for (size_t c = 0; c + 1 < cuts.size(); ++c) {
-    const double f0 = cuts[c] + 0.025, f1 = cuts[c + 1] - 0.025;
+    const double f0 = across(cuts[c]) + 0.02, f1 = across(cuts[c + 1]) - 0.02;
     bricks.push_back(Brick{Lerp(Lerp(r.l0, r.r0, f0), Lerp(r.l1, r.r1, f0), 0.09),
                            Lerp(Lerp(r.l0, r.r0, f0), Lerp(r.l1, r.r1, f0), 0.91),
                            Lerp(Lerp(r.l0, r.r0, f1), Lerp(r.l1, r.r1, f1), 0.91),
@@ -130,8 +134,15 @@ void DrawBracelet(cairo_t* cr, const std::vector<Row>& rows) {
   auto band = [&](cairo_t* c) {
     for (const Row& r : rows) RowPath(c, r);
   };
+  // The band's thickness: the sides of the links show below and to the right.
+  cairo_save(cr);
+  cairo_translate(cr, 1.6, 2.6);
   band(cr);
-  SetColour(cr, Hex(0x2a1a06));
+  SetColour(cr, Hex(0x3a2406));
+  cairo_fill(cr);
+  cairo_restore(cr);
+  band(cr);
+  SetColour(cr, Hex(0x140b02));
   cairo_fill(cr);
   std::vector<Brick> all;
   for (size_t k = 0; k < rows.size(); ++k) {
@@ -141,13 +152,13 @@ void DrawBracelet(cairo_t* cr, const std::vector<Row>& rows) {
     const double facing = (ax * -0.6 + ay * -0.8) / al;  // +1: the right edge faces the light
     const double hi = 0.5 + 0.28 * facing;
     cairo_pattern_t* lit = Linear(r.l0.x, r.l0.y, r.r0.x, r.r0.y,
-                                  {{0, Hex(0x3a2606)},
-                                   {std::max(0.02, hi - 0.3), Hex(0x8a5f16)},
-                                   {std::max(0.05, hi - 0.08), Hex(0xf2d084)},
-                                   {hi, Hex(0xfff3cc)},
-                                   {std::min(0.95, hi + 0.1), Hex(0xd9aa4c)},
-                                   {std::min(0.98, hi + 0.3), Hex(0x7a5212)},
-                                   {1, Hex(0x3a2606)}});
+                                  {{0, Hex(0x5a3c12)},
+                                   {std::max(0.02, hi - 0.32), Hex(0xa47c3a)},
+                                   {std::max(0.05, hi - 0.12), Hex(0xe9cc8c)},
+                                   {hi, Hex(0xfffaec)},
+                                   {std::min(0.95, hi + 0.12), Hex(0xdcb86e)},
+                                   {std::min(0.98, hi + 0.34), Hex(0x946c2c)},
+                                   {1, Hex(0x5a3c12)}});
     for (const Brick& b : Bricks(r, k % 2 == 1)) {
       BrickPath(cr, b);
       cairo_set_source(cr, lit);
@@ -161,16 +172,16 @@ void DrawBracelet(cairo_t* cr, const std::vector<Row>& rows) {
   };
   // Not every brick sits at quite the same angle.
   Modulate(cr, bricks, [](double u, double v) {
-    return 0.1 * Noise(u / 9, v / 9, 91) + 0.05 * Fractal(u / 60, v / 60, 2, 93);
+    return 0.08 * Noise(u / 9, v / 9, 91) + 0.05 * Fractal(u / 60, v / 60, 2, 93);
   });
   Emboss(cr, bricks,
-         Relief{.radius = 3.2,
-                .lit = 0.55,
-                .shade = 0.65,
-                .ground = 0.45,
-                .gloss = 1.0,
-                .light = Hex(0xfff4d2),
-                .dark = Hex(0x1e1204)});
+         Relief{.radius = 2.4,
+                .lit = 0.5,
+                .shade = 0.5,
+                .ground = 0.35,
+                .gloss = 0.9,
+                .light = Hex(0xfff6dc),
+                .dark = Hex(0x4a2c05)});
 }
 
 void StonePath(cairo_t* cr, double x, double y) {
@@ -182,7 +193,7 @@ void StonePath(cairo_t* cr, double x, double y) {
 void DrawStone(cairo_t* cr, double x, double y, Random& rnd) {
   StonePath(cr, x, y);
   SetPattern(cr, Radial(x - 3, y - 4, 0, x, y, kStone,
-                        {{0, Hex(0xf4f7ff)}, {0.5, Hex(0xaab4c6)}, {1, Hex(0x2f3644)}}));
+                        {{0, Hex(0xffffff)}, {0.5, Hex(0xb4b9c2)}, {1, Hex(0x22252b)}}));
   cairo_fill(cr);
   const double pi = std::numbers::pi;
   const double turn = rnd.Next() * pi / 4;
@@ -297,10 +308,11 @@ const Relief kSmallPolished{.radius = 2.5,
                             .light = Hex(0xfff4d6),
                             .dark = Hex(0x2e1c02)};
 
+// Where the soft box crosses the case's flat faces.
+const Mirror kFaces = GoldMirror(285, 44);
+
 void DrawCase(cairo_t* cr, const DialPlane& dial) {
-  CasePath(cr);
-  SetPattern(cr, PolishedGold(-kRailW, -kCapH, kRailW * 0.6, kCapH));
-  cairo_fill(cr);
+  MirrorFace(cr, CasePath, kFaces);
   Emboss(cr, CasePath,
          Relief{.radius = 9,
                 .lit = 0.45,
@@ -317,9 +329,7 @@ void DrawCase(cairo_t* cr, const DialPlane& dial) {
   Emboss(cr, crown, kPolished);
   // Inner frame round the dial, standing a step above the rails.
   SoftShadow(cr, FramePath, 1.5, 2, 4, 0.45);
-  FramePath(cr);
-  SetPattern(cr, PolishedGold(kFrameW, -kFrameH, -kFrameW, kFrameH));
-  cairo_fill(cr);
+  MirrorFace(cr, FramePath, kFaces);
   Emboss(cr, FramePath, kPolished);
   // The stones, each in its own raised setting.
   SettingsPath(cr);
@@ -345,16 +355,18 @@ void DrawDial(cairo_t* cr) {
                         {{0, Hex(0xf7f3ec)}, {0.5, Hex(0xeee8e2)}, {1, Hex(0xded5c8)}}));
   cairo_fill(cr);
   Stain(cr, DialPath, [](double u, double v) {
-    const double warp = Fractal(u / 90, v / 90, 2, 101);
-    const double f = Fractal(u / 70 + warp, v / 140 - warp, 3, 103);
-    const double fibre = Noise(u / 3 + 4 * warp, v / 30, 107);
-    const double hue = 0.5 + 0.5 * std::sin(6 * f + 2 * warp);
-    const Colour rose = Hex(0xe9c8d2), green = Hex(0xcfe6d6), blue = Hex(0xc8d6ee);
+    const double warp = Fractal(u / 80, v / 80, 2, 101);
+    const double f = Fractal(u / 60 + 1.5 * warp, v / 90 - warp, 3, 103);
+    const double layer = Noise(u / 7 + 6 * warp, v / 16, 107);
+    const double hue = 0.5 + 0.5 * std::sin(7 * f + 3 * warp);
+    const Colour rose = Hex(0xecc9d4), green = Hex(0xcde8d8), blue = Hex(0xc6d5f0);
     const Colour c = hue < 0.5 ? Mix(rose, green, hue * 2) : Mix(green, blue, hue * 2 - 1);
-    return Tint{c, 0.35 + 0.15 * fibre};
+    return Tint{c, 0.3 + 0.08 * layer};
   });
+  // The shimmer of the nacre's layers: soft, wavy bands of light.
   Modulate(cr, DialPath, [](double u, double v) {
-    return 0.05 * Noise(u / 2.5, v / 25, 109) + 0.06 * Fractal(u / 50, v / 50, 2, 111);
+    const double warp = Fractal(u / 70, v / 70, 2, 109);
+    return 0.04 * std::sin((u * 0.6 + v) / 12 + 5 * warp) + 0.025 * Noise(u / 3, v / 5, 111);
   });
   DialPath(cr);
   SetPattern(

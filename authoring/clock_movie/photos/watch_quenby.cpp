@@ -258,22 +258,23 @@ void CrownPath(cairo_t* cr) {
   RoundedRect(cr, kCaseW - 4, -22, 30, 44, 8);
 }
 
+// Where the soft box crosses the case's flat faces.
+const Mirror kFaces = GoldMirror(262, 46);
+
 void DrawCase(cairo_t* cr) {
-  CasePath(cr);
-  SetPattern(cr, PolishedGold(-kCaseW, -kCaseH, kCaseW, kCaseH));
-  cairo_fill(cr);
+  MirrorFace(cr, CasePath, kFaces);
   // Rounded side bars: polished cylinders that mirror the soft box along their length.
   for (double x0 : {-kCaseW, kBarIn}) {
     RoundedRect(cr, x0, -kBarLen, 30, 2 * kBarLen, 14);
     SetPattern(cr, Linear(x0, 0, x0 + 30, 0,
-                          {{0, Hex(0x4a3008)},
-                           {0.22, Hex(0xb08430)},
-                           {0.34, Hex(0xfff2cc)},
-                           {0.44, Hex(0xf2cf7a)},
-                           {0.56, Hex(0x9a6d1c)},
-                           {0.8, Hex(0x6a4810)},
-                           {0.92, Hex(0xc9a050)},
-                           {1, Hex(0x5e4416)}}));
+                          {{0, Hex(0x4d3110)},
+                           {0.22, Hex(0xab8444)},
+                           {0.33, Hex(0xfffaf0)},
+                           {0.42, Hex(0xeed49c)},
+                           {0.56, Hex(0x9a7032)},
+                           {0.8, Hex(0x654818)},
+                           {0.92, Hex(0xc4a262)},
+                           {1, Hex(0x5c4218)}}));
     cairo_fill(cr);
   }
   Emboss(cr, BarsPath,
@@ -295,8 +296,8 @@ void DrawCase(cairo_t* cr) {
     const double y0 = sy < 0 ? -kCaseH : kDialH + 16;
     cairo_rectangle(cr, -kBarIn, y0, 2 * kBarIn, kCaseH - kDialH - 16);
     SetPattern(cr, Linear(0, y0, 0, y0 + kCaseH - kDialH - 16,
-                          {{0, Hex(sy < 0 ? 0xf0d48a : 0xb88a38)},
-                           {1, Hex(sy < 0 ? 0xc79a42 : 0x7a5a22)}}));
+                          {{0, Hex(sy < 0 ? 0xeed6a0 : 0xb08a48)},
+                           {1, Hex(sy < 0 ? 0xc29c56 : 0x7a5a2a)}}));
     cairo_fill(cr);
   }
   Modulate(cr, ends, Brushed(0, 1.5, 0.1, 61));
@@ -304,19 +305,17 @@ void DrawCase(cairo_t* cr) {
   auto bezel = [](cairo_t* c) {
     RoundedRect(c, -kDialW - 16, -kDialH - 16, 2 * kDialW + 32, 2 * kDialH + 32, 12);
   };
-  bezel(cr);
-  SetPattern(cr, PolishedGold(kCaseW, -kCaseH, -kCaseW, kCaseH));
-  cairo_fill(cr);
+  MirrorFace(cr, bezel, kFaces);
   Emboss(cr, bezel,
-         Relief{.radius = 9,
-                .lit = 0.45,
+         Relief{.radius = 4,
+                .lit = 0.4,
                 .shade = 0.6,
                 .ground = 0.5,
                 .gloss = 0.9,
                 .light = Hex(0xfff4d6),
                 .dark = Hex(0x2e1c02)});
   Emboss(cr, CasePath,
-         Relief{.radius = 4,
+         Relief{.radius = 3,
                 .lit = 0.5,
                 .shade = 0.5,
                 .ground = 0.6,

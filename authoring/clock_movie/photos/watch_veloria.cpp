@@ -286,7 +286,7 @@ void DrawCrystal(cairo_t* cr) {
                                 Smoothstep(0.3, 0.75, toward);
         const double far = Smoothstep(0.6, 0.85, r) * (1 - Smoothstep(0.92, 0.99, r)) *
                            Smoothstep(0.85, 0.97, std::cos(a - 0.3 * std::numbers::pi));
-        return 0.42 * crescent + 0.12 * far;
+        return 0.6 * crescent + 0.15 * far;
       });
 }
 

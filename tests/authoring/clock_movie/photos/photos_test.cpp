@@ -140,15 +140,20 @@ double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   return 10 * std::log10(255.0 * 255.0 / std::max(1e-9, sum / static_cast<double>(a.size())));
 }
 
-// Moves an RGB picture of the stored size by (dx, dy) pixels, repeating its edge.
-std::vector<uint8_t> Shifted(const std::vector<uint8_t>& rgb, int dx, int dy) {
-  std::vector<uint8_t> out(rgb.size());
+// A picture drawn at twice the size averaged down over 2x2 blocks, its pixels first moved by
+// (dx, dy) (a block reaching past the edge repeats the edge).
+std::vector<uint8_t> HalfSize(const std::vector<uint8_t>& big, int dx, int dy) {
+  std::vector<uint8_t> out(static_cast<size_t>(kWidth) * kHeight * 3);
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
-      const int sx = std::clamp(x - dx, 0, kWidth - 1), sy = std::clamp(y - dy, 0, kHeight - 1);
       for (int c = 0; c < 3; ++c) {
-        out[(static_cast<size_t>(y) * kWidth + x) * 3 + c] =
-            rgb[(static_cast<size_t>(sy) * kWidth + sx) * 3 + c];
+        int sum = 0;
+        for (int k = 0; k < 4; ++k) {
+          const int bx = std::clamp(2 * x + k % 2 - dx, 0, 2 * kWidth - 1);
+          const int by = std::clamp(2 * y + k / 2 - dy, 0, 2 * kHeight - 1);
+          sum += big[(static_cast<size_t>(by) * 2 * kWidth + bx) * 3 + c];
+        }
+        out[(static_cast<size_t>(y) * kWidth + x) * 3 + c] = static_cast<uint8_t>((sum + 2) / 4);
       }
     }
   }
@@ -173,45 +178,41 @@ TEST(PhotoAtScale, HasTheScaledSizeAndScaleOneIsThePicture) {
 }
 
 // Drawn at twice the size and averaged down 2x2, each picture comes back to the picture drawn
-// at its own size: every measure, blur and texture scales with it. The same picture moved by
-// a single pixel falls well below the bound, so a drawing that is shifted or mis-scaled at the
-// larger size fails.
+// at its own size: every measure, blur and texture scales with it. The bound is tight enough
+// that the large drawing moved by a single one of its own pixels (half a pixel of the picture)
+// fails it, as a shifted or mis-scaled drawing would.
 TEST(PhotoAtScale, TwiceTheSizeAveragedDownIsThePicture) {
-  constexpr double kBound = 34;  // dB
+  constexpr double kBound = 36;  // dB
+  struct Case {
+    int dx, dy;
+    bool close;
+  };
+  const Case cases[] = {{0, 0, true}, {1, 0, false}, {0, 1, false}, {-1, -1, false}};
   for (Watch w : {Watch::Quenby, Watch::Milrose, Watch::Tarnvik, Watch::Veloria}) {
     const std::vector<uint8_t> big = DrawPhotoRgb(w, 2);
-    std::vector<uint8_t> down(static_cast<size_t>(kWidth) * kHeight * 3);
-    for (int y = 0; y < kHeight; ++y) {
-      for (int x = 0; x < kWidth; ++x) {
-        for (int c = 0; c < 3; ++c) {
-          int sum = 0;
-          for (int k = 0; k < 4; ++k) {
-            sum += big[(static_cast<size_t>(2 * y + k / 2) * 2 * kWidth + 2 * x + k % 2) * 3 + c];
-          }
-          down[(static_cast<size_t>(y) * kWidth + x) * 3 + c] = static_cast<uint8_t>((sum + 2) / 4);
-        }
-      }
-    }
     const std::vector<uint8_t> picture = DrawPhotoRgb(w);
-    EXPECT_GE(Psnr(picture, down), kBound) << Name(w);
-    EXPECT_LT(Psnr(picture, Shifted(picture, 1, 0)), kBound - 6) << Name(w);
-    EXPECT_LT(Psnr(picture, Shifted(picture, 0, 1)), kBound - 6) << Name(w);
+    for (const Case& c : cases) {
+      const double psnr = Psnr(picture, HalfSize(big, c.dx, c.dy));
+      EXPECT_EQ(psnr >= kBound, c.close)
+          << Name(w) << " moved by (" << c.dx << ", " << c.dy << "): " << psnr << " dB";
+    }
   }
 }
 
-TEST(Photo, HasTheStatedSizeAndWhiteCorners) {
+// The movie shows each picture on its white stage: the corners, and a frame four pixels wide
+// all round, are the pure white ground, without noise or shadow.
+TEST(Photo, HasTheStatedSizeAndWhiteCornersAndBorders) {
   for (Watch w : {Watch::Quenby, Watch::Milrose, Watch::Tarnvik, Watch::Veloria}) {
     const Picture& p = PictureOf(w);
     ASSERT_EQ(p.size(), static_cast<size_t>(kWidth) * kHeight * 3);
-    for (int y = 0; y < 12; ++y) {
-      for (int x = 0; x < 12; ++x) {
-        for (auto [cx, cy] :
-             {std::pair{x, y}, std::pair{kWidth - 1 - x, y}, std::pair{x, kHeight - 1 - y},
-              std::pair{kWidth - 1 - x, kHeight - 1 - y}}) {
-          const Pixel px = p.At(cx, cy);
-          ASSERT_TRUE(px.r == 255 && px.g == 255 && px.b == 255)
-              << Name(w) << " corner pixel (" << cx << ", " << cy << ")";
-        }
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const int in_x = std::min(x, kWidth - 1 - x), in_y = std::min(y, kHeight - 1 - y);
+        const bool corner = in_x < 12 && in_y < 12, border = in_x < 4 || in_y < 4;
+        if (!corner && !border) continue;
+        const Pixel px = p.At(x, y);
+        ASSERT_TRUE(px.r == 255 && px.g == 255 && px.b == 255)
+            << Name(w) << (corner ? " corner" : " border") << " pixel (" << x << ", " << y << ")";
       }
     }
   }
