@@ -110,11 +110,11 @@ std::vector<Brick> Bricks(const Row& r, bool odd) {
     return 0.4 * f + 0.6 * (0.5 + 0.5 * std::sin(std::numbers::pi * (f - 0.5)));
   };
   for (size_t c = 0; c + 1 < cuts.size(); ++c) {
-    const double f0 = across(cuts[c]) + 0.02, f1 = across(cuts[c + 1]) - 0.02;
-    bricks.push_back(Brick{Lerp(Lerp(r.l0, r.r0, f0), Lerp(r.l1, r.r1, f0), 0.09),
-                           Lerp(Lerp(r.l0, r.r0, f0), Lerp(r.l1, r.r1, f0), 0.91),
-                           Lerp(Lerp(r.l0, r.r0, f1), Lerp(r.l1, r.r1, f1), 0.91),
-                           Lerp(Lerp(r.l0, r.r0, f1), Lerp(r.l1, r.r1, f1), 0.09)});
+    const double f0 = across(cuts[c]) + 0.012, f1 = across(cuts[c + 1]) - 0.012;
+    bricks.push_back(Brick{Lerp(Lerp(r.l0, r.r0, f0), Lerp(r.l1, r.r1, f0), 0.06),
+                           Lerp(Lerp(r.l0, r.r0, f0), Lerp(r.l1, r.r1, f0), 0.94),
+                           Lerp(Lerp(r.l0, r.r0, f1), Lerp(r.l1, r.r1, f1), 0.94),
+                           Lerp(Lerp(r.l0, r.r0, f1), Lerp(r.l1, r.r1, f1), 0.06)});
   }
   return bricks;
 }
@@ -142,7 +142,7 @@ void DrawBracelet(cairo_t* cr, const std::vector<Row>& rows) {
   cairo_fill(cr);
   cairo_restore(cr);
   band(cr);
-  SetColour(cr, Hex(0x140b02));
+  SetColour(cr, Hex(0x2e1e06));
   cairo_fill(cr);
   std::vector<Brick> all;
   for (size_t k = 0; k < rows.size(); ++k) {

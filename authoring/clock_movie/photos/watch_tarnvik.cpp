@@ -290,6 +290,18 @@ void DrawCaseAndBezel(cairo_t* cr) {
              .gloss = 0.9,
              .light = Hex(0xffffff),
              .dark = Hex(0x15171a)});
+  // The polished flank round the bezel mirrors the room as it turns: the soft box at the upper
+  // left, the white ground at the bottom, dark towards the upper right.
+  Modulate(
+      cr, [](cairo_t* c) { Circle(c, 0, 0, kCase); },
+      [](double u, double v) {
+        if (std::hypot(u, v) < kBezel - 2) return 0.0;
+        const double a = std::atan2(v, u);
+        const double box = Smoothstep(0.75, 0.9, std::cos(a + 0.72 * kPi));
+        const double ground = Smoothstep(0.6, 0.9, std::cos(a - 0.5 * kPi));
+        const double room = Smoothstep(0.5, 0.9, std::cos(a + 0.2 * kPi));
+        return 0.7 * box + 0.45 * ground - 0.5 * room;
+      });
 
   // The bezel's insert: black anodised aluminium with a fine grain, catching a broad soft
   // reflection of the key light on its upper left.
@@ -452,7 +464,7 @@ void DrawDial(cairo_t* cr, const DialPlane& dial) {
   CentredText(cr, Font::SansBold, 15, 58, -26, "TARNVIK");
   SetColour(cr, Hex(0xbfbfb8));
   CentredText(cr, Font::Sans, 7.5, 58, -12, "AUTOMATIC CHRONOGRAPH");
-  CentredText(cr, Font::Sans, 7, 0, 136, "200 M / 660 FT");
+  CentredText(cr, Font::Sans, 7, 58, 1, "200 M / 660 FT");
 
   // The date window, blank, where the date wheel sits: a polished frame round a white disc
   // seen through the dial.
