@@ -226,19 +226,19 @@ cairo_pattern_t* PolishedGold(double x0, double y0, double x1, double y1) {
   return Linear(x0, y0, x1, y1,
                 {{0.00, Hex(0x4d3110)},
                  {0.14, Hex(0x8a6428)},
-                 {0.22, Hex(0xe9cf94)},
+                 {0.22, Hex(0xecce8a)},
                  {0.30, Hex(0xfffaf0)},
-                 {0.37, Hex(0xd9b46a)},
+                 {0.37, Hex(0xdcb262)},
                  {0.44, Hex(0x9a7032)},
                  {0.62, Hex(0x5c3f14)},
-                 {0.76, Hex(0xa8843e)},
-                 {0.81, Hex(0xecd39a)},
+                 {0.76, Hex(0xab8438)},
+                 {0.81, Hex(0xefd28e)},
                  {0.87, Hex(0xb89048)},
                  {1.00, Hex(0x4d3110)}});
 }
 
 Mirror GoldMirror(double centre, double width) {
-  return Mirror{Hex(0x6a4a18), Hex(0xb8955a), Hex(0xfdf4dc), std::numbers::pi / 4, centre, width};
+  return Mirror{Hex(0x6a4814), Hex(0xc29a50), Hex(0xfaebc0), std::numbers::pi / 4, centre, width};
 }
 
 cairo_pattern_t* BrushedSteel(double x0, double y0, double x1, double y1) {

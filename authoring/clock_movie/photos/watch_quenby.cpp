@@ -259,7 +259,7 @@ void CrownPath(cairo_t* cr) {
 }
 
 // Where the soft box crosses the case's flat faces.
-const Mirror kFaces = GoldMirror(262, 46);
+const Mirror kFaces = GoldMirror(250, 30);
 
 void DrawCase(cairo_t* cr) {
   MirrorFace(cr, CasePath, kFaces);
