@@ -185,28 +185,6 @@ double Random::Next() {
   return (state_ >> 8) / 16777216.0;
 }
 
-cairo_pattern_t* Gold(double x0, double y0, double x1, double y1) {
-  return Linear(x0, y0, x1, y1,
-                {{0.00, Hex(0x7a5a22)},
-                 {0.18, Hex(0xd9b45a)},
-                 {0.30, Hex(0xfff1c2)},
-                 {0.42, Hex(0xd4a64a)},
-                 {0.62, Hex(0x9c7330)},
-                 {0.80, Hex(0xe6c774)},
-                 {1.00, Hex(0x6e4f1c)}});
-}
-
-cairo_pattern_t* Steel(double x0, double y0, double x1, double y1) {
-  return Linear(x0, y0, x1, y1,
-                {{0.00, Hex(0x4d5258)},
-                 {0.20, Hex(0xc3c8cd)},
-                 {0.33, Hex(0xffffff)},
-                 {0.45, Hex(0xa9aeb4)},
-                 {0.65, Hex(0x5f646a)},
-                 {0.82, Hex(0xd9dde1)},
-                 {1.00, Hex(0x42474d)}});
-}
-
 cairo_pattern_t* PolishedSteel(double x0, double y0, double x1, double y1) {
   return Linear(x0, y0, x1, y1,
                 {{0.00, Hex(0x2b2f33)},
@@ -235,10 +213,6 @@ cairo_pattern_t* PolishedGold(double x0, double y0, double x1, double y1) {
                  {0.81, Hex(0xefd28e)},
                  {0.87, Hex(0xb89048)},
                  {1.00, Hex(0x4d3110)}});
-}
-
-Mirror GoldMirror(double centre, double width) {
-  return Mirror{Hex(0x6a4814), Hex(0xc29a50), Hex(0xfaebc0), std::numbers::pi / 4, centre, width};
 }
 
 cairo_pattern_t* BrushedSteel(double x0, double y0, double x1, double y1) {
@@ -278,19 +252,6 @@ void Extrude(cairo_t* cr, const DialPlane& dial, const std::function<void(cairo_
     cairo_fill(cr);
     cairo_restore(cr);
   }
-}
-
-void Sheen(cairo_t* cr, double x0, double y0, double x1, double y1, double alpha) {
-  cairo_save(cr);
-  cairo_clip(cr);
-  SetPattern(cr, Linear(x0, y0, x1, y1,
-                        {{0.0, Hex(0xffffff), 0.0},
-                         {0.45, Hex(0xffffff), alpha * 0.6},
-                         {0.5, Hex(0xffffff), alpha},
-                         {0.58, Hex(0xffffff), 0.0},
-                         {1.0, Hex(0xffffff), 0.0}}));
-  cairo_paint(cr);
-  cairo_restore(cr);
 }
 
 void Subdial(cairo_t* cr, double x, double y, double r, const SubdialStyle& style, double minutes) {
@@ -354,16 +315,6 @@ Point FromImage(const DialPlane& d, double x, double y) {
   const double det = d.a * d.d - d.b * d.c;
   const double u = x - d.cx, v = y - d.cy;
   return Point{(d.d * u - d.c * v) / det, (-d.b * u + d.a * v) / det};
-}
-
-void BevelStroke(cairo_t* cr, double width, double extent, double light, double dark) {
-  cairo_set_line_width(cr, width);
-  SetPattern(cr, Linear(-extent, -extent, extent, extent,
-                        {{0, Hex(0xffffff), light},
-                         {0.45, Hex(0xffffff), 0},
-                         {0.55, Hex(0x000000), 0},
-                         {1, Hex(0x000000), dark}}));
-  cairo_stroke(cr);
 }
 
 }  // namespace ws::authoring::clock_movie::photos

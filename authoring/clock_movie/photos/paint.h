@@ -84,19 +84,10 @@ class Random {
   uint32_t state_;
 };
 
-// Metal finishes: gradients across a part from (x0, y0) to (x1, y1).
-cairo_pattern_t* Gold(double x0, double y0, double x1, double y1);
-cairo_pattern_t* Steel(double x0, double y0, double x1, double y1);
-
 // Polished metal as a studio shows it: mostly the dark room, crossed by the sharp-edged bright
 // bands of the soft boxes, from (x0, y0) to (x1, y1).
 cairo_pattern_t* PolishedSteel(double x0, double y0, double x1, double y1);
 cairo_pattern_t* PolishedGold(double x0, double y0, double x1, double y1);
-// Polished gold on the flat faces of a case that face the camera, the soft box's reflection
-// crossing them `centre` image pixels along the picture's diagonal (x + y) / sqrt 2.
-struct Mirror;
-Mirror GoldMirror(double centre, double width);
-
 // Brushed metal: lighter and softer, its highlights spread along the grain.
 cairo_pattern_t* BrushedSteel(double x0, double y0, double x1, double y1);
 
@@ -104,10 +95,6 @@ cairo_pattern_t* BrushedSteel(double x0, double y0, double x1, double y1);
 // user space's x axis), about `pitch` user units apart, at most `strength`.
 std::function<double(double, double)> Brushed(double angle, double pitch, double strength,
                                               uint32_t seed);
-
-// A band of reflected light across the current path (which it consumes), crossing the line
-// (x0, y0) -> (x1, y1) at its middle, at most `alpha` opaque.
-void Sheen(cairo_t* cr, double x0, double y0, double x1, double y1, double alpha);
 
 // A chronograph subdial centred on (x, y): face, 60 marks with numbers every `numbers_every`
 // (0 for none) and a small painted hand at `minutes`.
@@ -119,10 +106,6 @@ void Subdial(cairo_t* cr, double x, double y, double r, const SubdialStyle& styl
 
 // The point of the dial plane that lands on image pixel (x, y).
 Point FromImage(const DialPlane& dial, double x, double y);
-
-// Paints the current path's outline with a soft light edge on the upper left and a dark one on
-// the lower right (in the current user space), as a bevel catches studio light.
-void BevelStroke(cairo_t* cr, double width, double extent, double light, double dark);
 
 // The side of a part, seen below and to the right of its top face: `outline` (drawn in the
 // dial plane) moved by up to (dx, dy) image pixels, filled layer by layer with `fill(t)`, t

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <numbers>
 
 namespace ws::authoring::clock_movie::photos {
 double Smoothstep(double e0, double e1, double x) {
@@ -336,6 +337,10 @@ void MirrorFace(cairo_t* cr, const Shape& shape, const Mirror& m) {
     c = Mix(c, m.bright, box);
     return Tint{c, 1.0};
   });
+}
+
+Mirror GoldMirror(double centre, double width) {
+  return Mirror{Hex(0x6a4814), Hex(0xc29a50), Hex(0xfaebc0), std::numbers::pi / 4, centre, width};
 }
 
 void Emboss(cairo_t* cr, const Shape& shape, const Relief& relief) {

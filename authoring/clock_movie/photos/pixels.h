@@ -82,6 +82,9 @@ struct Mirror {
   double angle, centre, width;
 };
 void MirrorFace(cairo_t* cr, const Shape& shape, const Mirror& mirror);
+// The gold of the watches' flat polished faces, the soft box crossing them along the picture's
+// diagonal, (x + y) / sqrt 2 = `centre`.
+Mirror GoldMirror(double centre, double width);
 
 // Lighting of a raised part: its edges round off over `radius` image pixels; the slopes that
 // face the key light (upper left) turn towards `light`, those that face away towards `dark`,

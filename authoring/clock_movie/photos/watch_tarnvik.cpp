@@ -180,23 +180,20 @@ void DrawBracelet(cairo_t* cr, double sy, double end) {
 // The case's side, seen below and to the right of the bezel: stacked outlines from the
 // bottom edge, which mirrors the white ground, up to the dark shoulder under the bezel.
 void DrawCaseSide(cairo_t* cr, const DialPlane& dial) {
-  const int steps = 10;
-  for (int i = steps; i >= 1; --i) {
-    const double t = static_cast<double>(i) / steps;
-    cairo_save(cr);
-    ImageSpace(cr);
-    cairo_translate(cr, 3.5 * t, 6.5 * t);
-    EnterDial(cr, dial);
-    Circle(cr, 0, 0, kCase);
-    LugsPath(cr);
-    SetPattern(cr, Linear(-kCase, -kCase, kCase, kCase,
-                          {{0, Hex(0x3a3f44)},
-                           {0.5, Mix(Hex(0x2a2e33), Hex(0x60656b), t)},
-                           {0.8, Mix(Hex(0x50555b), Hex(0xdfe3e6), t)},
-                           {1, Mix(Hex(0x6a6f75), Hex(0xf4f6f7), t)}}));
-    cairo_fill(cr);
-    cairo_restore(cr);
-  }
+  Extrude(
+      cr, dial,
+      [](cairo_t* c) {
+        Circle(c, 0, 0, kCase);
+        LugsPath(c);
+      },
+      3.5, 6.5,
+      [](double t) {
+        return Linear(-kCase, -kCase, kCase, kCase,
+                      {{0, Hex(0x3a3f44)},
+                       {0.5, Mix(Hex(0x2a2e33), Hex(0x60656b), t)},
+                       {0.8, Mix(Hex(0x50555b), Hex(0xdfe3e6), t)},
+                       {1, Mix(Hex(0x6a6f75), Hex(0xf4f6f7), t)}});
+      });
 }
 
 void DrawLugs(cairo_t* cr) {
