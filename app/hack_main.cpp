@@ -25,9 +25,9 @@
 #include "app/hack_args.h"
 #include "clock/update_clocks.h"
 #include "movie/automation.h"
+#include "platform/local_clock.h"
+#include "platform/pixel_convert.h"
 #include "platform/platform.h"
-#include "platform/sdl/local_clock.h"
-#include "platform/sdl/pixel_convert.h"
 #include "player/player.h"
 #include "player/raster/painter.h"
 #include "saver/saver_program.h"
@@ -105,8 +105,8 @@ class Surface {
   void Put(Window window, GC gc, const std::vector<ws::player::IntRect>& rects) {
     const ws::player::FrameBuffer fb = Frame();
     for (const auto& r : rects) {
-      ws::platform::sdl::CopyPixels(fb, r, screen_.data(), width_, height_, width_, 0, 0, masks_,
-                                    0x000000);
+      ws::platform::CopyPixels(fb, r, screen_.data(), width_, height_, width_, 0, 0, masks_,
+                               0x000000);
       const int x0 = std::max(r.x0, 0), y0 = std::max(r.y0, 0);
       const int x1 = std::min(r.x1, width_), y1 = std::min(r.y1, height_);
       if (x1 <= x0 || y1 <= y0) continue;
@@ -130,7 +130,7 @@ class Surface {
   Display* dpy_;
   Visual* visual_;
   int depth_;
-  ws::platform::sdl::PixelMasks masks_;
+  ws::platform::PixelMasks masks_;
   int width_ = 0, height_ = 0;
   std::vector<uint32_t> movie_;
   std::vector<uint32_t> screen_;
@@ -187,7 +187,7 @@ int Run(const ws::hack::HackTarget& target) {
   auto player =
       ws::player::Player::Create(movie, settings, [](const std::string&, const std::string&) {});
   auto painter = ws::player::MakePainter(settings.quality);
-  ws::platform::sdl::LocalClock local_clock;
+  ws::platform::LocalClock local_clock;
   PlayerAutomation goto_target(*player);
 
   Surface surface(dpy, attr.visual, attr.depth);

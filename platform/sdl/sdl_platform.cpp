@@ -9,8 +9,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/sdl/local_clock.h"
-#include "platform/sdl/pixel_convert.h"
+#include "platform/local_clock.h"
+#include "platform/pixel_convert.h"
 
 namespace ws::platform {
 namespace {
@@ -283,7 +283,7 @@ void SdlPlatform::Present() {
   std::vector<SDL_Rect> update;
   if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
   const bool direct = surface->format->BytesPerPixel == 4;
-  sdl::PixelMasks masks;
+  PixelMasks masks;
   if (direct) masks = {surface->format->Rmask, surface->format->Gmask, surface->format->Bmask};
   if (full) {
     SDL_FillRect(surface, nullptr,
@@ -306,8 +306,8 @@ void SdlPlatform::Present() {
       if (x1 <= x0 || y1 <= y0) continue;
       const player::IntRect clipped{x0, y0, x1, y1};
       if (direct) {
-        sdl::CopyPixels(fb, clipped, static_cast<uint32_t*>(surface->pixels), surface->w,
-                        surface->h, surface->pitch / 4, child_x_, child_y_, masks, back_rgb_);
+        CopyPixels(fb, clipped, static_cast<uint32_t*>(surface->pixels), surface->w, surface->h,
+                   surface->pitch / 4, child_x_, child_y_, masks, back_rgb_);
       } else {
         SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(
             fb.pixels, fb.width, fb.height, 32, fb.stride * 4, SDL_PIXELFORMAT_ARGB8888);
@@ -331,13 +331,13 @@ void SdlPlatform::Present() {
 }
 
 TimeOfDay SdlPlatform::Time() {
-  return sdl::LocalTimeOfDay();
+  return LocalTimeOfDay();
 }
 CalendarDate SdlPlatform::Date() {
-  return sdl::LocalDate();
+  return LocalDate();
 }
 float SdlPlatform::Timer() {
-  return sdl::LocalTimer();
+  return LocalTimer();
 }
 
 }  // namespace ws::platform

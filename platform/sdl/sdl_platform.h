@@ -11,7 +11,7 @@
 
 #include "platform/input_router.h"
 #include "platform/platform.h"
-#include "platform/sdl/timer_queue.h"
+#include "platform/timer_queue.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -91,7 +91,7 @@ class SdlPlatform final : public Platform {
   std::vector<player::IntRect> dirty_;
 
   InputRouter input_;
-  sdl::TimerQueue timers_;
+  TimerQueue timers_;
   std::deque<std::function<void()>> posted_;
 };
 

@@ -5,7 +5,7 @@
 
 #include "platform/platform.h"
 
-namespace ws::platform::sdl {
+namespace ws::platform {
 
 TimeOfDay TimeOfDayFrom(const std::tm& local);
 CalendarDate DateFrom(const std::tm& local);
@@ -25,4 +25,4 @@ class LocalClock final : public Clock {
   float Timer() override { return LocalTimer(); }
 };
 
-}  // namespace ws::platform::sdl
+}  // namespace ws::platform

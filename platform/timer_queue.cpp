@@ -1,9 +1,9 @@
-#include "platform/sdl/timer_queue.h"
+#include "platform/timer_queue.h"
 
 #include <algorithm>
 #include <utility>
 
-namespace ws::platform::sdl {
+namespace ws::platform {
 
 void TimerQueue::Add(uint64_t now_ms, int interval_ms, std::function<void()> on_tick) {
   const uint64_t interval = static_cast<uint64_t>(std::max(interval_ms, 1));
@@ -32,4 +32,4 @@ std::optional<uint64_t> TimerQueue::NextDeadline() const {
   return next;
 }
 
-}  // namespace ws::platform::sdl
+}  // namespace ws::platform

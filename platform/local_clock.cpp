@@ -1,6 +1,6 @@
-#include "platform/sdl/local_clock.h"
+#include "platform/local_clock.h"
 
-namespace ws::platform::sdl {
+namespace ws::platform {
 namespace {
 
 std::tm LocalNow(long* nanoseconds) {
@@ -48,4 +48,4 @@ float LocalTimer() {
   return SecondsSinceMidnight(local, ns);
 }
 
-}  // namespace ws::platform::sdl
+}  // namespace ws::platform

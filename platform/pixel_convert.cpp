@@ -1,10 +1,10 @@
-#include "platform/sdl/pixel_convert.h"
+#include "platform/pixel_convert.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstddef>
 
-namespace ws::platform::sdl {
+namespace ws::platform {
 namespace {
 
 // Places an 8-bit channel value into the bits of `mask`, scaled to the mask's width.
@@ -24,6 +24,18 @@ uint32_t PackRgb(uint32_t rgb, const PixelMasks& masks) {
          Place(rgb & 0xff, masks.blue);
 }
 
+uint32_t OverBackground(uint32_t argb, uint32_t back_rgb) {
+  const uint32_t a = argb >> 24;
+  if (a == 255) return argb & 0xffffff;
+  // Premultiplied: colour + background * (1 - alpha).
+  const uint32_t k = 255 - a;
+  const uint32_t br = (back_rgb >> 16) & 0xff, bg = (back_rgb >> 8) & 0xff, bb = back_rgb & 0xff;
+  const uint32_t r = std::min<uint32_t>(255, ((argb >> 16) & 0xff) + (br * k + 127) / 255);
+  const uint32_t g = std::min<uint32_t>(255, ((argb >> 8) & 0xff) + (bg * k + 127) / 255);
+  const uint32_t b = std::min<uint32_t>(255, (argb & 0xff) + (bb * k + 127) / 255);
+  return (r << 16) | (g << 8) | b;
+}
+
 void CopyPixels(const player::FrameBuffer& src, player::IntRect rect, uint32_t* dst, int dst_width,
                 int dst_height, int dst_stride, int dst_x, int dst_y, const PixelMasks& masks,
                 uint32_t back_rgb) {
@@ -39,27 +51,19 @@ void CopyPixels(const player::FrameBuffer& src, player::IntRect rect, uint32_t* 
 
   const bool native =
       masks.red == 0x00ff0000 && masks.green == 0x0000ff00 && masks.blue == 0x000000ff;
-  const uint32_t br = (back_rgb >> 16) & 0xff, bg = (back_rgb >> 8) & 0xff, bb = back_rgb & 0xff;
   for (int y = y0; y < y1; ++y) {
     const uint32_t* s = src.pixels + static_cast<ptrdiff_t>(y) * src.stride;
     uint32_t* d = dst + static_cast<ptrdiff_t>(y + dst_y) * dst_stride + dst_x;
-    for (int x = x0; x < x1; ++x) {
-      const uint32_t p = s[x];
-      const uint32_t a = p >> 24;
-      uint32_t rgb;
-      if (a == 255) {
-        rgb = p & 0xffffff;
-      } else {
-        // Premultiplied: colour + background * (1 - alpha).
-        const uint32_t k = 255 - a;
-        const uint32_t r = std::min<uint32_t>(255, ((p >> 16) & 0xff) + (br * k + 127) / 255);
-        const uint32_t g = std::min<uint32_t>(255, ((p >> 8) & 0xff) + (bg * k + 127) / 255);
-        const uint32_t b = std::min<uint32_t>(255, (p & 0xff) + (bb * k + 127) / 255);
-        rgb = (r << 16) | (g << 8) | b;
+    if (native) {
+      // Everything the player shows is opaque: that pixel needs no more than its alpha dropped.
+      for (int x = x0; x < x1; ++x) {
+        const uint32_t p = s[x];
+        d[x] = (p >> 24) == 255 ? (p & 0xffffff) : OverBackground(p, back_rgb);
       }
-      d[x] = native ? rgb : PackRgb(rgb, masks);
+    } else {
+      for (int x = x0; x < x1; ++x) d[x] = PackRgb(OverBackground(s[x], back_rgb), masks);
     }
   }
 }
 
-}  // namespace ws::platform::sdl
+}  // namespace ws::platform

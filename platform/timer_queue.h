@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-namespace ws::platform::sdl {
+namespace ws::platform {
 
 class TimerQueue {
  public:
@@ -36,4 +36,4 @@ class TimerQueue {
   std::deque<Timer> timers_;  // a deque keeps references valid while ticks add timers
 };
 
-}  // namespace ws::platform::sdl
+}  // namespace ws::platform

@@ -6,7 +6,7 @@
 
 #include "player/frame_buffer.h"
 
-namespace ws::platform::sdl {
+namespace ws::platform {
 
 struct PixelMasks {
   uint32_t red = 0x00ff0000, green = 0x0000ff00, blue = 0x000000ff;
@@ -22,4 +22,7 @@ void CopyPixels(const player::FrameBuffer& src, player::IntRect rect, uint32_t* 
 // One colour (0xRRGGBB) in the destination layout.
 uint32_t PackRgb(uint32_t rgb, const PixelMasks& masks);
 
-}  // namespace ws::platform::sdl
+// A premultiplied 0xAARRGGBB pixel laid over an opaque 0xRRGGBB background, as 0xRRGGBB.
+uint32_t OverBackground(uint32_t argb, uint32_t back_rgb);
+
+}  // namespace ws::platform

@@ -1,0 +1,76 @@
+// The player's pixels converted to a display's layout.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/pixel_convert.h"
+
+namespace ws::platform {
+namespace {
+
+struct PixelCase {
+  const char* name;
+  uint32_t src;
+  PixelMasks masks;
+  uint32_t back;
+  uint32_t expect;
+};
+
+TEST(CopyPixels, ConvertsEachPixel) {
+  const PixelMasks rgb{0x00ff0000, 0x0000ff00, 0x000000ff};
+  const PixelMasks bgr{0x000000ff, 0x0000ff00, 0x00ff0000};
+  const PixelMasks r5g6b5{0xf800, 0x07e0, 0x001f};
+  const PixelMasks r10g10b10{0x3ff00000, 0x000ffc00, 0x000003ff};
+  const PixelCase cases[] = {
+      {"opaque, native layout", 0xff123456, rgb, 0xffffff, 0x123456},
+      {"opaque, blue first", 0xff123456, bgr, 0xffffff, 0x563412},
+      {"transparent shows the background", 0x00000000, rgb, 0xffffff, 0xffffff},
+      {"transparent over another background", 0x00000000, rgb, 0x204080, 0x204080},
+      {"half-covered red over white", 0x80800000, rgb, 0xffffff, 0xff7f7f},
+      {"half-covered red over white, blue first", 0x80800000, bgr, 0xffffff, 0x7f7fff},
+      {"5-6-5 white", 0xffffffff, r5g6b5, 0, 0xffff},
+      {"5-6-5 pure green", 0xff00ff00, r5g6b5, 0, 0x07e0},
+      {"10-bit white", 0xffffffff, r10g10b10, 0, 0x3fffffff},
+      {"10-bit mid red", 0xff800000, r10g10b10, 0, 0x20200000},  // 0x80 -> 0x202
+  };
+  for (const PixelCase& c : cases) {
+    uint32_t src = c.src;
+    uint32_t dst = 0xdeadbeef;
+    player::FrameBuffer fb{&src, 1, 1, 1};
+    CopyPixels(fb, {0, 0, 1, 1}, &dst, 1, 1, 1, 0, 0, c.masks, c.back);
+    EXPECT_EQ(dst, c.expect) << c.name;
+  }
+}
+
+TEST(CopyPixels, CopiesOnlyTheRectangleAndStaysInsideTheDestination) {
+  // A 4 x 3 source numbered 1..12, opaque.
+  std::vector<uint32_t> src(4 * 3);
+  for (uint32_t i = 0; i < src.size(); ++i) src[i] = 0xff000000u | (i + 1);
+  player::FrameBuffer fb{src.data(), 4, 3, 4};
+  struct Case {
+    const char* name;
+    player::IntRect rect;
+    int dx, dy;
+    std::vector<uint32_t> expect;  // a 3 x 3 destination with stride 4 (the 4th column is guard)
+  };
+  const uint32_t G = 7;  // untouched
+  const Case cases[] = {
+      {"one pixel at an offset", {1, 1, 2, 2}, 1, 0, {G, G, G, G, G, G, 6, G, G, G, G, G}},
+      {"row clipped at the right edge", {0, 0, 4, 1}, 1, 0, {G, 1, 2, G, G, G, G, G, G, G, G, G}},
+      {"negative offset clips the top-left",
+       {0, 0, 4, 3},
+       -2,
+       -1,
+       {7, 8, G, G, 11, 12, G, G, G, G, G, G}},
+      {"rectangle past both edges", {2, 1, 9, 9}, 0, 0, {G, G, G, G, G, G, 7, G, G, G, 11, G}},
+      {"empty rectangle", {2, 2, 2, 3}, 0, 0, {G, G, G, G, G, G, G, G, G, G, G, G}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint32_t> dst(12, G);
+    CopyPixels(fb, c.rect, dst.data(), 3, 3, 4, c.dx, c.dy, PixelMasks{}, 0xffffff);
+    EXPECT_EQ(dst, c.expect) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace ws::platform
