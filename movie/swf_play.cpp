@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 namespace ws::movie {
-namespace {
 
 player::Settings EngineSettings(const PlayerProperties& p) {
   player::Settings s;
@@ -28,6 +27,8 @@ player::Settings EngineSettings(const PlayerProperties& p) {
   }
   return s;
 }
+
+namespace {
 
 std::string QuoteEmpty(const std::string& s) {
   return s.empty() ? "\"\"" : s;

@@ -19,6 +19,10 @@
 
 namespace ws::movie {
 
+// The engine's settings as the player's stored properties give them: Play, Loop, Quality,
+// Scale, DeviceFont and BGColor ("#RRGGBB"; any other text keeps the movie's own background).
+player::Settings EngineSettings(const PlayerProperties& properties);
+
 class swfPlay final : public Automation, public platform::ChildWindow {
  public:
   // Reads the state block, loads the embedded movie (frame 1 and its script run now; the
