@@ -1,0 +1,95 @@
+#include "app/watch_hack.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+#include "clock/update_clocks.h"
+#include "movie/automation.h"
+#include "movie/player_record.h"
+#include "movie/swf_play.h"
+#include "saver/form_description.h"
+#include "saver/saver_program.h"
+
+namespace ws::hack {
+namespace {
+
+// The player's go-to-frame, reached the way the clock driver calls it.
+class GotoFrameSurface final : public movie::Automation {
+ public:
+  explicit GotoFrameSurface(player::Player& player) : player_(player) {}
+  movie::Variant Invoke(int32_t dispid, std::span<const movie::Variant> args) override {
+    if (dispid != movie::kDispidTGotoFrame) {
+      throw std::invalid_argument("the hack's player takes only TGotoFrame(path, index)");
+    }
+    const movie::TGotoFrameArgs a = movie::UnpackTGotoFrame(args);
+    player_.GotoFrame(a.target, a.frame);
+    return {};
+  }
+
+ private:
+  player::Player& player_;
+};
+
+movie::StateBlock StoredPlayerState() {
+  const saver::FormDescription form = saver::ReadFormDescription(saver::EmbeddedForm());
+  return movie::ReadStateBlock(form.player.state_block, form.player.state_block_offset);
+}
+
+}  // namespace
+
+WatchHack::WatchHack(platform::Clock& clock) : WatchHack(clock, StoredPlayerState()) {}
+
+WatchHack::WatchHack(platform::Clock& clock, const movie::StateBlock& stored)
+    : WatchHack(clock, stored.movie, movie::EngineSettings(stored.properties)) {}
+
+WatchHack::WatchHack(platform::Clock& clock, std::span<const uint8_t> movie,
+                     const player::Settings& settings)
+    : clock_(clock) {
+  player_ = player::Player::Create(movie, settings, [](const std::string&, const std::string&) {});
+  painter_ = player::MakePainter(settings.quality);
+  const double rate = player_->FrameRate();
+  const int period = rate > 0 ? static_cast<int>(std::lround(1000.0 / rate)) : 1000;
+  frame_period_ms_ = std::max(period, 1);
+}
+
+void WatchHack::SetHands() {
+  GotoFrameSurface surface(*player_);
+  clock::UpdateClocks(clock_, surface);
+  changed_ = true;
+}
+
+void WatchHack::Reshape(int width, int height) {
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  if (frame_.pixels && width == frame_.width && height == frame_.height) return;
+  pixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0xffffffffu);
+  frame_ = player::FrameBuffer{pixels_.data(), width, height, width};
+  player_->SetViewSize(width, height);
+  reshaped_ = true;
+}
+
+void WatchHack::Advance(uint64_t now_ms) {
+  if (!started_) {
+    started_ = true;
+    SetHands();
+    timers_.Add(now_ms, kClockPeriodMs, [this] { SetHands(); });
+    timers_.Add(now_ms, frame_period_ms_, [this] {
+      player_->Tick();
+      changed_ = true;
+    });
+  }
+  timers_.RunDue(now_ms);
+}
+
+const player::FrameBuffer& WatchHack::Draw(std::vector<player::IntRect>& dirty) {
+  if (!frame_.pixels || !(changed_ || reshaped_)) return frame_;
+  player_->Render(frame_, *painter_, dirty);
+  if (reshaped_) dirty.assign(1, player::IntRect{0, 0, frame_.width, frame_.height});
+  changed_ = reshaped_ = false;
+  return frame_;
+}
+
+}  // namespace ws::hack

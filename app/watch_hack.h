@@ -1,0 +1,62 @@
+// The watch movie as an XScreenSaver hack, without the display: it plays the movie that the
+// saver carries, with the settings of the player's stored record, steps it at its frame rate
+// and sets the watches' hands every 100 ms, and draws into pixels of the window's size. The
+// host (the X11 platform's embedded mode, or a test) owns the window, the loop and the time.
+//
+// The saver window's logic (the activity watch) is XScreenSaver's business here, and the
+// movie's commands are ignored.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "movie/player_record.h"
+#include "platform/hack.h"
+#include "platform/platform.h"
+#include "platform/timer_queue.h"
+#include "player/player.h"
+
+namespace ws::hack {
+
+class WatchHack final : public platform::Hack {
+ public:
+  static constexpr int kClockPeriodMs = 100;  // the clock driver's tick
+
+  // Plays the movie of the stored window description that the program carries. Throws
+  // saver::FormError, movie::RecordError or player::MovieError.
+  explicit WatchHack(platform::Clock& clock);
+  // Plays `movie` with `settings`.
+  WatchHack(platform::Clock& clock, std::span<const uint8_t> movie,
+            const player::Settings& settings);
+
+  // Sizes below one pixel count as one.
+  void Reshape(int width, int height) override;
+  // The first call sets the hands at once and starts the frame clock (its first frame one
+  // period later) and the clock driver's tick.
+  void Advance(uint64_t now_ms) override;
+  const player::FrameBuffer& Draw(std::vector<player::IntRect>& dirty) override;
+  std::optional<uint64_t> NextDeadline() const override { return timers_.NextDeadline(); }
+
+  int frame_period_ms() const { return frame_period_ms_; }
+  const player::Player& player() const { return *player_; }
+
+ private:
+  WatchHack(platform::Clock& clock, const movie::StateBlock& stored);
+  void SetHands();
+
+  platform::Clock& clock_;
+  std::unique_ptr<player::Player> player_;
+  std::unique_ptr<player::Painter> painter_;
+  int frame_period_ms_ = 0;
+  platform::TimerQueue timers_;
+  bool started_ = false;
+  bool changed_ = false;   // the movie moved since the last Draw
+  bool reshaped_ = false;  // the whole view is to be shown
+  std::vector<uint32_t> pixels_;
+  player::FrameBuffer frame_;
+};
+
+}  // namespace ws::hack

@@ -1,0 +1,30 @@
+// A program that draws into a window that another program owns and hands it (an XScreenSaver
+// hack, a preview): the host owns the window, the event loop and the time; the program only
+// reshapes, advances and draws, and says when it next has something to do.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "player/frame_buffer.h"
+
+namespace ws::platform {
+
+class Hack {
+ public:
+  virtual ~Hack() = default;
+  // The window's size in pixels: once before the first Draw, and after every change.
+  virtual void Reshape(int width, int height) = 0;
+  // Runs what is due at `now_ms`, a monotonic clock in milliseconds. The first call starts the
+  // program's clocks.
+  virtual void Advance(uint64_t now_ms) = 0;
+  // Brings the pixels up to date; `dirty` receives what changed since the last call (the
+  // whole view after a reshape). The buffer stays valid, with its contents, until the next
+  // Reshape.
+  virtual const player::FrameBuffer& Draw(std::vector<player::IntRect>& dirty) = 0;
+  // When Advance has something to do next; nothing before the first Advance.
+  virtual std::optional<uint64_t> NextDeadline() const = 0;
+};
+
+}  // namespace ws::platform

@@ -1,0 +1,84 @@
+#include "platform/x11/embedded.h"
+
+#include <X11/Xlib.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/x11/connection.h"
+#include "platform/x11/presenter.h"
+
+namespace ws::platform::x11 {
+namespace {
+
+std::string WindowName(unsigned long window) {
+  char name[32];
+  std::snprintf(name, sizeof name, "0x%lx", window);
+  return name;
+}
+
+// XScreenSaver may destroy the window before it sends SIGTERM: errors about a window or
+// drawable mean that it has gone.
+bool WindowGone(Connection& conn) {
+  bool gone = false;
+  while (const std::optional<XErrorSeen> e = conn.TakeError()) {
+    if (e->code == BadWindow || e->code == BadDrawable) gone = true;
+  }
+  return gone;
+}
+
+}  // namespace
+
+int RunEmbedded(std::optional<unsigned long> target, Hack& hack) {
+  Connection conn({SIGTERM, SIGINT, SIGHUP});
+  Display* dpy = conn.display();
+  const Window window = target ? *target : conn.root();
+
+  XWindowAttributes attr{};
+  if (!XGetWindowAttributes(dpy, window, &attr) || WindowGone(conn)) {
+    throw X11Error("no window " + WindowName(window) + " on the display");
+  }
+  if (attr.visual->c_class != TrueColor) {
+    throw X11Error("window " + WindowName(window) + ": only true-colour visuals are supported");
+  }
+  // Only structure and exposure: input is XScreenSaver's.
+  XSelectInput(dpy, window, StructureNotifyMask | ExposureMask);
+  Presenter presenter(dpy, window, attr.visual, attr.depth);
+
+  int width = std::max(attr.width, 1), height = std::max(attr.height, 1);
+  hack.Reshape(width, height);
+  bool gone = false;
+  bool present_all = true;
+  std::vector<player::IntRect> dirty;
+  const auto handle = [&](XEvent& ev) {
+    if (ev.type == ConfigureNotify && ev.xconfigure.window == window) {
+      if (ev.xconfigure.width != width || ev.xconfigure.height != height) {
+        width = std::max(ev.xconfigure.width, 1);
+        height = std::max(ev.xconfigure.height, 1);
+        hack.Reshape(width, height);
+      }
+    } else if (ev.type == Expose) {
+      present_all = true;
+    } else if (ev.type == DestroyNotify && ev.xdestroywindow.window == window) {
+      gone = true;
+    }
+  };
+
+  for (;;) {
+    conn.Drain(handle);
+    if (conn.stop_requested() || gone || WindowGone(conn)) break;
+    hack.Advance(Connection::NowMs());
+    dirty.clear();
+    const player::FrameBuffer& fb = hack.Draw(dirty);
+    if (present_all) dirty.assign(1, player::IntRect{0, 0, fb.width, fb.height});
+    present_all = false;
+    presenter.Put(fb, dirty, 0, 0, width, height, 0x000000);
+    conn.Wait(hack.NextDeadline());
+  }
+  return 0;
+}
+
+}  // namespace ws::platform::x11

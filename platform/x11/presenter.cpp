@@ -1,0 +1,141 @@
+#include "platform/x11/presenter.h"
+
+#include <X11/Xutil.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <string>
+
+#include "platform/x11/connection.h"
+
+namespace ws::platform::x11 {
+namespace {
+
+constexpr int kNativeByteOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+
+}  // namespace
+
+Presenter::Presenter(Display* dpy, Drawable drawable, Visual* visual, int depth)
+    : dpy_(dpy), drawable_(drawable), visual_(visual), depth_(depth) {
+  masks_ = {static_cast<uint32_t>(visual->red_mask), static_cast<uint32_t>(visual->green_mask),
+            static_cast<uint32_t>(visual->blue_mask)};
+  XGCValues values{};
+  values.graphics_exposures = False;
+  gc_ = XCreateGC(dpy_, drawable_, GCGraphicsExposures, &values);
+  // The server must be able to see this process's memory: a local display only.
+  try_shm_ = XShmQueryExtension(dpy_) == True;
+}
+
+Presenter::~Presenter() {
+  Release();
+  XFreeGC(dpy_, gc_);
+}
+
+void Presenter::Release() {
+  if (!image_) return;
+  if (shm_) {
+    XShmDetach(dpy_, &shm_info_);
+    XSync(dpy_, False);  // the server lets go of the segment before it goes
+    shmdt(shm_info_.shmaddr);
+    shm_ = false;
+    shm_in_flight_ = false;
+  }
+  image_->data = nullptr;  // the pixels are not Xlib's to free
+  XDestroyImage(image_);
+  image_ = nullptr;
+  own_pixels_.clear();
+  width_ = height_ = 0;
+}
+
+void Presenter::Reserve(int width, int height) {
+  if (image_ && width == width_ && height == height_) return;
+  Release();
+  const auto w = static_cast<unsigned>(width), h = static_cast<unsigned>(height);
+  if (try_shm_) {
+    image_ = XShmCreateImage(dpy_, visual_, static_cast<unsigned>(depth_), ZPixmap, nullptr,
+                             &shm_info_, w, h);
+    if (image_) {
+      const size_t bytes = static_cast<size_t>(image_->bytes_per_line) * h;
+      shm_info_.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+      void* at = shm_info_.shmid >= 0 ? shmat(shm_info_.shmid, nullptr, 0) : nullptr;
+      bool attached = false;
+      if (at != nullptr && at != reinterpret_cast<void*>(-1)) {
+        shm_info_.shmaddr = image_->data = static_cast<char*>(at);
+        shm_info_.readOnly = False;
+        ErrorTrap trap(dpy_);
+        attached = XShmAttach(dpy_, &shm_info_) && trap.Finish() == 0;
+        if (!attached) shmdt(at);
+      }
+      // The segment goes when both sides have let go of it.
+      if (shm_info_.shmid >= 0) shmctl(shm_info_.shmid, IPC_RMID, nullptr);
+      if (attached) {
+        shm_ = true;
+      } else {
+        // A display on another machine, or no shared memory: send the pixels instead, from now
+        // on.
+        try_shm_ = false;
+        image_->data = nullptr;
+        XDestroyImage(image_);
+        image_ = nullptr;
+      }
+    }
+  }
+  if (!image_) {
+    image_ = XCreateImage(dpy_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, nullptr, w, h,
+                          32, 0);
+    if (!image_)
+      throw X11Error("cannot make an image of " + std::to_string(width) + " x " +
+                     std::to_string(height) + " pixels");
+    // Pixels are written in this machine's byte order; Xlib reorders them for the server.
+    image_->byte_order = kNativeByteOrder;
+    own_pixels_.assign(static_cast<size_t>(image_->bytes_per_line) * h, 0);
+    image_->data = own_pixels_.data();
+  }
+  width_ = width;
+  height_ = height;
+}
+
+void Presenter::Put(const player::FrameBuffer& fb, std::span<const player::IntRect> rects, int x,
+                    int y, int clip_width, int clip_height, uint32_t back_rgb) {
+  if (!fb.pixels || fb.width <= 0 || fb.height <= 0 || rects.empty()) return;
+  Reserve(fb.width, fb.height);
+  if (shm_in_flight_) {
+    // The server reads the shared image when it gets to the request: it must be done with the
+    // last one before the pixels change under it.
+    XSync(dpy_, False);
+    shm_in_flight_ = false;
+  }
+  const bool direct = image_->bits_per_pixel == 32 && image_->byte_order == kNativeByteOrder;
+  for (const player::IntRect& r : rects) {
+    const int x0 = std::max(r.x0, 0);
+    const int y0 = std::max(r.y0, 0);
+    const int x1 = std::min({r.x1, fb.width, clip_width});
+    const int y1 = std::min({r.y1, fb.height, clip_height});
+    if (x1 <= x0 || y1 <= y0) continue;
+    const player::IntRect clipped{x0, y0, x1, y1};
+    if (direct) {
+      CopyPixels(fb, clipped, reinterpret_cast<uint32_t*>(image_->data), width_, height_,
+                 image_->bytes_per_line / 4, 0, 0, masks_, back_rgb);
+    } else {
+      // Any other pixel format: one pixel at a time.
+      for (int py = y0; py < y1; ++py) {
+        const uint32_t* row = fb.pixels + static_cast<ptrdiff_t>(py) * fb.stride;
+        for (int px = x0; px < x1; ++px) {
+          XPutPixel(image_, px, py, PackRgb(OverBackground(row[px], back_rgb), masks_));
+        }
+      }
+    }
+    const auto w = static_cast<unsigned>(x1 - x0), h = static_cast<unsigned>(y1 - y0);
+    if (shm_) {
+      XShmPutImage(dpy_, drawable_, gc_, image_, x0, y0, x + x0, y + y0, w, h, False);
+      shm_in_flight_ = true;
+    } else {
+      XPutImage(dpy_, drawable_, gc_, image_, x0, y0, x + x0, y + y0, w, h);
+    }
+  }
+}
+
+}  // namespace ws::platform::x11
