@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <exception>
 
-#include "platform/sdl/sdl_platform.h"
+#include "platform/x11/full_screen.h"
 #include "saver/saver_program.h"
 
 int main(int /*argc*/, char** /*argv*/) {
   try {
-    ws::platform::SdlPlatform platform;
+    ws::platform::x11::FullScreenPlatform platform;
     return ws::saver::RunSaver(platform);
   } catch (const std::exception& e) {
     // A failing handler ends the program with the reason.

@@ -1,7 +1,7 @@
 // The platform layer: everything the saver asks of an operating system, and nothing more.
 //
 // Three platforms implement it: the simulated one (virtual clock, scripted input; tests and
-// watchsaver-tool), SDL2 on Linux/X11, and later Windows. The saver, clock and movie code is
+// watchsaver-tool), Xlib on Linux/X11, and later Windows. The saver, clock and movie code is
 // the same on all of them.
 #pragma once
 

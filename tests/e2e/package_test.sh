@@ -50,7 +50,7 @@ if [ -x "$E2E_TMP/root/usr/libexec/xscreensaver/watchsaver-hack" ]; then
 fi
 # Every dependency that the package names exists in this system's package database.
 depends=$(dpkg-deb -f "$DEB" Depends)
-for d in libsdl2-2.0-0 libjpeg62-turbo libpng16-16 zlib1g; do
+for d in libx11-6 libxext6 libxfixes3 libjpeg62-turbo libpng16-16 zlib1g; do
   grep -q "$d" <<<"$depends" || fail "Depends lacks $d: $depends"
 done
 [ "$(dpkg-deb -f "$DEB" Package)" = watchsaver ] || fail "package name is not watchsaver"

@@ -1,39 +1,37 @@
-// The Linux/X11 platform on SDL2: one borderless, always-on-top window over the whole primary
-// screen, software drawing into the window surface, and one event loop on one thread that
-// delivers input, timer ticks and posted events.
+// The X11 platform's full-screen mode, the saver window's platform: one override-redirect
+// window over the screen, keyboard and pointer held by it, the pointer hidden, input routed to
+// the player's child window or to the window's handlers, and one event loop on one thread that
+// sleeps until X input or the next timer deadline.
 #pragma once
+
+#include <X11/Xlib.h>
 
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <stdexcept>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/input_router.h"
 #include "platform/platform.h"
 #include "platform/timer_queue.h"
+#include "platform/x11/connection.h"
+#include "platform/x11/presenter.h"
 
-struct SDL_Window;
-union SDL_Event;
+namespace ws::platform::x11 {
 
-namespace ws::platform {
-
-// SDL could not start or make the window; what() says which call failed and why.
-class SdlError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-class SdlPlatform final : public Platform {
+class FullScreenPlatform final : public Platform {
  public:
   static constexpr float kTwipsPerPixel = 15.0f;
   static constexpr float kTwipsPerLayoutUnit = 10.0f;
 
-  // Starts SDL's video and makes the (still hidden) window. Throws SdlError.
-  SdlPlatform();
-  ~SdlPlatform() override;
-  SdlPlatform(const SdlPlatform&) = delete;
-  SdlPlatform& operator=(const SdlPlatform&) = delete;
+  // Connects to the display and makes the (still unmapped) window. SIGTERM and SIGINT end the
+  // program as EndProgram does, after showing the pointer. Throws X11Error.
+  FullScreenPlatform();
+  ~FullScreenPlatform() override;
+  FullScreenPlatform(const FullScreenPlatform&) = delete;
+  FullScreenPlatform& operator=(const FullScreenPlatform&) = delete;
 
   float ScreenWidthTwips() const override;
   float ScreenHeightTwips() const override;
@@ -70,18 +68,33 @@ class SdlPlatform final : public Platform {
   int screen_height_px() const { return screen_h_; }
 
  private:
-  void HandleEvent(const SDL_Event& event);
+  void Handle(const XEvent& event);
   void RunPosted();
-  // Draws what changed (everything when a full redraw is pending) and shows it.
+  // Ends the program on a stop signal; throws X11Error on an error the server reported.
+  void CheckConnection();
+  // Draws what changed (everything when a full redraw is pending) and sends it.
   void Present();
-  // Milliseconds the loop may sleep before something is due.
-  int WaitBudgetMs() const;
+  // Fills the window outside `keep` (window pixels) with the background colour.
+  void ClearAround(const player::IntRect& keep);
+  // When the loop must wake up next: now when work is pending, nothing when only X input can
+  // bring any.
+  std::optional<uint64_t> NextWake() const;
+  void ApplyCursor(bool hidden);
 
-  SDL_Window* window_ = nullptr;
+  Connection conn_;
+  Display* dpy_;
+  Window window_ = 0;
+  Visual* visual_ = nullptr;
+  std::unique_ptr<Presenter> presenter_;
+  bool has_xfixes_ = false;
+  Cursor blank_cursor_ = 0;
+
   int screen_w_ = 0, screen_h_ = 0;  // pixels
+  int window_x_ = 0, window_y_ = 0, window_w_ = 0, window_h_ = 0;
   WindowState state_ = WindowState::Normal;
   uint32_t back_rgb_ = 0xffffff;
   int cursor_count_ = 0;
+  bool cursor_hidden_ = false;
   bool shown_ = false;
   bool full_redraw_ = true;
   bool child_dirty_ = false;
@@ -95,4 +108,4 @@ class SdlPlatform final : public Platform {
   std::deque<std::function<void()>> posted_;
 };
 
-}  // namespace ws::platform
+}  // namespace ws::platform::x11

@@ -1,8 +1,8 @@
 #!/bin/bash
-# The SDL platform on a real X server: the window covers the screen with a white margin around
+# The X11 platform's full-screen mode on a real X server: the window covers the screen with a white margin around
 # the child, the pointer is hidden, input goes to the child or to the window's handlers, timers
 # tick (also inside a DoEvents loop), and ending the program is immediate.
-#   sdl_platform_test.sh PROBE XHELPER [WM]
+#   x11_platform_test.sh PROBE XHELPER [WM]
 # With WM (a window manager's program, twm say), the same holds under that window manager.
 . "$(dirname "$0")/lib.sh"
 PROBE=$1

@@ -1,12 +1,13 @@
-// A test driver for the SDL platform alone: it lays out a child window over the screen less a
-// margin, the way the saver does, paints it in one colour with a small square that moves on
-// every timer tick, and prints every event that reaches the window or the child, one a line.
-//   key Q (scancode 20): shows the pointer and ends the program;
-//   key P (scancode 19): pumps DoEvents for half a second and prints how many ticks ran.
+// A test driver for the X11 platform's full-screen mode alone: it lays out a child window over the
+// screen less a margin, the way the saver does, paints it in one colour with a small square that
+// moves on every timer tick, and prints every event that reaches the window or the child, one a
+// line.
+//   key Q (code 20): shows the pointer and ends the program;
+//   key P (code 19): pumps DoEvents for half a second and prints how many ticks ran.
 #include <cstdio>
 #include <vector>
 
-#include "platform/sdl/sdl_platform.h"
+#include "platform/x11/full_screen.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ class ProbeChild final : public ws::platform::ChildWindow {
 
 class ProbeEvents final : public ws::platform::WindowEvents {
  public:
-  explicit ProbeEvents(ws::platform::SdlPlatform& p) : p_(p) {}
+  explicit ProbeEvents(ws::platform::x11::FullScreenPlatform& p) : p_(p) {}
   int ticks = 0;
   void MouseDown(int16_t b, int16_t s, float x, float y) override {
     std::printf("down %d %d %g %g\n", b, s, double(x), double(y));
@@ -99,7 +100,7 @@ class ProbeEvents final : public ws::platform::WindowEvents {
   }
 
  private:
-  ws::platform::SdlPlatform& p_;
+  ws::platform::x11::FullScreenPlatform& p_;
 };
 
 }  // namespace
@@ -107,7 +108,7 @@ class ProbeEvents final : public ws::platform::WindowEvents {
 int main() {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   try {
-    ws::platform::SdlPlatform p;
+    ws::platform::x11::FullScreenPlatform p;
     ProbeChild child;
     ProbeEvents events(p);
     p.SetWindowState(ws::platform::WindowState::Maximized);
@@ -138,7 +139,7 @@ int main() {
                 margin, margin, w, h);
     p.RunEventLoop();
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "sdl_probe: %s\n", e.what());
+    std::fprintf(stderr, "x11_probe: %s\n", e.what());
     return 1;
   }
 }

@@ -1,0 +1,420 @@
+#include "platform/x11/full_screen.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "platform/local_clock.h"
+#include "platform/x11/keys.h"
+
+namespace ws::platform::x11 {
+namespace {
+
+constexpr char kWindowTitle[] = "Watch Saver";
+constexpr long kInputEvents = KeyPressMask | ButtonPressMask | ButtonReleaseMask |
+                              PointerMotionMask | EnterWindowMask | LeaveWindowMask;
+constexpr int kGrabAttempts = 20;
+constexpr useconds_t kGrabRetryUs = 50'000;
+
+int16_t ShiftState(unsigned state) {
+  int16_t s = 0;
+  if (state & ShiftMask) s |= kShiftMask;
+  if (state & ControlMask) s |= kCtrlMask;
+  if (state & Mod1Mask) s |= kAltMask;
+  return s;
+}
+
+int16_t ButtonState(unsigned state) {
+  int16_t b = 0;
+  if (state & Button1Mask) b |= kButtonLeft;
+  if (state & Button3Mask) b |= kButtonRight;
+  if (state & Button2Mask) b |= kButtonMiddle;
+  return b;
+}
+
+int16_t ButtonCode(unsigned button) {
+  switch (button) {
+    case Button1:
+      return kButtonLeft;
+    case Button3:
+      return kButtonRight;
+    case Button2:
+      return kButtonMiddle;
+    default:
+      return 0;
+  }
+}
+
+// The wheel's steps arrive as buttons 4 to 7; they are neither presses nor movement.
+bool IsWheel(unsigned button) {
+  return button >= 4 && button <= 7;
+}
+
+int TwipsToPixels(float twips) {
+  return std::max(1, static_cast<int>(std::lround(twips / FullScreenPlatform::kTwipsPerPixel)));
+}
+
+// A window that lies over everything by itself, as screen savers' windows do: no window
+// manager frames, moves or stacks it. Every window of the saver is made here.
+Window CreateCoverWindow(Display* dpy, Window root, Visual* visual, int depth,
+                         const player::IntRect& area, unsigned long background, long events) {
+  XSetWindowAttributes attrs{};
+  attrs.override_redirect = True;
+  attrs.background_pixel = background;
+  attrs.border_pixel = 0;
+  attrs.colormap = XCreateColormap(dpy, root, visual, AllocNone);
+  attrs.event_mask = events | ExposureMask | StructureNotifyMask;
+  const Window w = XCreateWindow(
+      dpy, root, area.x0, area.y0, static_cast<unsigned>(area.Width()),
+      static_cast<unsigned>(area.Height()), 0, depth, InputOutput, visual,
+      CWOverrideRedirect | CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attrs);
+  XStoreName(dpy, w, kWindowTitle);
+  const std::string title = kWindowTitle;
+  XChangeProperty(dpy, w, XInternAtom(dpy, "_NET_WM_NAME", False),
+                  XInternAtom(dpy, "UTF8_STRING", False), 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(title.data()),
+                  static_cast<int>(title.size()));
+  XClassHint hint{const_cast<char*>("watchsaver"), const_cast<char*>("Watchsaver")};
+  XSetClassHint(dpy, w, &hint);
+  // A compositor leaves a full-screen window alone instead of copying it every frame.
+  const long bypass = 1;
+  XChangeProperty(dpy, w, XInternAtom(dpy, "_NET_WM_BYPASS_COMPOSITOR", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(&bypass), 1);
+  return w;
+}
+
+Cursor MakeBlankCursor(Display* dpy, Window window) {
+  const char bits[1] = {0};
+  const Pixmap empty = XCreateBitmapFromData(dpy, window, bits, 1, 1);
+  XColor black{};
+  const Cursor c = XCreatePixmapCursor(dpy, empty, empty, &black, &black, 0, 0);
+  XFreePixmap(dpy, empty);
+  return c;
+}
+
+}  // namespace
+
+FullScreenPlatform::FullScreenPlatform()
+    : conn_({SIGTERM, SIGINT}),
+      dpy_(conn_.display()),
+      input_(kTwipsPerPixel / kTwipsPerLayoutUnit) {
+  const int screen = conn_.screen();
+  visual_ = DefaultVisual(dpy_, screen);
+  if (visual_->c_class != TrueColor) {
+    throw X11Error("the screen's default visual is not true colour");
+  }
+  screen_w_ = DisplayWidth(dpy_, screen);
+  screen_h_ = DisplayHeight(dpy_, screen);
+  window_w_ = screen_w_;
+  window_h_ = screen_h_;
+  const int depth = DefaultDepth(dpy_, screen);
+  const PixelMasks masks{static_cast<uint32_t>(visual_->red_mask),
+                         static_cast<uint32_t>(visual_->green_mask),
+                         static_cast<uint32_t>(visual_->blue_mask)};
+  window_ = CreateCoverWindow(dpy_, conn_.root(), visual_, depth,
+                              player::IntRect{window_x_, window_y_, window_w_, window_h_},
+                              PackRgb(back_rgb_, masks), kInputEvents);
+  presenter_ = std::make_unique<Presenter>(dpy_, window_, visual_, depth);
+  int event_base = 0, error_base = 0;
+  has_xfixes_ = XFixesQueryExtension(dpy_, &event_base, &error_base) == True;
+  blank_cursor_ = MakeBlankCursor(dpy_, window_);
+
+  // The pointer's resting place is where movement is measured from.
+  Window root_ret = 0, child_ret = 0;
+  int rx = 0, ry = 0, wx = 0, wy = 0;
+  unsigned mask = 0;
+  if (XQueryPointer(dpy_, conn_.root(), &root_ret, &child_ret, &rx, &ry, &wx, &wy, &mask)) {
+    input_.SetPointerPosition(static_cast<float>(rx - window_x_),
+                              static_cast<float>(ry - window_y_));
+  }
+}
+
+FullScreenPlatform::~FullScreenPlatform() {
+  presenter_.reset();
+  XFreeCursor(dpy_, blank_cursor_);
+  XDestroyWindow(dpy_, window_);
+}
+
+float FullScreenPlatform::ScreenWidthTwips() const {
+  return static_cast<float>(screen_w_) * kTwipsPerPixel;
+}
+float FullScreenPlatform::ScreenHeightTwips() const {
+  return static_cast<float>(screen_h_) * kTwipsPerPixel;
+}
+
+void FullScreenPlatform::SetWindowState(WindowState state) {
+  // The window covers the screen already; a window manager's maximise would keep panels
+  // visible, so the state is recorded and the size stays the screen's.
+  state_ = state;
+}
+
+void FullScreenPlatform::SetWindowWidth(float twips) {
+  window_w_ = TwipsToPixels(twips);
+  XResizeWindow(dpy_, window_, static_cast<unsigned>(window_w_), static_cast<unsigned>(window_h_));
+  full_redraw_ = true;
+}
+
+void FullScreenPlatform::SetWindowHeight(float twips) {
+  window_h_ = TwipsToPixels(twips);
+  XResizeWindow(dpy_, window_, static_cast<unsigned>(window_w_), static_cast<unsigned>(window_h_));
+  full_redraw_ = true;
+}
+
+float FullScreenPlatform::GetWindowWidth() const {
+  return static_cast<float>(window_w_) * kTwipsPerPixel;
+}
+
+float FullScreenPlatform::GetWindowHeight() const {
+  return static_cast<float>(window_h_) * kTwipsPerPixel;
+}
+
+void FullScreenPlatform::SetBackColor(uint32_t rgb) {
+  back_rgb_ = rgb & 0xffffff;
+  XSetWindowBackground(dpy_, window_, presenter_->Pixel(back_rgb_));
+  full_redraw_ = true;
+}
+
+void FullScreenPlatform::ShowWindow() {
+  XMapRaised(dpy_, window_);
+  XSync(dpy_, False);  // mapped: an override-redirect window is viewable at once
+  // No window manager gives an override-redirect window the keyboard: take it, and the
+  // pointer, and hold them so that every key and movement comes here. Another client may hold
+  // them for a moment (a menu that is closing, say).
+  for (int i = 0; i < kGrabAttempts; ++i) {
+    if (XGrabKeyboard(dpy_, window_, True, GrabModeAsync, GrabModeAsync, CurrentTime) ==
+        GrabSuccess) {
+      break;
+    }
+    usleep(kGrabRetryUs);
+  }
+  const unsigned pointer_events =
+      ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask;
+  for (int i = 0; i < kGrabAttempts; ++i) {
+    if (XGrabPointer(dpy_, window_, True, pointer_events, GrabModeAsync, GrabModeAsync, None, None,
+                     CurrentTime) == GrabSuccess) {
+      break;
+    }
+    usleep(kGrabRetryUs);
+  }
+  XSetInputFocus(dpy_, window_, RevertToParent, CurrentTime);
+  shown_ = true;
+  full_redraw_ = true;
+  Present();
+  conn_.Flush();
+}
+
+void FullScreenPlatform::ApplyCursor(bool hidden) {
+  if (hidden == cursor_hidden_) return;
+  cursor_hidden_ = hidden;
+  // XFixes hides the pointer wherever it is; the window's blank cursor hides it where XFixes is
+  // missing, and is the image that the server reports for the pointer over the window.
+  if (has_xfixes_) {
+    if (hidden) {
+      XFixesHideCursor(dpy_, window_);
+    } else {
+      XFixesShowCursor(dpy_, window_);
+    }
+  }
+  if (hidden) {
+    XDefineCursor(dpy_, window_, blank_cursor_);
+  } else {
+    XUndefineCursor(dpy_, window_);
+  }
+  conn_.Flush();
+}
+
+int FullScreenPlatform::ShowCursor(bool show) {
+  cursor_count_ += show ? 1 : -1;
+  ApplyCursor(cursor_count_ < 0);
+  return cursor_count_;
+}
+
+void FullScreenPlatform::SetChildWindow(ChildWindow* child) {
+  child_ = child;
+  input_.SetChild(child);
+  child_dirty_ = true;
+}
+
+void FullScreenPlatform::SetChildBounds(int x, int y, int width, int height) {
+  child_x_ = x;
+  child_y_ = y;
+  child_w_ = std::max(width, 0);
+  child_h_ = std::max(height, 0);
+  input_.SetChildBounds(x, y, child_w_, child_h_);
+  full_redraw_ = true;
+}
+
+void FullScreenPlatform::InvalidateChild() {
+  child_dirty_ = true;
+}
+
+void FullScreenPlatform::SetWindowEvents(WindowEvents* events) {
+  input_.SetEvents(events);
+}
+
+void FullScreenPlatform::StartTimer(int interval_ms, std::function<void()> on_tick) {
+  timers_.Add(Connection::NowMs(), interval_ms, std::move(on_tick));
+}
+
+void FullScreenPlatform::PostEvent(std::function<void()> event) {
+  posted_.push_back(std::move(event));
+}
+
+void FullScreenPlatform::RunPosted() {
+  // Only what was queued before this round; events posted by these handlers wait for the next.
+  size_t n = posted_.size();
+  while (n-- > 0 && !posted_.empty()) {
+    std::function<void()> event = std::move(posted_.front());
+    posted_.pop_front();
+    event();
+  }
+}
+
+void FullScreenPlatform::CheckConnection() {
+  if (conn_.stop_requested()) {
+    // Asked to end from outside (SIGTERM, Ctrl+C): as the program's own end, pointer shown.
+    if (cursor_count_ < 0) ApplyCursor(false);
+    EndProgram();
+  }
+  if (const std::optional<XErrorSeen> e = conn_.TakeError()) {
+    char where[64];
+    std::snprintf(where, sizeof where, " (request %u, resource 0x%lx)", e->request, e->resource);
+    throw X11Error("X error: " + e->text + where);
+  }
+}
+
+void FullScreenPlatform::DoEvents() {
+  conn_.Drain([this](XEvent& event) { Handle(event); });
+  CheckConnection();
+  timers_.RunDue(Connection::NowMs());
+  RunPosted();
+  Present();
+}
+
+std::optional<uint64_t> FullScreenPlatform::NextWake() const {
+  if (!posted_.empty() || (shown_ && (child_dirty_ || full_redraw_))) return 0;
+  return timers_.NextDeadline();
+}
+
+void FullScreenPlatform::RunEventLoop() {
+  for (;;) {
+    conn_.Wait(NextWake());
+    DoEvents();
+  }
+}
+
+void FullScreenPlatform::EndProgram() {
+  conn_.Flush();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  _exit(0);
+}
+
+void FullScreenPlatform::Handle(const XEvent& event) {
+  const auto px = [this](int root_x) { return static_cast<float>(root_x - window_x_); };
+  const auto py = [this](int root_y) { return static_cast<float>(root_y - window_y_); };
+  switch (event.type) {
+    case KeyPress:
+      input_.Key(KeyUsage(event.xkey.keycode), ShiftState(event.xkey.state));
+      break;
+    case MotionNotify:
+      input_.PointerMove(px(event.xmotion.x_root), py(event.xmotion.y_root),
+                         ButtonState(event.xmotion.state), ShiftState(event.xmotion.state));
+      break;
+    case ButtonPress:
+      if (IsWheel(event.xbutton.button)) break;
+      input_.PointerDown(px(event.xbutton.x_root), py(event.xbutton.y_root),
+                         ButtonCode(event.xbutton.button), ShiftState(event.xbutton.state));
+      break;
+    case ButtonRelease:
+      if (IsWheel(event.xbutton.button)) break;
+      input_.PointerUp(px(event.xbutton.x_root), py(event.xbutton.y_root),
+                       ButtonCode(event.xbutton.button), ShiftState(event.xbutton.state));
+      break;
+    case EnterNotify:
+      // The pointer is where X says it entered: a window appearing under a resting pointer
+      // reports the place it already had, which the router drops.
+      if (event.xcrossing.window != window_) break;
+      input_.PointerMove(px(event.xcrossing.x_root), py(event.xcrossing.y_root),
+                         ButtonState(event.xcrossing.state), ShiftState(event.xcrossing.state));
+      break;
+    case LeaveNotify:
+      if (event.xcrossing.window == window_ && event.xcrossing.mode == NotifyNormal) {
+        input_.PointerLeftWindow();
+      }
+      break;
+    case Expose:
+      full_redraw_ = true;
+      break;
+    case ConfigureNotify:
+      if (event.xconfigure.window == window_) full_redraw_ = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void FullScreenPlatform::ClearAround(const player::IntRect& keep) {
+  const auto clear = [this](int x0, int y0, int x1, int y1) {
+    if (x1 > x0 && y1 > y0) {
+      XClearArea(dpy_, window_, x0, y0, static_cast<unsigned>(x1 - x0),
+                 static_cast<unsigned>(y1 - y0), False);
+    }
+  };
+  if (keep.Empty()) {
+    clear(0, 0, window_w_, window_h_);
+    return;
+  }
+  clear(0, 0, window_w_, keep.y0);              // above
+  clear(0, keep.y1, window_w_, window_h_);      // below
+  clear(0, keep.y0, keep.x0, keep.y1);          // left
+  clear(keep.x1, keep.y0, window_w_, keep.y1);  // right
+}
+
+void FullScreenPlatform::Present() {
+  if (!shown_) return;
+  const bool full = full_redraw_;
+  if (!full && !child_dirty_) return;
+  full_redraw_ = false;
+
+  const bool has_child = child_ && child_w_ > 0 && child_h_ > 0;
+  child_dirty_ = false;
+  if (has_child) {
+    dirty_.clear();
+    const player::FrameBuffer& fb = child_->Paint(dirty_);
+    // What of the child lies in the window and has pixels.
+    const int cw = std::min({child_w_, fb.width, window_w_ - child_x_});
+    const int ch = std::min({child_h_, fb.height, window_h_ - child_y_});
+    if (full) {
+      const player::IntRect shown{std::max(child_x_, 0), std::max(child_y_, 0),
+                                  std::max(child_x_ + cw, 0), std::max(child_y_ + ch, 0)};
+      ClearAround(shown);
+      dirty_.assign(1, player::IntRect{0, 0, fb.width, fb.height});
+    }
+    // Parts of the child left of or above the window are clipped by the server.
+    presenter_->Put(fb, dirty_, child_x_, child_y_, cw, ch, back_rgb_);
+  } else if (full) {
+    ClearAround(player::IntRect{});
+  }
+  conn_.Flush();
+}
+
+TimeOfDay FullScreenPlatform::Time() {
+  return LocalTimeOfDay();
+}
+CalendarDate FullScreenPlatform::Date() {
+  return LocalDate();
+}
+float FullScreenPlatform::Timer() {
+  return LocalTimer();
+}
+
+}  // namespace ws::platform::x11
