@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -24,33 +25,38 @@ constexpr long kInputEvents = KeyPressMask | ButtonPressMask | ButtonReleaseMask
 constexpr int kGrabAttempts = 20;
 constexpr useconds_t kGrabRetryUs = 50'000;
 
-int16_t ShiftState(unsigned state) {
-  int16_t s = 0;
-  if (state & ShiftMask) s |= kShiftMask;
-  if (state & ControlMask) s |= kCtrlMask;
-  if (state & Mod1Mask) s |= kAltMask;
-  return s;
-}
+// X's state bits and buttons, and what the window's handlers call them.
+struct Bit {
+  unsigned x;
+  int16_t ours;
+};
+constexpr Bit kShiftBits[] = {
+    {ShiftMask, kShiftMask}, {ControlMask, kCtrlMask}, {Mod1Mask, kAltMask}};
+constexpr Bit kButtonBits[] = {
+    {Button1Mask, kButtonLeft}, {Button3Mask, kButtonRight}, {Button2Mask, kButtonMiddle}};
+constexpr Bit kButtons[] = {
+    {Button1, kButtonLeft}, {Button3, kButtonRight}, {Button2, kButtonMiddle}};
 
-int16_t ButtonState(unsigned state) {
-  int16_t b = 0;
-  if (state & Button1Mask) b |= kButtonLeft;
-  if (state & Button3Mask) b |= kButtonRight;
-  if (state & Button2Mask) b |= kButtonMiddle;
-  return b;
-}
-
-int16_t ButtonCode(unsigned button) {
-  switch (button) {
-    case Button1:
-      return kButtonLeft;
-    case Button3:
-      return kButtonRight;
-    case Button2:
-      return kButtonMiddle;
-    default:
-      return 0;
+int16_t Flags(unsigned state, std::span<const Bit> bits) {
+  int16_t flags = 0;
+  for (const Bit& b : bits) {
+    if (state & b.x) flags = static_cast<int16_t>(flags | b.ours);
   }
+  return flags;
+}
+
+int16_t ShiftState(unsigned state) {
+  return Flags(state, kShiftBits);
+}
+int16_t ButtonState(unsigned state) {
+  return Flags(state, kButtonBits);
+}
+// Buttons other than the three (back, forward) are presses with no button named.
+int16_t ButtonCode(unsigned button) {
+  for (const Bit& b : kButtons) {
+    if (button == b.x) return b.ours;
+  }
+  return 0;
 }
 
 // The wheel's steps arrive as buttons 4 to 7; they are neither presses nor movement.
