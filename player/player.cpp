@@ -440,7 +440,7 @@ class PlayerImpl final : public Player {
 
   bool HitTest(const Instance& button, const Matrix& m, Point p) {
     for (const format::ButtonRecord& rec : button.def->button->records) {
-      if (!(rec.states & 0x08)) continue;
+      if (!(rec.states & format::kButtonHitTest)) continue;
       const format::Character* def = movie_->Find(rec.character);
       if (!def) continue;
       Matrix inv;
@@ -607,9 +607,9 @@ class PlayerImpl final : public Player {
       DrawCharacter(painter, *inst.def, inst.ratio, m, cx);
       return;
     }
-    uint8_t bit = 0x01;  // up
-    if (inst.button_state == ButtonState::OverUp) bit = 0x02;
-    if (inst.button_state == ButtonState::OverDown) bit = 0x04;
+    uint8_t bit = format::kButtonUp;
+    if (inst.button_state == ButtonState::OverUp) bit = format::kButtonOver;
+    if (inst.button_state == ButtonState::OverDown) bit = format::kButtonDown;
     for (const format::ButtonRecord& rec : inst.def->button->records) {
       if (!(rec.states & bit)) continue;
       const format::Character* def = movie_->Find(rec.character);

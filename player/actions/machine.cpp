@@ -10,61 +10,7 @@ namespace {
 
 using timeline::Instance;
 
-enum Op : uint8_t {
-  kEnd = 0x00,
-  kNextFrame = 0x04,
-  kPrevFrame = 0x05,
-  kPlay = 0x06,
-  kStop = 0x07,
-  kToggleQuality = 0x08,
-  kStopSounds = 0x09,
-  kAdd = 0x0A,
-  kSubtract = 0x0B,
-  kMultiply = 0x0C,
-  kDivide = 0x0D,
-  kEquals = 0x0E,
-  kLess = 0x0F,
-  kAnd = 0x10,
-  kOr = 0x11,
-  kNot = 0x12,
-  kStringEquals = 0x13,
-  kStringLength = 0x14,
-  kStringExtract = 0x15,
-  kPop = 0x17,
-  kToInteger = 0x18,
-  kGetVariable = 0x1C,
-  kSetVariable = 0x1D,
-  kSetTarget2 = 0x20,
-  kStringAdd = 0x21,
-  kGetProperty = 0x22,
-  kSetProperty = 0x23,
-  kCloneSprite = 0x24,
-  kRemoveSprite = 0x25,
-  kTrace = 0x26,
-  kStartDrag = 0x27,
-  kEndDrag = 0x28,
-  kStringLess = 0x29,
-  kRandomNumber = 0x30,
-  kMBStringLength = 0x31,
-  kCharToAscii = 0x32,
-  kAsciiToChar = 0x33,
-  kGetTime = 0x34,
-  kMBStringExtract = 0x35,
-  kMBCharToAscii = 0x36,
-  kMBAsciiToChar = 0x37,
-  kGotoFrame = 0x81,
-  kGetURL = 0x83,
-  kWaitForFrame = 0x8A,
-  kSetTarget = 0x8B,
-  kGoToLabel = 0x8C,
-  kWaitForFrame2 = 0x8D,
-  kPush = 0x96,
-  kJump = 0x99,
-  kGetURL2 = 0x9A,
-  kIf = 0x9D,
-  kCall = 0x9E,
-  kGotoFrame2 = 0x9F,
-};
+using A = format::ActionCode;
 
 // Whole numbers for indices and counts, without undefined conversions.
 int ToInt(double v) {
@@ -436,8 +382,8 @@ void Machine::Execute(Instance& clip, std::span<const uint8_t> code, int call_de
     size_t at = from;
     for (int i = 0; i < count && at < code.size(); ++i) {
       const uint8_t o = code[at];
-      if (o == 0) break;
-      at += o >= 0x80 && at + 2 < code.size()
+      if (o == static_cast<uint8_t>(A::End)) break;
+      at += format::HasOperands(o) && at + 2 < code.size()
                 ? 3 + static_cast<size_t>(code[at + 1] | (code[at + 2] << 8))
                 : 1;
     }
@@ -451,11 +397,11 @@ void Machine::Execute(Instance& clip, std::span<const uint8_t> code, int call_de
              std::to_string(kActionBudget) + " actions");
       return;
     }
-    const uint8_t op = code[pc];
-    if (op == kEnd) return;
+    const auto op = static_cast<A>(code[pc]);
+    if (op == A::End) return;
     size_t next = pc + 1;
     std::span<const uint8_t> payload;
-    if (op >= 0x80) {
+    if (format::HasOperands(code[pc])) {
       if (pc + 3 > code.size()) return;
       const size_t len = static_cast<size_t>(code[pc + 1] | (code[pc + 2] << 8));
       if (pc + 3 + len > code.size()) {
@@ -466,63 +412,63 @@ void Machine::Execute(Instance& clip, std::span<const uint8_t> code, int call_de
       next = pc + 3 + len;
     }
     switch (op) {
-      case kNextFrame:
+      case A::NextFrame:
         if (target && target->IsClip()) {
           target->playing = false;
           if (target->frame < target->FrameCount()) stage_.GotoFrame(*target, target->frame + 1);
         }
         break;
-      case kPrevFrame:
+      case A::PrevFrame:
         if (target && target->IsClip()) {
           target->playing = false;
           if (target->frame > 1) stage_.GotoFrame(*target, target->frame - 1);
         }
         break;
-      case kPlay:
+      case A::Play:
         if (target && target->IsClip()) target->playing = true;
         break;
-      case kStop:
+      case A::Stop:
         if (target && target->IsClip()) target->playing = false;
         break;
-      case kToggleQuality:
+      case A::ToggleQuality:
         high_quality = !high_quality;
         break;
-      case kStopSounds:
+      case A::StopSounds:
         break;
-      case kAdd:
-      case kSubtract:
-      case kMultiply:
-      case kDivide:
-      case kEquals:
-      case kLess:
-      case kAnd:
-      case kOr: {
+      case A::Add:
+      case A::Subtract:
+      case A::Multiply:
+      case A::Divide:
+      case A::Equals:
+      case A::Less:
+      case A::And:
+      case A::Or: {
         const double a = Pop().ToNumber();
         const double b = Pop().ToNumber();
         switch (op) {
-          case kAdd:
+          case A::Add:
             Push(Value::Num(b + a));
             break;
-          case kSubtract:
+          case A::Subtract:
             Push(Value::Num(b - a));
             break;
-          case kMultiply:
+          case A::Multiply:
             Push(Value::Num(b * a));
             break;
-          case kDivide:
+          case A::Divide:
             if (a == 0 && version_ < 5) {
               Push(Value::Str("#ERROR#"));
             } else {
               Push(Value::Num(b / a));
             }
             break;
-          case kEquals:
+          case A::Equals:
             Push(Value::Bool(b == a));
             break;
-          case kLess:
+          case A::Less:
             Push(Value::Bool(b < a));
             break;
-          case kAnd:
+          case A::And:
             Push(Value::Bool(b != 0 && a != 0));
             break;
           default:
@@ -531,39 +477,39 @@ void Machine::Execute(Instance& clip, std::span<const uint8_t> code, int call_de
         }
         break;
       }
-      case kNot:
+      case A::Not:
         Push(Value::Bool(Pop().ToNumber() == 0));
         break;
-      case kStringEquals: {
+      case A::StringEquals: {
         const std::string a = Pop().ToString();
         const std::string b = Pop().ToString();
         Push(Value::Bool(b == a));
         break;
       }
-      case kStringLess: {
+      case A::StringLess: {
         const std::string a = Pop().ToString();
         const std::string b = Pop().ToString();
         Push(Value::Bool(b < a));
         break;
       }
-      case kStringLength:
+      case A::StringLength:
         Push(Value::Num(static_cast<double>(Pop().ToString().size())));
         break;
-      case kMBStringLength:
+      case A::MBStringLength:
         Push(Value::Num(static_cast<double>(DecodeUtf8(Pop().ToString()).size())));
         break;
-      case kStringAdd: {
+      case A::StringAdd: {
         const std::string a = Pop().ToString();
         std::string b = Pop().ToString();
         Push(Value::Str(b + a));
         break;
       }
-      case kStringExtract:
-      case kMBStringExtract: {
+      case A::StringExtract:
+      case A::MBStringExtract: {
         const int count = ToInt(Pop().ToNumber());
         const int index = ToInt(Pop().ToNumber());
         const std::string s = Pop().ToString();
-        if (op == kStringExtract) {
+        if (op == A::StringExtract) {
           Push(Value::Str(Extract(s, index, count)));
         } else {
           const auto cps = DecodeUtf8(s);
@@ -576,36 +522,36 @@ void Machine::Execute(Instance& clip, std::span<const uint8_t> code, int call_de
         }
         break;
       }
-      case kPop:
+      case A::Pop:
         (void)Pop();
         break;
-      case kToInteger: {
+      case A::ToInteger: {
         const double n = Pop().ToNumber();
         Push(Value::Num(std::isfinite(n) ? std::trunc(n) : n));
         break;
       }
-      case kCharToAscii: {
+      case A::CharToAscii: {
         const std::string s = Pop().ToString();
         Push(Value::Num(s.empty() ? 0 : static_cast<unsigned char>(s[0])));
         break;
       }
-      case kMBCharToAscii: {
+      case A::MBCharToAscii: {
         const auto cps = DecodeUtf8(Pop().ToString());
         Push(Value::Num(cps.empty() ? 0 : cps[0]));
         break;
       }
-      case kAsciiToChar: {
+      case A::AsciiToChar: {
         const int c = ToInt(Pop().ToNumber()) & 0xFF;
         Push(Value::Str(c == 0 ? std::string() : std::string(1, static_cast<char>(c))));
         break;
       }
-      case kMBAsciiToChar: {
+      case A::MBAsciiToChar: {
         const int c = ToInt(Pop().ToNumber());
         Push(Value::Str(c <= 0 || c > 0x10FFFF ? std::string()
                                                : EncodeUtf8(static_cast<uint32_t>(c))));
         break;
       }
-      case kGetVariable: {
+      case A::GetVariable: {
         const std::string name = Pop().ToString();
         Instance* owner = nullptr;
         std::string key;
@@ -617,7 +563,7 @@ void Machine::Execute(Instance& clip, std::span<const uint8_t> code, int call_de
         Push(std::move(v));
         break;
       }
-      case kSetVariable: {
+      case A::SetVariable: {
         Value v = Pop();
         const std::string name = Pop().ToString();
         Instance* owner = nullptr;
@@ -626,10 +572,10 @@ void Machine::Execute(Instance& clip, std::span<const uint8_t> code, int call_de
           owner->variables[key] = std::move(v);
         break;
       }
-      case kSetTarget:
-      case kSetTarget2: {
+      case A::SetTarget:
+      case A::SetTarget2: {
         std::string path;
-        if (op == kSetTarget) {
+        if (op == A::SetTarget) {
           size_t at = 0;
           path = read_str(payload, at);
         } else {
@@ -639,7 +585,7 @@ void Machine::Execute(Instance& clip, std::span<const uint8_t> code, int call_de
         hold_target = target ? target->shared_from_this() : nullptr;
         break;
       }
-      case kGetProperty: {
+      case A::GetProperty: {
         const int index = ToInt(Pop().ToNumber());
         const std::string path = Pop().ToString();
         Instance* base = target ? target : &clip;
@@ -647,7 +593,7 @@ void Machine::Execute(Instance& clip, std::span<const uint8_t> code, int call_de
         Push(t ? GetProperty(*t, index) : Value{});
         break;
       }
-      case kSetProperty: {
+      case A::SetProperty: {
         Value v = Pop();
         const int index = ToInt(Pop().ToNumber());
         const std::string path = Pop().ToString();
@@ -656,7 +602,7 @@ void Machine::Execute(Instance& clip, std::span<const uint8_t> code, int call_de
         if (t && !t->removed) SetProperty(*t, index, v);
         break;
       }
-      case kCloneSprite: {
+      case A::CloneSprite: {
         const int depth = ToInt(Pop().ToNumber());
         const std::string name = Pop().ToString();
         const std::string source = Pop().ToString();
@@ -664,16 +610,16 @@ void Machine::Execute(Instance& clip, std::span<const uint8_t> code, int call_de
         if (Instance* s = stage_.Resolve(base, source)) stage_.Clone(*s, name, depth + 16384);
         break;
       }
-      case kRemoveSprite: {
+      case A::RemoveSprite: {
         const std::string path = Pop().ToString();
         Instance* base = target ? target : &clip;
         if (Instance* s = stage_.Resolve(base, path)) stage_.RemoveClone(*s);
         break;
       }
-      case kTrace:
+      case A::Trace:
         Report("trace: " + Pop().ToString());
         break;
-      case kStartDrag: {
+      case A::StartDrag: {
         (void)Pop();  // target
         (void)Pop();  // lock centre
         if (Pop().ToNumber() != 0) {
@@ -681,20 +627,20 @@ void Machine::Execute(Instance& clip, std::span<const uint8_t> code, int call_de
         }
         break;
       }
-      case kEndDrag:
+      case A::EndDrag:
         break;
-      case kRandomNumber: {
+      case A::RandomNumber: {
         const int max = ToInt(Pop().ToNumber());
         Push(Value::Num(max <= 0 ? 0 : std::floor(Random() * max)));
         break;
       }
-      case kGetTime:
+      case A::GetTime:
         Push(Value::Num(std::floor(time_ms)));
         break;
-      case kGotoFrame:
+      case A::GotoFrame:
         GotoAndStay(target, read_u16(payload, 0) + 1, false);
         break;
-      case kGoToLabel: {
+      case A::GoToLabel: {
         size_t at = 0;
         const std::string label = read_str(payload, at);
         if (target && target->IsClip()) {
@@ -703,17 +649,17 @@ void Machine::Execute(Instance& clip, std::span<const uint8_t> code, int call_de
         }
         break;
       }
-      case kGotoFrame2: {
+      case A::GotoFrame2: {
         const uint8_t flags = payload.empty() ? 0 : payload[0];
         Value frame = Pop();
         if ((flags & 2) && frame.kind == Value::Kind::Number) frame.num += read_u16(payload, 1);
         GotoFrameValue(target, frame, flags & 1);
         break;
       }
-      case kGetURL:
-      case kGetURL2: {
+      case A::GetURL:
+      case A::GetURL2: {
         std::string url, window;
-        if (op == kGetURL) {
+        if (op == A::GetURL) {
           size_t at = 0;
           url = read_str(payload, at);
           window = read_str(payload, at);
@@ -725,11 +671,11 @@ void Machine::Execute(Instance& clip, std::span<const uint8_t> code, int call_de
           hooks_.command(url.substr(10), window);
         break;
       }
-      case kWaitForFrame:
-      case kWaitForFrame2: {
+      case A::WaitForFrame:
+      case A::WaitForFrame2: {
         int frame = 0;
         int skip = 0;
-        if (op == kWaitForFrame) {
+        if (op == A::WaitForFrame) {
           frame = read_u16(payload, 0) + 1;
           skip = payload.size() > 2 ? payload[2] : 0;
         } else {
@@ -746,7 +692,7 @@ void Machine::Execute(Instance& clip, std::span<const uint8_t> code, int call_de
         if (!loaded) next = skip_actions(next, skip);
         break;
       }
-      case kPush: {
+      case A::Push: {
         size_t at = 0;
         while (at < payload.size()) {
           const uint8_t type = payload[at++];
@@ -815,10 +761,10 @@ void Machine::Execute(Instance& clip, std::span<const uint8_t> code, int call_de
         }
         break;
       }
-      case kJump:
-      case kIf: {
+      case A::Jump:
+      case A::If: {
         const int16_t offset = static_cast<int16_t>(read_u16(payload, 0));
-        const bool take = op == kJump || Pop().ToNumber() != 0;
+        const bool take = op == A::Jump || Pop().ToNumber() != 0;
         if (take) {
           const long dest = static_cast<long>(next) + offset;
           if (dest < 0 || dest > static_cast<long>(code.size())) {
@@ -829,7 +775,7 @@ void Machine::Execute(Instance& clip, std::span<const uint8_t> code, int call_de
         }
         break;
       }
-      case kCall: {
+      case A::Call: {
         const std::string path_and_frame = Pop().ToString();  // "path:frame" or "frame"
         if (call_depth >= kMaxCallDepth) {
           Report("calls nest deeper than " + std::to_string(kMaxCallDepth));

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "player/format/codes.h"
 #include "player/model/model.h"
 
 namespace ws::player::format {
@@ -49,24 +50,11 @@ struct Timeline {
 };
 
 struct ButtonRecord {
-  uint8_t states = 0;  // bit 0 up, 1 over, 2 down, 3 hit test
+  uint8_t states = 0;  // ButtonStateBit flags: the states it draws in, the hit area
   uint16_t character = 0;
   uint16_t depth = 0;
   Matrix matrix;
   ColorTransform cx;
-};
-
-// Transition condition bits of a button's action list.
-enum ButtonCondition : uint16_t {
-  kIdleToOverUp = 0x0001,
-  kOverUpToIdle = 0x0002,
-  kOverUpToOverDown = 0x0004,
-  kOverDownToOverUp = 0x0008,
-  kOverDownToOutDown = 0x0010,
-  kOutDownToOverDown = 0x0020,
-  kOutDownToIdle = 0x0040,
-  kIdleToOverDown = 0x0080,
-  kOverDownToIdle = 0x0100,
 };
 
 struct ButtonAction {

@@ -13,88 +13,62 @@
 namespace ws::player::format {
 namespace {
 
-enum Tag : uint16_t {
-  kEnd = 0,
-  kShowFrame = 1,
-  kDefineShape = 2,
-  kPlaceObject = 4,
-  kRemoveObject = 5,
-  kDefineBits = 6,
-  kDefineButton = 7,
-  kJPEGTables = 8,
-  kSetBackgroundColor = 9,
-  kDefineFont = 10,
-  kDefineText = 11,
-  kDoAction = 12,
-  kDefineFontInfo = 13,
-  kDefineBitsJPEG2 = 21,
-  kDefineShape2 = 22,
-  kPlaceObject2 = 26,
-  kRemoveObject2 = 28,
-  kDefineShape3 = 32,
-  kDefineText2 = 33,
-  kDefineButton2 = 34,
-  kDefineSprite = 39,
-  kFrameLabel = 43,
-  kDefineMorphShape = 46,
-};
-
-const char* TagName(uint16_t code) {
+const char* TagName(Tag code) {
   switch (code) {
-    case kEnd:
+    case Tag::End:
       return "End";
-    case kShowFrame:
+    case Tag::ShowFrame:
       return "ShowFrame";
-    case kDefineShape:
+    case Tag::DefineShape:
       return "DefineShape";
-    case kPlaceObject:
+    case Tag::PlaceObject:
       return "PlaceObject";
-    case kRemoveObject:
+    case Tag::RemoveObject:
       return "RemoveObject";
-    case kDefineBits:
+    case Tag::DefineBits:
       return "DefineBits";
-    case kDefineButton:
+    case Tag::DefineButton:
       return "DefineButton";
-    case kJPEGTables:
+    case Tag::JPEGTables:
       return "JPEGTables";
-    case kSetBackgroundColor:
+    case Tag::SetBackgroundColor:
       return "SetBackgroundColor";
-    case kDefineFont:
+    case Tag::DefineFont:
       return "DefineFont";
-    case kDefineText:
+    case Tag::DefineText:
       return "DefineText";
-    case kDoAction:
+    case Tag::DoAction:
       return "DoAction";
-    case kDefineFontInfo:
+    case Tag::DefineFontInfo:
       return "DefineFontInfo";
-    case kDefineBitsJPEG2:
+    case Tag::DefineBitsJPEG2:
       return "DefineBitsJPEG2";
-    case kDefineShape2:
+    case Tag::DefineShape2:
       return "DefineShape2";
-    case kPlaceObject2:
+    case Tag::PlaceObject2:
       return "PlaceObject2";
-    case kRemoveObject2:
+    case Tag::RemoveObject2:
       return "RemoveObject2";
-    case kDefineShape3:
+    case Tag::DefineShape3:
       return "DefineShape3";
-    case kDefineText2:
+    case Tag::DefineText2:
       return "DefineText2";
-    case kDefineButton2:
+    case Tag::DefineButton2:
       return "DefineButton2";
-    case kDefineSprite:
+    case Tag::DefineSprite:
       return "DefineSprite";
-    case kFrameLabel:
+    case Tag::FrameLabel:
       return "FrameLabel";
-    case kDefineMorphShape:
+    case Tag::DefineMorphShape:
       return "DefineMorphShape";
     default:
       return nullptr;
   }
 }
 
-std::string TagLabel(uint16_t code, size_t offset) {
+std::string TagLabel(Tag code, size_t offset) {
   const char* name = TagName(code);
-  std::string s = name ? name : "tag " + std::to_string(code);
+  std::string s = name ? name : "tag " + std::to_string(static_cast<unsigned>(code));
   return s + " (tag at byte " + std::to_string(offset) + ")";
 }
 
@@ -118,7 +92,7 @@ class Reader {
 
  private:
   void ReadTags(ByteReader& r, Timeline& tl, bool in_sprite);
-  void ReadDefinition(uint16_t code, ByteReader& r);
+  void ReadDefinition(Tag code, ByteReader& r);
 
   Character& Define(ByteReader& r, uint16_t id, CharacterKind kind);
   const Character& Need(ByteReader& r, uint16_t id) const;
@@ -595,7 +569,7 @@ void Reader::ReadButton(ByteReader& r, int version) {
     const uint8_t flags = r.U8();
     if (flags == 0) break;
     ButtonRecord rec;
-    rec.states = flags & 0x0F;
+    rec.states = flags & (kButtonUp | kButtonOver | kButtonDown | kButtonHitTest);
     rec.character = r.U16();
     const Character& target = Need(r, rec.character);
     if (target.kind == CharacterKind::Font || target.kind == CharacterKind::Button) {
@@ -638,7 +612,7 @@ void Reader::ReadButton(ByteReader& r, int version) {
   bool any = false;
   Rect b;
   for (const ButtonRecord& rec : button->records) {
-    if (!(rec.states & 0x07)) continue;
+    if (!(rec.states & (kButtonUp | kButtonOver | kButtonDown))) continue;
     const Character& c = movie_.dictionary[rec.character];
     if (c.kind == CharacterKind::Sprite) continue;
     const Rect& cb = c.bounds;
@@ -727,53 +701,53 @@ void Reader::ReadSprite(ByteReader& r) {
   (void)ch;
 }
 
-void Reader::ReadDefinition(uint16_t code, ByteReader& r) {
+void Reader::ReadDefinition(Tag code, ByteReader& r) {
   switch (code) {
-    case kDefineShape:
+    case Tag::DefineShape:
       ReadShape(r, 1);
       break;
-    case kDefineShape2:
+    case Tag::DefineShape2:
       ReadShape(r, 2);
       break;
-    case kDefineShape3:
+    case Tag::DefineShape3:
       ReadShape(r, 3);
       break;
-    case kDefineMorphShape:
+    case Tag::DefineMorphShape:
       ReadMorph(r);
       break;
-    case kDefineFont:
+    case Tag::DefineFont:
       ReadFont(r);
       break;
-    case kDefineFontInfo:
+    case Tag::DefineFontInfo:
       ReadFontInfo(r);
       break;
-    case kDefineText:
+    case Tag::DefineText:
       ReadText(r, 1);
       break;
-    case kDefineText2:
+    case Tag::DefineText2:
       ReadText(r, 2);
       break;
-    case kDefineButton:
+    case Tag::DefineButton:
       ReadButton(r, 1);
       break;
-    case kDefineButton2:
+    case Tag::DefineButton2:
       ReadButton(r, 2);
       break;
-    case kDefineBits:
+    case Tag::DefineBits:
       ReadBits(r, false);
       break;
-    case kDefineBitsJPEG2:
+    case Tag::DefineBitsJPEG2:
       ReadBits(r, true);
       break;
-    case kDefineSprite:
+    case Tag::DefineSprite:
       ReadSprite(r);
       break;
-    case kJPEGTables: {
+    case Tag::JPEGTables: {
       auto b = r.Bytes(r.Remaining());
       jpeg_tables_.assign(b.begin(), b.end());
       break;
     }
-    case kSetBackgroundColor:
+    case Tag::SetBackgroundColor:
       movie_.background = r.ReadRGB();
       break;
     default:
@@ -791,7 +765,7 @@ void Reader::ReadTags(ByteReader& r, Timeline& tl, bool in_sprite) {
     }
     const size_t tag_at = r.Offset();
     const uint16_t head = r.U16();
-    const uint16_t code = head >> 6;
+    const auto code = static_cast<Tag>(head >> 6);
     size_t length = head & 0x3F;
     if (length == 0x3F) length = r.U32();
     std::string label = TagLabel(code, tag_at);
@@ -803,14 +777,14 @@ void Reader::ReadTags(ByteReader& r, Timeline& tl, bool in_sprite) {
     }
     const size_t body_at = r.Offset();
     ByteReader t(r.Bytes(length), body_at, label);
-    if (code == kEnd) break;
+    if (code == Tag::End) break;
     switch (code) {
-      case kShowFrame:
+      case Tag::ShowFrame:
         tl.frames.push_back(std::move(pending));
         pending = Frame{};
         pending_used = false;
         break;
-      case kPlaceObject: {
+      case Tag::PlaceObject: {
         PlaceCommand c;
         c.character = t.U16();
         CheckPlaceable(t, *c.character);
@@ -822,7 +796,7 @@ void Reader::ReadTags(ByteReader& r, Timeline& tl, bool in_sprite) {
         pending_used = true;
         break;
       }
-      case kPlaceObject2: {
+      case Tag::PlaceObject2: {
         PlaceCommand c;
         const uint8_t flags = t.U8();
         c.move = flags & 0x01;
@@ -843,24 +817,24 @@ void Reader::ReadTags(ByteReader& r, Timeline& tl, bool in_sprite) {
         pending_used = true;
         break;
       }
-      case kRemoveObject:
-      case kRemoveObject2: {
+      case Tag::RemoveObject:
+      case Tag::RemoveObject2: {
         PlaceCommand c;
         c.op = PlaceCommand::Op::Remove;
-        if (code == kRemoveObject) (void)t.U16();
+        if (code == Tag::RemoveObject) (void)t.U16();
         c.depth = t.U16();
         c.serial = next_serial_++;
         pending.commands.push_back(std::move(c));
         pending_used = true;
         break;
       }
-      case kDoAction: {
+      case Tag::DoAction: {
         auto list = CheckActionList(t.Data(), body_at, label);
         pending.actions.emplace_back(list.begin(), list.end());
         pending_used = true;
         break;
       }
-      case kFrameLabel: {
+      case Tag::FrameLabel: {
         pending.label = t.CString();
         const int frame = static_cast<int>(tl.frames.size()) + 1;
         tl.labels.emplace(pending.label, frame);
@@ -948,8 +922,8 @@ std::span<const uint8_t> CheckActionList(std::span<const uint8_t> data, size_t b
                        ": action list ends without its end code");
     }
     const uint8_t op = data[pos];
-    if (op == 0) return data.subspan(0, pos + 1);
-    if (op >= 0x80) {
+    if (op == static_cast<uint8_t>(ActionCode::End)) return data.subspan(0, pos + 1);
+    if (HasOperands(op)) {
       if (pos + 3 > data.size()) {
         char hex[8];
         std::snprintf(hex, sizeof hex, "0x%02x", op);

@@ -9,46 +9,7 @@
 namespace ws::player::test {
 namespace {
 
-enum : uint16_t {
-  kDefineShape = 2,
-  kDoAction = 12,
-  kPlaceObject2 = 26,
-  kDefineSprite = 39,
-  kFrameLabel = 43
-};
-
-enum : uint8_t {
-  kNextFrame = 0x04,
-  kPlay = 0x06,
-  kStop = 0x07,
-  kAdd = 0x0A,
-  kSubtract = 0x0B,
-  kMultiply = 0x0C,
-  kDivide = 0x0D,
-  kEquals = 0x0E,
-  kLess = 0x0F,
-  kAnd = 0x10,
-  kOr = 0x11,
-  kNot = 0x12,
-  kStringEquals = 0x13,
-  kStringLength = 0x14,
-  kStringExtract = 0x15,
-  kPop = 0x17,
-  kToInteger = 0x18,
-  kGetVariable = 0x1C,
-  kSetVariable = 0x1D,
-  kSetTarget2 = 0x20,
-  kStringAdd = 0x21,
-  kGetProperty = 0x22,
-  kSetProperty = 0x23,
-  kStringLess = 0x29,
-  kMBStringLength = 0x31,
-  kCharToAscii = 0x32,
-  kAsciiToChar = 0x33,
-  kMBStringExtract = 0x35,
-  kMBCharToAscii = 0x36,
-  kCall = 0x9E,
-};
+using enum format::ActionCode;
 
 // A stage with a two-frame clip "clip" (frame 2 labelled "two") at depth 1, placed at
 // (200, 100) twips, and a main timeline of three frames whose frame 1 runs `script`.
@@ -56,19 +17,20 @@ Bytes Stage(const Bytes& script, const Bytes& frame2_script = {}) {
   Bytes sprite = U16Bytes(2);
   const Bytes count = U16Bytes(2);
   sprite.insert(sprite.end(), count.begin(), count.end());
-  MovieBytes::AppendTag(sprite, kPlaceObject2, PlaceObject2({.depth = 1, .character = 1}));
-  MovieBytes::AppendTag(sprite, 1, {});
-  MovieBytes::AppendTag(sprite, kFrameLabel, Script::Cstr("two"));
-  MovieBytes::AppendTag(sprite, 1, {});
-  MovieBytes::AppendTag(sprite, 0, {});
+  MovieBytes::AppendTag(sprite, Tag::PlaceObject2, PlaceObject2({.depth = 1, .character = 1}));
+  MovieBytes::AppendTag(sprite, Tag::ShowFrame, {});
+  MovieBytes::AppendTag(sprite, Tag::FrameLabel, Script::Cstr("two"));
+  MovieBytes::AppendTag(sprite, Tag::ShowFrame, {});
+  MovieBytes::AppendTag(sprite, Tag::End, {});
   MovieBytes m(3);
-  m.Tag(kDefineShape, RectShape(1, 0, 0, 400, 200)).Tag(kDefineSprite, sprite);
+  m.Tag(Tag::DefineShape, RectShape(1, 0, 0, 400, 200)).Tag(Tag::DefineSprite, sprite);
   Mx at{1, 0, 0, 1, 200, 100};
-  m.Tag(kPlaceObject2, PlaceObject2({.depth = 1, .character = 2, .matrix = &at, .name = "clip"}));
-  m.Tag(kDoAction, Script().Op(kStop).Done());
-  m.Tag(kDoAction, script).ShowFrame();
-  m.Tag(kFrameLabel, Script::Cstr("sub"));
-  if (!frame2_script.empty()) m.Tag(kDoAction, frame2_script);
+  m.Tag(Tag::PlaceObject2,
+        PlaceObject2({.depth = 1, .character = 2, .matrix = &at, .name = "clip"}));
+  m.Tag(Tag::DoAction, Script().Op(Stop).Done());
+  m.Tag(Tag::DoAction, script).ShowFrame();
+  m.Tag(Tag::FrameLabel, Script::Cstr("sub"));
+  if (!frame2_script.empty()) m.Tag(Tag::DoAction, frame2_script);
   m.ShowFrame().ShowFrame().End();
   return m.Build();
 }
@@ -82,134 +44,117 @@ struct ValueCase {
 std::vector<ValueCase> ValueCases() {
   auto S = [] { return Script(); };
   return {
-      {"add string numbers", S().Push("1").Push("2").Op(kAdd), "3"},
-      {"add float pushes", S().PushNum(1.5f).PushNum(2.25f).Op(kAdd), "3.75"},
-      {"subtract first minus last", S().Push("3.5").Push("1").Op(kSubtract), "2.5"},
-      {"non-number reads as zero", S().Push("abc").Push("2").Op(kMultiply), "0"},
-      {"empty reads as zero", S().Push("").Push("5").Op(kAdd), "5"},
-      {"divide", S().Push("7").Push("2").Op(kDivide), "3.5"},
-      {"divide by zero", S().Push("1").Push("0").Op(kDivide), "#ERROR#"},
-      {"less is numeric", S().Push("9").Push("10").Op(kLess), "1"},
-      {"not less", S().Push("10").Push("9").Op(kLess), "0"},
-      {"equals numerically", S().Push("5").Push("5.0").Op(kEquals), "1"},
-      {"string equals is exact", S().Push("5").Push("5.0").Op(kStringEquals), "0"},
-      {"string less", S().Push("abc").Push("abd").Op(kStringLess), "1"},
-      {"and", S().Push("1").Push("0").Op(kAnd), "0"},
-      {"or", S().Push("1").Push("0").Op(kOr), "1"},
-      {"not", S().Push("0").Op(kNot), "1"},
-      {"not of text", S().Push("x").Op(kNot), "1"},
-      {"string length", S().Push("hello").Op(kStringLength), "5"},
-      {"string add", S().Push("foo").Push("bar").Op(kStringAdd), "foobar"},
-      {"string extract", S().Push("abcdef").Push("2").Push("3").Op(kStringExtract), "bcd"},
-      {"string extract past end", S().Push("abc").Push("2").Push("10").Op(kStringExtract), "bc"},
-      {"to integer truncates", S().Push("-3.7").Op(kToInteger), "-3"},
-      {"char to ascii", S().Push("A").Op(kCharToAscii), "65"},
-      {"ascii to char", S().Push("66").Op(kAsciiToChar), "B"},
-      {"multi-byte length", S().Push("h\xC3\xA9").Op(kMBStringLength), "2"},
-      {"multi-byte char code", S().Push("\xC3\xA9").Op(kMBCharToAscii), "233"},
-      {"multi-byte extract", S().Push("a\xC3\xA9z").Push("2").Push("1").Op(kMBStringExtract),
+      {"add string numbers", S().Push("1").Push("2").Op(Add), "3"},
+      {"add float pushes", S().PushNum(1.5f).PushNum(2.25f).Op(Add), "3.75"},
+      {"subtract first minus last", S().Push("3.5").Push("1").Op(Subtract), "2.5"},
+      {"non-number reads as zero", S().Push("abc").Push("2").Op(Multiply), "0"},
+      {"empty reads as zero", S().Push("").Push("5").Op(Add), "5"},
+      {"divide", S().Push("7").Push("2").Op(Divide), "3.5"},
+      {"divide by zero", S().Push("1").Push("0").Op(Divide), "#ERROR#"},
+      {"less is numeric", S().Push("9").Push("10").Op(Less), "1"},
+      {"not less", S().Push("10").Push("9").Op(Less), "0"},
+      {"equals numerically", S().Push("5").Push("5.0").Op(Equals), "1"},
+      {"string equals is exact", S().Push("5").Push("5.0").Op(StringEquals), "0"},
+      {"string less", S().Push("abc").Push("abd").Op(StringLess), "1"},
+      {"and", S().Push("1").Push("0").Op(And), "0"},
+      {"or", S().Push("1").Push("0").Op(Or), "1"},
+      {"not", S().Push("0").Op(Not), "1"},
+      {"not of text", S().Push("x").Op(Not), "1"},
+      {"string length", S().Push("hello").Op(StringLength), "5"},
+      {"string add", S().Push("foo").Push("bar").Op(StringAdd), "foobar"},
+      {"string extract", S().Push("abcdef").Push("2").Push("3").Op(StringExtract), "bcd"},
+      {"string extract past end", S().Push("abc").Push("2").Push("10").Op(StringExtract), "bc"},
+      {"to integer truncates", S().Push("-3.7").Op(ToInteger), "-3"},
+      {"char to ascii", S().Push("A").Op(CharToAscii), "65"},
+      {"ascii to char", S().Push("66").Op(AsciiToChar), "B"},
+      {"multi-byte length", S().Push("h\xC3\xA9").Op(MBStringLength), "2"},
+      {"multi-byte char code", S().Push("\xC3\xA9").Op(MBCharToAscii), "233"},
+      {"multi-byte extract", S().Push("a\xC3\xA9z").Push("2").Push("1").Op(MBStringExtract),
        "\xC3\xA9"},
-      {"pop drops the top", S().Push("kept").Push("dropped").Op(kPop), "kept"},
-      {"variables", S().Push("x").Push("42").Op(kSetVariable).Push("X").Op(kGetVariable), "42"},
+      {"pop drops the top", S().Push("kept").Push("dropped").Op(Pop), "kept"},
+      {"variables", S().Push("x").Push("42").Op(SetVariable).Push("X").Op(GetVariable), "42"},
       {"variable of another clip",
-       S().Push("clip:v").Push("7").Op(kSetVariable).Push("/clip:v").Op(kGetVariable), "7"},
-      {"unset variable", S().Push("nothing").Op(kGetVariable), ""},
-      {"current frame of self", S().Push("").Push("4").Op(kGetProperty), "1"},
-      {"total frames of a clip", S().Push("clip").Push("5").Op(kGetProperty), "2"},
-      {"x of a clip in pixels", S().Push("/clip").Push("0").Op(kGetProperty), "10"},
-      {"width of a clip", S().Push("clip").Push("8").Op(kGetProperty), "20"},
-      {"target path", S().Push("clip").Push("11").Op(kGetProperty), "/clip"},
-      {"name", S().Push("clip").Push("13").Op(kGetProperty), "clip"},
+       S().Push("clip:v").Push("7").Op(SetVariable).Push("/clip:v").Op(GetVariable), "7"},
+      {"unset variable", S().Push("nothing").Op(GetVariable), ""},
+      {"current frame of self", S().Push("").Push("4").Op(GetProperty), "1"},
+      {"total frames of a clip", S().Push("clip").Push("5").Op(GetProperty), "2"},
+      {"x of a clip in pixels", S().Push("/clip").Push("0").Op(GetProperty), "10"},
+      {"width of a clip", S().Push("clip").Push("8").Op(GetProperty), "20"},
+      {"target path", S().Push("clip").Push("11").Op(GetProperty), "/clip"},
+      {"name", S().Push("clip").Push("13").Op(GetProperty), "clip"},
       {"set x",
-       S().Push("clip")
-           .Push("0")
-           .Push("33")
-           .Op(kSetProperty)
-           .Push("clip")
-           .Push("0")
-           .Op(kGetProperty),
+       S().Push("clip").Push("0").Push("33").Op(SetProperty).Push("clip").Push("0").Op(GetProperty),
        "33"},
       {"set rotation",
        S().Push("clip")
            .Push("10")
            .Push("90")
-           .Op(kSetProperty)
+           .Op(SetProperty)
            .Push("clip")
            .Push("10")
-           .Op(kGetProperty),
+           .Op(GetProperty),
        "90"},
       {"rotation 720 is 0",
        S().Push("clip")
            .Push("10")
            .Push("720")
-           .Op(kSetProperty)
+           .Op(SetProperty)
            .Push("clip")
            .Push("10")
-           .Op(kGetProperty),
+           .Op(GetProperty),
        "0"},
       {"rotation 354 reads -6",
        S().Push("clip")
            .Push("10")
            .Push("354")
-           .Op(kSetProperty)
+           .Op(SetProperty)
            .Push("clip")
            .Push("10")
-           .Op(kGetProperty),
+           .Op(GetProperty),
        "-6"},
       {"set alpha",
-       S().Push("clip")
-           .Push("6")
-           .Push("50")
-           .Op(kSetProperty)
-           .Push("clip")
-           .Push("6")
-           .Op(kGetProperty),
+       S().Push("clip").Push("6").Push("50").Op(SetProperty).Push("clip").Push("6").Op(GetProperty),
        "50"},
       {"set visible",
-       S().Push("clip")
-           .Push("7")
-           .Push("0")
-           .Op(kSetProperty)
-           .Push("clip")
-           .Push("7")
-           .Op(kGetProperty),
+       S().Push("clip").Push("7").Push("0").Op(SetProperty).Push("clip").Push("7").Op(GetProperty),
        "0"},
       {"set xscale",
        S().Push("clip")
            .Push("2")
            .Push("200")
-           .Op(kSetProperty)
+           .Op(SetProperty)
            .Push("clip")
            .Push("8")
-           .Op(kGetProperty),
+           .Op(GetProperty),
        "40"},
       {"set name",
        S().Push("clip")
            .Push("13")
            .Push("renamed")
-           .Op(kSetProperty)
+           .Op(SetProperty)
            .Push("renamed")
            .Push("13")
-           .Op(kGetProperty),
+           .Op(GetProperty),
        "renamed"},
       {"set target",
-       S().With(0x8B, Script::Cstr("clip"))
+       S().With(SetTarget, Script::Cstr("clip"))
            .Push("")
            .Push("11")
-           .Op(kGetProperty)
-           .With(0x8B, Script::Cstr("")),
+           .Op(GetProperty)
+           .With(SetTarget, Script::Cstr("")),
        "/clip"},
-      {"set target by value", S().Push("clip").Op(kSetTarget2).Push("").Push("13").Op(kGetProperty),
+      {"set target by value", S().Push("clip").Op(SetTarget2).Push("").Push("13").Op(GetProperty),
        "clip"},
-      {"unknown action skipped by length", S().With(0xC7, {1, 2, 3}).Push("ok"), "ok"},
-      {"wait for a frame that exists", S().Push("a").With(0x8A, {2, 0, 2}).Push("b").Op(kStringAdd),
-       "ab"},
+      {"unknown action skipped by length",
+       S().With(static_cast<ActionCode>(0xC7), {1, 2, 3}).Push("ok"), "ok"},
+      {"wait for a frame that exists",
+       S().Push("a").With(WaitForFrame, {2, 0, 2}).Push("b").Op(StringAdd), "ab"},
       {"wait for a missing frame skips",
-       S().Push("a").With(0x8A, {98, 0, 2}).Push("b").Op(kStringAdd), "a"},
-      {"wait for a label", S().Push("a").Push("sub").With(0x8D, {2}).Push("b").Op(kStringAdd),
-       "ab"},
-      {"random below one is zero", S().Push("1").Op(0x30), "0"},
-      {"random stays below its bound", S().Push("3").Op(0x30).Push("3").Op(kLess), "1"},
+       S().Push("a").With(WaitForFrame, {98, 0, 2}).Push("b").Op(StringAdd), "a"},
+      {"wait for a label",
+       S().Push("a").Push("sub").With(WaitForFrame2, {2}).Push("b").Op(StringAdd), "ab"},
+      {"random below one is zero", S().Push("1").Op(RandomNumber), "0"},
+      {"random stays below its bound", S().Push("3").Op(RandomNumber).Push("3").Op(Less), "1"},
   };
 }
 
@@ -247,20 +192,20 @@ TEST(Actions, IfAndJump) {
 TEST(Actions, LoopCountsAndRunawayIsCutOff) {
   // i = 0; while (i < 10) i = i + 1; report i
   Script body;
-  body.Push("i").Push("i").Op(kGetVariable).Push("1").Op(kAdd).Op(kSetVariable);
+  body.Push("i").Push("i").Op(GetVariable).Push("1").Op(Add).Op(SetVariable);
   Script test;
-  test.Push("i").Op(kGetVariable).Push("10").Op(kLess).Op(kNot);
+  test.Push("i").Op(GetVariable).Push("10").Op(Less).Op(Not);
   Script back;
   back.Jump(0);
   const auto loop_size = static_cast<int16_t>(test.bytes().size() + 5 + body.bytes().size() + 5);
   Script s;
   s.Push("i")
       .Push("0")
-      .Op(kSetVariable)
+      .Op(SetVariable)
       .Append(test)
       .If(static_cast<int16_t>(body.bytes().size() + 5));
   s.Append(body).Jump(static_cast<int16_t>(-loop_size));
-  s.Push("FSCommand:r").Push("i").Op(kGetVariable).GetURL2();
+  s.Push("FSCommand:r").Push("i").Op(GetVariable).GetURL2();
   auto r = Load(Stage(s.Done()));
   ASSERT_EQ(r->commands.size(), 1u);
   EXPECT_EQ(r->commands[0].second, "10");
@@ -280,9 +225,9 @@ TEST(Actions, LoopCountsAndRunawayIsCutOff) {
 TEST(Actions, GotoPingPongIsCutOff) {
   // Frame 2 sends the timeline to frame 3 and frame 3 back to frame 2, forever.
   MovieBytes m(3);
-  m.Tag(kDoAction, Script().Op(kStop).Done()).ShowFrame();
-  m.Tag(kDoAction, Script().GotoFrame(2).Done()).ShowFrame();
-  m.Tag(kDoAction, Script().GotoFrame(1).Done()).ShowFrame().End();
+  m.Tag(Tag::DoAction, Script().Op(Stop).Done()).ShowFrame();
+  m.Tag(Tag::DoAction, Script().GotoFrame(2).Done()).ShowFrame();
+  m.Tag(Tag::DoAction, Script().GotoFrame(1).Done()).ShowFrame().End();
   auto r = Load(m.Build());
   r->player->GotoFrame("", 1);
   ASSERT_FALSE(r->diagnostics.empty());
@@ -291,13 +236,13 @@ TEST(Actions, GotoPingPongIsCutOff) {
 
 TEST(Actions, CallRunsALabelledFrameWithoutMovingThePlayhead) {
   const Bytes sub = Script().GetURL("FSCommand:called", "from sub").Done();
-  auto r = Load(Stage(Script().Push("/:sub").With(kCall, {}).Done(), sub));
+  auto r = Load(Stage(Script().Push("/:sub").With(Call, {}).Done(), sub));
   EXPECT_EQ(r->commands,
             (std::vector<std::pair<std::string, std::string>>{{"called", "from sub"}}));
   EXPECT_EQ(r->player->Find("")->current_frame, 1);
   // A call to a frame number, and to a label that does not exist.
   auto r2 =
-      Load(Stage(Script().Push("/:2").With(kCall, {}).Push("/:none").With(kCall, {}).Done(), sub));
+      Load(Stage(Script().Push("/:2").With(Call, {}).Push("/:none").With(Call, {}).Done(), sub));
   EXPECT_EQ(r2->CommandNames(), std::vector<std::string>{"called"});
 }
 
@@ -312,12 +257,12 @@ TEST(Actions, FrameActionsOnTargets) {
   const Case cases[] = {
       {"goto label", S().SetTarget("clip").GoToLabel("two"), 2, false},
       {"goto frame", S().SetTarget("/clip").GotoFrame(1), 2, false},
-      {"next frame", S().SetTarget("clip").Op(kNextFrame), 2, false},
-      {"stop", S().SetTarget("clip").Op(kStop), 1, false},
-      {"goto and play by value", S().SetTarget("clip").Push("2").With(0x9F, {1}), 2, true},
-      {"goto label by value", S().SetTarget("clip").Push("two").With(0x9F, {0}), 2, false},
-      {"goto path:label by value", S().Push("/clip:two").With(0x9F, {0}), 2, false},
-      {"unknown target does nothing", S().SetTarget("nobody").Op(kStop), 1, true},
+      {"next frame", S().SetTarget("clip").Op(NextFrame), 2, false},
+      {"stop", S().SetTarget("clip").Op(Stop), 1, false},
+      {"goto and play by value", S().SetTarget("clip").Push("2").With(GotoFrame2, {1}), 2, true},
+      {"goto label by value", S().SetTarget("clip").Push("two").With(GotoFrame2, {0}), 2, false},
+      {"goto path:label by value", S().Push("/clip:two").With(GotoFrame2, {0}), 2, false},
+      {"unknown target does nothing", S().SetTarget("nobody").Op(Stop), 1, true},
       {"unknown label does nothing", S().SetTarget("clip").GoToLabel("three"), 1, true},
   };
   for (const Case& c : cases) {
@@ -341,9 +286,9 @@ TEST(Actions, GetUrlRaisesOnlyCommands) {
 
 TEST(Actions, CloneAndRemoveSprite) {
   Script s;
-  s.Push("clip").Push("copy").Push("1").Op(0x24);        // clone "clip" as "copy"
-  s.Push("copy").Push("0").Push("50").Op(kSetProperty);  // move only the copy
-  s.Push("clip").Op(0x25);                               // not script-made: stays
+  s.Push("clip").Push("copy").Push("1").Op(CloneSprite);  // clone "clip" as "copy"
+  s.Push("copy").Push("0").Push("50").Op(SetProperty);    // move only the copy
+  s.Push("clip").Op(RemoveSprite);                        // not script-made: stays
   auto r = Load(Stage(s.Done()));
   Player& p = *r->player;
   const auto copy = p.Find("copy");
@@ -353,15 +298,15 @@ TEST(Actions, CloneAndRemoveSprite) {
   EXPECT_EQ(copy->matrix.tx, 1000);
   EXPECT_EQ(p.Find("clip")->matrix.tx, 200);
   EXPECT_TRUE(p.Find("clip"));
-  auto r2 = Load(Stage(Script(s).Push("copy").Op(0x25).Done()));
+  auto r2 = Load(Stage(Script(s).Push("copy").Op(RemoveSprite).Done()));
   EXPECT_FALSE(r2->player->Find("copy"));
 }
 
 TEST(Actions, RotationKeepsScale) {
   // A clip scaled 2 turned to 90 degrees: the matrix turns clockwise on screen (y down).
   Script s;
-  s.Push("clip").Push("2").Push("200").Op(kSetProperty);
-  s.Push("clip").Push("10").Push("90").Op(kSetProperty);
+  s.Push("clip").Push("2").Push("200").Op(SetProperty);
+  s.Push("clip").Push("10").Push("90").Op(SetProperty);
   auto r = Load(Stage(s.Done()));
   const Matrix m = r->player->Find("clip")->matrix;
   EXPECT_NEAR(m.a, 0, 1e-9);
@@ -384,29 +329,29 @@ Bytes HandMovie() {
   Bytes graphic = U16Bytes(2);
   const Bytes one = U16Bytes(1);
   graphic.insert(graphic.end(), one.begin(), one.end());
-  MovieBytes::AppendTag(graphic, kPlaceObject2, PlaceObject2({.depth = 1, .character = 1}));
-  MovieBytes::AppendTag(graphic, 1, {});
-  MovieBytes::AppendTag(graphic, 0, {});
+  MovieBytes::AppendTag(graphic, Tag::PlaceObject2, PlaceObject2({.depth = 1, .character = 1}));
+  MovieBytes::AppendTag(graphic, Tag::ShowFrame, {});
+  MovieBytes::AppendTag(graphic, Tag::End, {});
   Script turn;
-  turn.Push("aiguille").PushNum(10).Push("").Push("4").Op(kGetProperty);
-  turn.Push("6").Op(kMultiply).Push("6").Op(kSubtract).Op(kSetProperty);
+  turn.Push("aiguille").PushNum(10).Push("").Push("4").Op(GetProperty);
+  turn.Push("6").Op(Multiply).Push("6").Op(Subtract).Op(SetProperty);
   const Bytes script = turn.Done();
   Bytes hand = U16Bytes(3);
   const Bytes frames = U16Bytes(121);
   hand.insert(hand.end(), frames.begin(), frames.end());
-  MovieBytes::AppendTag(hand, kPlaceObject2,
+  MovieBytes::AppendTag(hand, Tag::PlaceObject2,
                         PlaceObject2({.depth = 1, .character = 2, .name = "aiguille"}));
   for (int f = 0; f < 121; ++f) {
-    MovieBytes::AppendTag(hand, kDoAction, script);
-    MovieBytes::AppendTag(hand, 1, {});
+    MovieBytes::AppendTag(hand, Tag::DoAction, script);
+    MovieBytes::AppendTag(hand, Tag::ShowFrame, {});
   }
-  MovieBytes::AppendTag(hand, 0, {});
+  MovieBytes::AppendTag(hand, Tag::End, {});
   MovieBytes m(1);
-  m.Tag(kDefineShape, RectShape(1, -100, -2000, 200, 2400))
-      .Tag(kDefineSprite, graphic)
-      .Tag(kDefineSprite, hand);
+  m.Tag(Tag::DefineShape, RectShape(1, -100, -2000, 200, 2400))
+      .Tag(Tag::DefineSprite, graphic)
+      .Tag(Tag::DefineSprite, hand);
   Mx dial{0.728775, -0.102371, -0.105591, 0.768509, 4000, 4926};
-  m.Tag(kPlaceObject2,
+  m.Tag(Tag::PlaceObject2,
         PlaceObject2({.depth = 10, .character = 3, .matrix = &dial, .name = "heure"}));
   m.ShowFrame().End();
   return m.Build();

@@ -7,8 +7,6 @@
 namespace ws::player::test {
 namespace {
 
-enum : uint16_t { kDefineShape = 2, kDoAction = 12, kPlaceObject2 = 26, kDefineButton2 = 34 };
-
 struct CondList {
   uint16_t conditions;
   Bytes actions;
@@ -21,13 +19,13 @@ Bytes ButtonBody(uint16_t id, const std::vector<CondList>& lists, int up = -1) {
   b.Byte(0);
   b.U16(0);
   const size_t offset_at = 3;
-  b.Byte(0x08);
+  b.Byte(format::kButtonHitTest);
   b.U16(1);
   b.U16(1);
   WriteMatrix(b, Mx{});
   WriteCx(b, Cx{});
   if (up >= 0) {
-    b.Byte(0x01);
+    b.Byte(format::kButtonUp);
     b.U16(static_cast<uint16_t>(up));
     b.U16(2);
     WriteMatrix(b, Mx{});
@@ -57,19 +55,19 @@ Bytes Send(const std::string& c) {
 Bytes TwoButtons() {
   using namespace format;
   MovieBytes m(1);
-  m.Tag(kDefineShape, RectShape(1, -400, -400, 800, 800));
-  m.Tag(kDefineButton2, ButtonBody(2, {{kIdleToOverUp | kOverUpToOverDown, Send("Quit")}}));
-  m.Tag(kDefineButton2, ButtonBody(3, {{kIdleToOverUp, Send("IdleToOverUp")},
-                                       {kOverUpToIdle, Send("OverUpToIdle")},
-                                       {kOverUpToOverDown, Send("OverUpToOverDown")},
-                                       {kOverDownToOverUp, Send("OverDownToOverUp")},
-                                       {kOverDownToOutDown, Send("OverDownToOutDown")},
-                                       {kOutDownToOverDown, Send("OutDownToOverDown")},
-                                       {kOutDownToIdle, Send("OutDownToIdle")}}));
+  m.Tag(Tag::DefineShape, RectShape(1, -400, -400, 800, 800));
+  m.Tag(Tag::DefineButton2, ButtonBody(2, {{kIdleToOverUp | kOverUpToOverDown, Send("Quit")}}));
+  m.Tag(Tag::DefineButton2, ButtonBody(3, {{kIdleToOverUp, Send("IdleToOverUp")},
+                                           {kOverUpToIdle, Send("OverUpToIdle")},
+                                           {kOverUpToOverDown, Send("OverUpToOverDown")},
+                                           {kOverDownToOverUp, Send("OverDownToOverUp")},
+                                           {kOverDownToOutDown, Send("OverDownToOutDown")},
+                                           {kOutDownToOverDown, Send("OutDownToOverDown")},
+                                           {kOutDownToIdle, Send("OutDownToIdle")}}));
   Mx left{8, 0, 0, 6, 3200, 2400};
   Mx right{8, 0, 0, 6, 9600, 2400};
-  m.Tag(kPlaceObject2, PlaceObject2({.depth = 89, .character = 2, .matrix = &left}));
-  m.Tag(kPlaceObject2, PlaceObject2({.depth = 91, .character = 3, .matrix = &right}));
+  m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 89, .character = 2, .matrix = &left}));
+  m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 91, .character = 3, .matrix = &right}));
   m.ShowFrame().End();
   return m.Build();
 }
@@ -194,19 +192,20 @@ TEST(Buttons, PointerIsMappedThroughTheViewTransform) {
 TEST(Buttons, HiddenButtonsAreNotHit) {
   using namespace format;
   MovieBytes m(1);
-  m.Tag(kDefineShape, RectShape(1, -400, -400, 800, 800));
-  m.Tag(kDefineButton2, ButtonBody(2, {{kIdleToOverUp, Send("Quit")}}));
+  m.Tag(Tag::DefineShape, RectShape(1, -400, -400, 800, 800));
+  m.Tag(Tag::DefineButton2, ButtonBody(2, {{kIdleToOverUp, Send("Quit")}}));
   Bytes sprite = U16Bytes(3);
   const Bytes count = U16Bytes(1);
   sprite.insert(sprite.end(), count.begin(), count.end());
   Mx big{8, 0, 0, 6, 3200, 2400};
-  MovieBytes::AppendTag(sprite, kPlaceObject2,
+  MovieBytes::AppendTag(sprite, Tag::PlaceObject2,
                         PlaceObject2({.depth = 1, .character = 2, .matrix = &big}));
-  MovieBytes::AppendTag(sprite, 1, {});
-  MovieBytes::AppendTag(sprite, 0, {});
-  m.Tag(39, sprite);
-  m.Tag(kPlaceObject2, PlaceObject2({.depth = 1, .character = 3, .name = "holder"}));
-  m.Tag(kDoAction, Script().Push("holder").Push("7").Push("0").Op(0x23).Done());
+  MovieBytes::AppendTag(sprite, Tag::ShowFrame, {});
+  MovieBytes::AppendTag(sprite, Tag::End, {});
+  m.Tag(Tag::DefineSprite, sprite);
+  m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 1, .character = 3, .name = "holder"}));
+  m.Tag(Tag::DoAction,
+        Script().Push("holder").Push("7").Push("0").Op(ActionCode::SetProperty).Done());
   m.ShowFrame().End();
   auto r = Load(m.Build());
   r->player->SetViewSize(640, 480);
@@ -223,14 +222,14 @@ namespace {
 TEST(Buttons, AButtonMayRemoveItselfFromItsOwnAction) {
   using namespace format;
   MovieBytes m(2);
-  m.Tag(kDefineShape, RectShape(1, -400, -400, 800, 800));
+  m.Tag(Tag::DefineShape, RectShape(1, -400, -400, 800, 800));
   Script leave;
   leave.GotoFrame(1).GetURL("FSCommand:gone", "");
-  m.Tag(kDefineButton2, ButtonBody(2, {{kIdleToOverUp | kOverUpToOverDown, leave.Done()}}));
+  m.Tag(Tag::DefineButton2, ButtonBody(2, {{kIdleToOverUp | kOverUpToOverDown, leave.Done()}}));
   Mx big{8, 0, 0, 6, 3200, 2400};
-  m.Tag(kPlaceObject2, PlaceObject2({.depth = 1, .character = 2, .matrix = &big}));
-  m.Tag(kDoAction, Script().Op(0x07).Done()).ShowFrame();
-  m.Tag(28, RemoveObject2(1)).ShowFrame().End();
+  m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 1, .character = 2, .matrix = &big}));
+  m.Tag(Tag::DoAction, Script().Op(ActionCode::Stop).Done()).ShowFrame();
+  m.Tag(Tag::RemoveObject2, RemoveObject2(1)).ShowFrame().End();
   auto r = Load(m.Build());
   Player& p = *r->player;
   p.SetViewSize(640, 480);

@@ -17,29 +17,10 @@ namespace {
 using format::CharacterKind;
 using format::ReadMovie;
 
-enum : uint16_t {
-  kDefineShape = 2,
-  kDefineBits = 6,
-  kJPEGTables = 8,
-  kSetBackgroundColor = 9,
-  kDefineFont = 10,
-  kDefineText = 11,
-  kDoAction = 12,
-  kDefineFontInfo = 13,
-  kDefineShape2 = 22,
-  kPlaceObject2 = 26,
-  kRemoveObject2 = 28,
-  kDefineShape3 = 32,
-  kDefineButton2 = 34,
-  kDefineSprite = 39,
-  kFrameLabel = 43,
-  kDefineMorphShape = 46,
-};
-
 TEST(Reader, HeaderAndFrames) {
   MovieBytes m(3);
-  m.Tag(kSetBackgroundColor, {0x10, 0x20, 0x30}).ShowFrame().ShowFrame();
-  m.Tag(kFrameLabel, Script::Cstr("last")).ShowFrame().End();
+  m.Tag(Tag::SetBackgroundColor, {0x10, 0x20, 0x30}).ShowFrame().ShowFrame();
+  m.Tag(Tag::FrameLabel, Script::Cstr("last")).ShowFrame().End();
   const auto movie = ReadMovie(m.Build());
   EXPECT_EQ(movie.version, 4);
   EXPECT_EQ(movie.stage, (Rect{0, 12800, 0, 9600}));
@@ -52,7 +33,7 @@ TEST(Reader, HeaderAndFrames) {
 
 TEST(Reader, CompressedMovieReadsLikeThePlainOne) {
   MovieBytes m(1);
-  m.Tag(kDefineShape, RectShape(1, 0, 0, 100, 50)).ShowFrame().End();
+  m.Tag(Tag::DefineShape, RectShape(1, 0, 0, 100, 50)).ShowFrame().End();
   const Bytes plain = m.Build();
   std::vector<uint8_t> packed(compressBound(static_cast<uLong>(plain.size())));
   uLongf packed_size = static_cast<uLongf>(packed.size());
@@ -88,7 +69,7 @@ TEST(Reader, ShapeEdgesAndFills) {
   s.Style(100, 50, -1, 1, 1).Line(200, 0).Curve(50, 50, -50, 50).Line(-200, 0).Line(0, -100);
   t.Append(s.End());
   MovieBytes m;
-  m.Tag(kDefineShape, t.bytes()).ShowFrame().End();
+  m.Tag(Tag::DefineShape, t.bytes()).ShowFrame().End();
   const auto movie = ReadMovie(m.Build());
   const Shape& shape = *movie.Find(1)->shape;
   ASSERT_EQ(shape.fills.size(), 1u);
@@ -136,7 +117,7 @@ TEST(Reader, NewStylesAreFoldedIntoOneTable) {
   s.NewStyles(SolidFills({{0, 255, 0, 255}, {0, 0, 255, 255}}, false), 2, 0, 2).Line(0, 100);
   t.Append(s.End());
   MovieBytes m;
-  m.Tag(kDefineShape2, t.bytes()).ShowFrame().End();
+  m.Tag(Tag::DefineShape2, t.bytes()).ShowFrame().End();
   const auto movie = ReadMovie(m.Build());
   const Shape& shape = *movie.Find(1)->shape;
   ASSERT_EQ(shape.fills.size(), 3u);
@@ -167,7 +148,7 @@ TEST(Reader, GradientAndBitmapFills) {
   s.Style(0, 0, -1, 2, -1).Line(10, 0);
   t.Append(s.End());
   MovieBytes m;
-  m.Tag(kDefineShape3, t.bytes()).ShowFrame().End();
+  m.Tag(Tag::DefineShape3, t.bytes()).ShowFrame().End();
   const auto movie = ReadMovie(m.Build());
   const Shape& shape = *movie.Find(1)->shape;
   ASSERT_EQ(shape.fills.size(), 2u);
@@ -218,7 +199,7 @@ Bytes MorphBody(uint16_t id, bool end_curved, bool extra_end_edge) {
 
 TEST(Reader, MorphShapePairsEdgesAndTurnsStraightIntoCurve) {
   MovieBytes m;
-  m.Tag(kDefineMorphShape, MorphBody(1, true, false)).ShowFrame().End();
+  m.Tag(Tag::DefineMorphShape, MorphBody(1, true, false)).ShowFrame().End();
   const auto movie = ReadMovie(m.Build());
   const MorphShape& morph = *movie.Find(1)->morph;
   ASSERT_EQ(morph.fills.size(), 1u);
@@ -289,9 +270,9 @@ TEST(Reader, FontInfoAndTextRuns) {
   text.Align();
   text.Byte(0);
   MovieBytes m;
-  m.Tag(kDefineFont, FontBody(1, 2))
-      .Tag(kDefineFontInfo, info.bytes())
-      .Tag(kDefineText, text.bytes());
+  m.Tag(Tag::DefineFont, FontBody(1, 2))
+      .Tag(Tag::DefineFontInfo, info.bytes())
+      .Tag(Tag::DefineText, text.bytes());
   m.ShowFrame().End();
   const auto movie = ReadMovie(m.Build());
   const Font& font = *movie.Find(1)->font;
@@ -321,7 +302,7 @@ TEST(Reader, ButtonRecordsAndConditions) {
   b.Byte(0);  // push button
   b.U16(0);   // action offset, patched below
   const size_t offset_at = 3;
-  b.Byte(0x08);  // hit test only
+  b.Byte(format::kButtonHitTest);  // hit test only
   b.U16(1);
   b.U16(1);
   WriteMatrix(b, Mx{});
@@ -336,12 +317,12 @@ TEST(Reader, ButtonRecordsAndConditions) {
   b.bytes()[offset_at] = static_cast<uint8_t>(off & 0xFF);
   b.bytes()[offset_at + 1] = static_cast<uint8_t>(off >> 8);
   MovieBytes m;
-  m.Tag(kDefineShape, RectShape(1, -400, -400, 800, 800)).Tag(kDefineButton2, b.bytes());
+  m.Tag(Tag::DefineShape, RectShape(1, -400, -400, 800, 800)).Tag(Tag::DefineButton2, b.bytes());
   m.ShowFrame().End();
   const auto movie = ReadMovie(m.Build());
   const format::Button& button = *movie.Find(2)->button;
   ASSERT_EQ(button.records.size(), 1u);
-  EXPECT_EQ(button.records[0].states, 0x08);
+  EXPECT_EQ(button.records[0].states, format::kButtonHitTest);
   EXPECT_EQ(button.records[0].character, 1);
   ASSERT_EQ(button.actions.size(), 1u);
   EXPECT_EQ(button.actions[0].conditions, format::kIdleToOverUp | format::kOverUpToOverDown);
@@ -353,17 +334,20 @@ TEST(Reader, SpriteTimelineWithLabelsAndControlTags) {
   const Bytes count = U16Bytes(3);
   body.insert(body.end(), count.begin(), count.end());
   Mx at{1, 0, 0, 1, 40, 60};
-  MovieBytes::AppendTag(body, kPlaceObject2,
+  MovieBytes::AppendTag(body, Tag::PlaceObject2,
                         PlaceObject2({.depth = 1, .character = 1, .matrix = &at}));
-  MovieBytes::AppendTag(body, 1, {});
-  MovieBytes::AppendTag(body, kFrameLabel, Script::Cstr("two"));
-  MovieBytes::AppendTag(body, kDoAction, Script().Op(0x07).Done());
-  MovieBytes::AppendTag(body, 1, {});
-  MovieBytes::AppendTag(body, kRemoveObject2, RemoveObject2(1));
-  MovieBytes::AppendTag(body, 1, {});
-  MovieBytes::AppendTag(body, 0, {});
+  MovieBytes::AppendTag(body, Tag::ShowFrame, {});
+  MovieBytes::AppendTag(body, Tag::FrameLabel, Script::Cstr("two"));
+  MovieBytes::AppendTag(body, Tag::DoAction, Script().Op(ActionCode::Stop).Done());
+  MovieBytes::AppendTag(body, Tag::ShowFrame, {});
+  MovieBytes::AppendTag(body, Tag::RemoveObject2, RemoveObject2(1));
+  MovieBytes::AppendTag(body, Tag::ShowFrame, {});
+  MovieBytes::AppendTag(body, Tag::End, {});
   MovieBytes m;
-  m.Tag(kDefineShape, RectShape(1, 0, 0, 10, 10)).Tag(kDefineSprite, body).ShowFrame().End();
+  m.Tag(Tag::DefineShape, RectShape(1, 0, 0, 10, 10))
+      .Tag(Tag::DefineSprite, body)
+      .ShowFrame()
+      .End();
   const auto movie = ReadMovie(m.Build());
   const format::Timeline& tl = *movie.Find(3)->sprite;
   EXPECT_EQ(tl.frame_count, 3);
@@ -391,9 +375,9 @@ TEST(Reader, JpegWithSharedTablesDecodesOnDemand) {
   rec.Style(0, 0, -1, 1, -1).Line(480, 0).Line(0, 320).Line(-480, 0).Line(0, -320);
   shape.Append(rec.End());
   MovieBytes m;
-  m.Tag(kJPEGTables, jpeg.tables, true)
-      .Tag(kDefineBits, bits, true)
-      .Tag(kDefineShape, shape.bytes());
+  m.Tag(Tag::JPEGTables, jpeg.tables, true)
+      .Tag(Tag::DefineBits, bits, true)
+      .Tag(Tag::DefineShape, shape.bytes());
   m.ShowFrame().End();
   auto movie = ReadMovie(m.Build());
   const format::Character& img = *movie.Find(5);
@@ -440,7 +424,7 @@ std::vector<BadMovie> BadMovies() {
     Bytes body = RectShape(1, 0, 0, 10, 10);
     Bytes b = m.Build();
     // A long tag header that claims 1000 bytes where far fewer follow.
-    MovieBytes::AppendTag(b, kDefineShape, body, true);
+    MovieBytes::AppendTag(b, Tag::DefineShape, body, true);
     b[b.size() - body.size() - 4] = 0xE8;
     b[b.size() - body.size() - 3] = 0x03;
     const auto total = static_cast<uint32_t>(b.size());
@@ -453,15 +437,15 @@ std::vector<BadMovie> BadMovies() {
     Bytes body = RectShape(1, 0, 0, 10, 10);
     body.resize(body.size() - 3);  // records cut short inside a well-formed tag
     const std::string at = std::to_string(m.NextTagOffset());
-    m.Tag(kDefineShape, body).ShowFrame().End();
+    m.Tag(Tag::DefineShape, body).ShowFrame().End();
     cases.push_back(
         {"shape records cut short", m.Build(), {"DefineShape", "byte " + at, "ends early"}});
   }
   {
     MovieBytes m;
-    m.Tag(kDefineShape, RectShape(1, 0, 0, 10, 10));
+    m.Tag(Tag::DefineShape, RectShape(1, 0, 0, 10, 10));
     const std::string at = std::to_string(m.NextTagOffset());
-    m.Tag(kPlaceObject2, PlaceObject2({.depth = 1, .character = 7})).ShowFrame().End();
+    m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 1, .character = 7})).ShowFrame().End();
     cases.push_back({"undefined character",
                      m.Build(),
                      {"PlaceObject2", "byte " + at, "character 7 is not defined"}});
@@ -474,7 +458,7 @@ std::vector<BadMovie> BadMovies() {
     t.U16(60000);  // 60,000 fill styles in a tag of a few bytes
     t.Byte(0);
     MovieBytes m;
-    m.Tag(kDefineShape2, t.bytes()).ShowFrame().End();
+    m.Tag(Tag::DefineShape2, t.bytes()).ShowFrame().End();
     cases.push_back({"absurd fill style count", m.Build(), {"DefineShape2", "60000 fill styles"}});
   }
   {
@@ -486,25 +470,25 @@ std::vector<BadMovie> BadMovies() {
     s.Style(0, 0, -1, 3, -1).Line(10, 0);  // fill 3 of a table of one
     t.Append(s.End());
     MovieBytes m;
-    m.Tag(kDefineShape, t.bytes()).ShowFrame().End();
+    m.Tag(Tag::DefineShape, t.bytes()).ShowFrame().End();
     cases.push_back(
         {"style index beyond its table", m.Build(), {"DefineShape", "fill style index 3"}});
   }
   {
     Script s;
-    s.With(0x96, Bytes(3, 0));
+    s.With(ActionCode::Push, Bytes(3, 0));
     Bytes list = s.bytes();
     list[1] = 50;  // claims 50 bytes of payload
     list.push_back(0);
     MovieBytes m;
     const std::string at = std::to_string(m.NextTagOffset());
-    m.Tag(kDoAction, list).ShowFrame().End();
+    m.Tag(Tag::DoAction, list).ShowFrame().End();
     cases.push_back(
         {"action length past its tag", m.Build(), {"DoAction", "byte " + at, "action length 50"}});
   }
   {
     MovieBytes m;
-    m.Tag(kDoAction, Script().Op(0x07).bytes()).ShowFrame().End();
+    m.Tag(Tag::DoAction, Script().Op(ActionCode::Stop).bytes()).ShowFrame().End();
     cases.push_back({"action list without end", m.Build(), {"DoAction", "end code"}});
   }
   {
@@ -522,12 +506,12 @@ std::vector<BadMovie> BadMovies() {
     text.Align();
     text.Byte(0);
     MovieBytes m;
-    m.Tag(kDefineFont, FontBody(1, 2)).Tag(kDefineText, text.bytes()).ShowFrame().End();
+    m.Tag(Tag::DefineFont, FontBody(1, 2)).Tag(Tag::DefineText, text.bytes()).ShowFrame().End();
     cases.push_back({"glyph beyond its font", m.Build(), {"DefineText", "glyph 5"}});
   }
   {
     MovieBytes m;
-    m.Tag(kDefineMorphShape, MorphBody(1, false, true)).ShowFrame().End();
+    m.Tag(Tag::DefineMorphShape, MorphBody(1, false, true)).ShowFrame().End();
     cases.push_back(
         {"morph outlines of different sizes", m.Build(), {"DefineMorphShape", "2 edges", "3"}});
   }
@@ -535,11 +519,11 @@ std::vector<BadMovie> BadMovies() {
     Bytes body = U16Bytes(4);
     const Bytes count = U16Bytes(1);
     body.insert(body.end(), count.begin(), count.end());
-    MovieBytes::AppendTag(body, kPlaceObject2, PlaceObject2({.depth = 1, .character = 4}));
-    MovieBytes::AppendTag(body, 1, {});
-    MovieBytes::AppendTag(body, 0, {});
+    MovieBytes::AppendTag(body, Tag::PlaceObject2, PlaceObject2({.depth = 1, .character = 4}));
+    MovieBytes::AppendTag(body, Tag::ShowFrame, {});
+    MovieBytes::AppendTag(body, Tag::End, {});
     MovieBytes m;
-    m.Tag(kDefineSprite, body).ShowFrame().End();
+    m.Tag(Tag::DefineSprite, body).ShowFrame().End();
     cases.push_back(
         {"sprite placing itself", m.Build(), {"PlaceObject2", "in sprite 4", "places itself"}});
   }
@@ -547,9 +531,9 @@ std::vector<BadMovie> BadMovies() {
     Bytes body = U16Bytes(4);
     const Bytes count = U16Bytes(1);
     body.insert(body.end(), count.begin(), count.end());
-    MovieBytes::AppendTag(body, 1, {});  // no End tag
+    MovieBytes::AppendTag(body, Tag::ShowFrame, {});  // no End tag
     MovieBytes m;
-    m.Tag(kDefineSprite, body).ShowFrame().End();
+    m.Tag(Tag::DefineSprite, body).ShowFrame().End();
     cases.push_back({"sprite without End", m.Build(), {"DefineSprite", "End"}});
   }
   {
@@ -560,7 +544,8 @@ std::vector<BadMovie> BadMovies() {
   }
   {
     MovieBytes m;
-    m.Tag(kDefineShape, RectShape(1, 0, 0, 10, 10)).Tag(kDefineShape, RectShape(1, 0, 0, 20, 20));
+    m.Tag(Tag::DefineShape, RectShape(1, 0, 0, 10, 10))
+        .Tag(Tag::DefineShape, RectShape(1, 0, 0, 20, 20));
     m.ShowFrame().End();
     cases.push_back({"character defined twice", m.Build(), {"DefineShape", "defined twice"}});
   }
@@ -568,7 +553,7 @@ std::vector<BadMovie> BadMovies() {
     Bytes bits = U16Bytes(5);
     for (int i = 0; i < 20; ++i) bits.push_back(static_cast<uint8_t>(i));
     MovieBytes m;
-    m.Tag(kDefineBits, bits).ShowFrame().End();
+    m.Tag(Tag::DefineBits, bits).ShowFrame().End();
     cases.push_back({"unreadable image", m.Build(), {"DefineBits", "JPEG"}});
   }
   return cases;
@@ -591,10 +576,10 @@ TEST(Reader, MalformedMoviesAreRefusedWithTagAndOffset) {
 TEST(Reader, EveryTruncationOfAGoodMovieFailsCleanly) {
   // Cutting a valid movie anywhere gives either an error or a shorter movie, never a crash.
   MovieBytes m(2);
-  m.Tag(kDefineFont, FontBody(1, 2)).Tag(kDefineShape, RectShape(2, 0, 0, 100, 100));
-  m.Tag(kDefineMorphShape, MorphBody(3, true, false));
-  m.Tag(kPlaceObject2, PlaceObject2({.depth = 1, .character = 2}));
-  m.Tag(kDoAction, Script().Push("a").Op(0x17).Done()).ShowFrame().ShowFrame().End();
+  m.Tag(Tag::DefineFont, FontBody(1, 2)).Tag(Tag::DefineShape, RectShape(2, 0, 0, 100, 100));
+  m.Tag(Tag::DefineMorphShape, MorphBody(3, true, false));
+  m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 1, .character = 2}));
+  m.Tag(Tag::DoAction, Script().Push("a").Op(ActionCode::Pop).Done()).ShowFrame().ShowFrame().End();
   const Bytes whole = m.Build();
   int errors = 0;
   for (size_t n = 0; n < whole.size(); ++n) {
@@ -618,32 +603,32 @@ namespace {
 // plays; nothing else may happen (the sanitizer build watches the memory).
 TEST(Reader, DamagedMoviesAreRefusedOrPlayed) {
   MovieBytes m(3);
-  m.Tag(kDefineFont, FontBody(1, 2)).Tag(kDefineShape, RectShape(2, 0, 0, 100, 100));
-  m.Tag(kDefineMorphShape, MorphBody(3, true, false));
+  m.Tag(Tag::DefineFont, FontBody(1, 2)).Tag(Tag::DefineShape, RectShape(2, 0, 0, 100, 100));
+  m.Tag(Tag::DefineMorphShape, MorphBody(3, true, false));
   Bytes sprite = U16Bytes(4);
   const Bytes two = U16Bytes(2);
   sprite.insert(sprite.end(), two.begin(), two.end());
-  MovieBytes::AppendTag(sprite, kPlaceObject2,
+  MovieBytes::AppendTag(sprite, Tag::PlaceObject2,
                         PlaceObject2({.depth = 1, .character = 2, .name = "s"}));
-  MovieBytes::AppendTag(sprite, 1, {});
-  MovieBytes::AppendTag(sprite, kPlaceObject2,
+  MovieBytes::AppendTag(sprite, Tag::ShowFrame, {});
+  MovieBytes::AppendTag(sprite, Tag::PlaceObject2,
                         PlaceObject2({.depth = 2, .character = 3, .ratio = 100}));
-  MovieBytes::AppendTag(sprite, 1, {});
-  MovieBytes::AppendTag(sprite, 0, {});
-  m.Tag(kDefineSprite, sprite);
-  m.Tag(kPlaceObject2, PlaceObject2({.depth = 1, .character = 4, .name = "a"}));
+  MovieBytes::AppendTag(sprite, Tag::ShowFrame, {});
+  MovieBytes::AppendTag(sprite, Tag::End, {});
+  m.Tag(Tag::DefineSprite, sprite);
+  m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 1, .character = 4, .name = "a"}));
   Script s;
   s.Push("a")
       .Push("10")
       .Push("45")
-      .Op(0x23)
+      .Op(ActionCode::SetProperty)
       .Push("FSCommand:x")
       .Push("a")
       .Push("8")
-      .Op(0x22)
-      .With(0x9A, {0});
-  m.Tag(kDoAction, s.Done()).ShowFrame().ShowFrame();
-  m.Tag(kRemoveObject2, RemoveObject2(1)).ShowFrame().End();
+      .Op(ActionCode::GetProperty)
+      .With(ActionCode::GetURL2, {0});
+  m.Tag(Tag::DoAction, s.Done()).ShowFrame().ShowFrame();
+  m.Tag(Tag::RemoveObject2, RemoveObject2(1)).ShowFrame().End();
   const Bytes good = m.Build();
   uint64_t state = 12345;
   auto next = [&] {

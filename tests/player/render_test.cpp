@@ -7,17 +7,6 @@
 namespace ws::player::test {
 namespace {
 
-enum : uint16_t {
-  kDefineShape = 2,
-  kDefineFont = 10,
-  kDefineText = 11,
-  kDoAction = 12,
-  kPlaceObject2 = 26,
-  kRemoveObject2 = 28,
-  kDefineSprite = 39,
-  kDefineMorphShape = 46
-};
-
 bool Covers(const std::vector<IntRect>& rects, const IntRect& r) {
   for (const IntRect& x : rects)
     if (x.x0 <= r.x0 && x.y0 <= r.y0 && x.x1 >= r.x1 && x.y1 >= r.y1) return true;
@@ -28,16 +17,16 @@ bool Covers(const std::vector<IntRect>& rects, const IntRect& r) {
 // (8000, 6000) to (10000, 6000) in frame 2 and removed in frame 3; frame 4 hides nothing.
 Bytes TwoShapes() {
   MovieBytes m(4);
-  m.Tag(kDefineShape, RectShape(1, 0, 0, 2000, 1000))
-      .Tag(kDefineShape, RectShape(2, 0, 0, 400, 400, 0, 0, 255));
+  m.Tag(Tag::DefineShape, RectShape(1, 0, 0, 2000, 1000))
+      .Tag(Tag::DefineShape, RectShape(2, 0, 0, 400, 400, 0, 0, 255));
   Mx at_a{1, 0, 0, 1, 200, 400};
   Mx at_b{1, 0, 0, 1, 8000, 6000};
   Mx to_b{1, 0, 0, 1, 10000, 6000};
-  m.Tag(kPlaceObject2, PlaceObject2({.depth = 1, .character = 1, .matrix = &at_a}));
-  m.Tag(kPlaceObject2, PlaceObject2({.depth = 2, .character = 2, .matrix = &at_b}));
+  m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 1, .character = 1, .matrix = &at_a}));
+  m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 2, .character = 2, .matrix = &at_b}));
   m.ShowFrame();
-  m.Tag(kPlaceObject2, PlaceObject2({.depth = 2, .move = true, .matrix = &to_b})).ShowFrame();
-  m.Tag(kRemoveObject2, RemoveObject2(2)).ShowFrame();
+  m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 2, .move = true, .matrix = &to_b})).ShowFrame();
+  m.Tag(Tag::RemoveObject2, RemoveObject2(2)).ShowFrame();
   m.ShowFrame().End();
   return m.Build();
 }
@@ -122,18 +111,20 @@ Bytes ColouredClip() {
   sprite.insert(sprite.end(), count.begin(), count.end());
   Cx inner{256, 256, 256, 256, 0, 20, 0, 0};
   Mx shift{1, 0, 0, 1, 100, 0};
-  MovieBytes::AppendTag(sprite, kPlaceObject2,
+  MovieBytes::AppendTag(sprite, Tag::PlaceObject2,
                         PlaceObject2({.depth = 1, .character = 1, .matrix = &shift, .cx = &inner}));
-  MovieBytes::AppendTag(sprite, 1, {});
-  MovieBytes::AppendTag(sprite, 0, {});
+  MovieBytes::AppendTag(sprite, Tag::ShowFrame, {});
+  MovieBytes::AppendTag(sprite, Tag::End, {});
   MovieBytes m(2);
-  m.Tag(kDefineShape, RectShape(1, 0, 0, 200, 200)).Tag(kDefineSprite, sprite);
+  m.Tag(Tag::DefineShape, RectShape(1, 0, 0, 200, 200)).Tag(Tag::DefineSprite, sprite);
   Cx outer{128, 256, 256, 256, 0, 0, 0, 0};
   Mx scale{2, 0, 0, 2, 1000, 1000};
-  m.Tag(kPlaceObject2,
+  m.Tag(Tag::PlaceObject2,
         PlaceObject2({.depth = 1, .character = 2, .matrix = &scale, .cx = &outer, .name = "c"}));
-  m.Tag(kDoAction, Script().Op(0x07).Done()).ShowFrame();
-  m.Tag(kDoAction, Script().Push("c").Push("7").Push("0").Op(0x23).Done()).ShowFrame().End();
+  m.Tag(Tag::DoAction, Script().Op(ActionCode::Stop).Done()).ShowFrame();
+  m.Tag(Tag::DoAction, Script().Push("c").Push("7").Push("0").Op(ActionCode::SetProperty).Done())
+      .ShowFrame()
+      .End();
   return m.Build();
 }
 
@@ -189,8 +180,8 @@ TEST(Render, TextDrawsEachGlyphInTheRunColour) {
   text.Align();
   text.Byte(0);
   MovieBytes m(1);
-  m.Tag(kDefineFont, font.bytes()).Tag(kDefineText, text.bytes());
-  m.Tag(kPlaceObject2, PlaceObject2({.depth = 1, .character = 2})).ShowFrame().End();
+  m.Tag(Tag::DefineFont, font.bytes()).Tag(Tag::DefineText, text.bytes());
+  m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 1, .character = 2})).ShowFrame().End();
   auto r = Load(m.Build());
   r->player->SetViewSize(640, 480);
   Canvas canvas(640, 480);
@@ -231,8 +222,8 @@ TEST(Render, MorphIsDrawnAtItsRatio) {
   t.Append(sb);
   t.Append(eb);
   MovieBytes m(1);
-  m.Tag(kDefineMorphShape, t.bytes());
-  m.Tag(kPlaceObject2, PlaceObject2({.depth = 1, .character = 1, .ratio = 32768}))
+  m.Tag(Tag::DefineMorphShape, t.bytes());
+  m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 1, .character = 1, .ratio = 32768}))
       .ShowFrame()
       .End();
   auto r = Load(m.Build());
@@ -256,24 +247,26 @@ namespace {
 // pixels as drawing everything.
 TEST(Render, IncrementalDrawingMatchesAFullRedraw) {
   MovieBytes m(6);
-  m.Tag(kDefineShape, RectShape(1, 0, 0, 3000, 2000, 200, 0, 0));
-  m.Tag(kDefineShape, RectShape(2, 0, 0, 1000, 1000, 0, 0, 255));
-  m.Tag(kDefineShape, RectShape(3, 0, 0, 500, 4000, 0, 160, 0));
+  m.Tag(Tag::DefineShape, RectShape(1, 0, 0, 3000, 2000, 200, 0, 0));
+  m.Tag(Tag::DefineShape, RectShape(2, 0, 0, 1000, 1000, 0, 0, 255));
+  m.Tag(Tag::DefineShape, RectShape(3, 0, 0, 500, 4000, 0, 160, 0));
   Mx a{1, 0, 0, 1, 1000, 1000};
-  m.Tag(kPlaceObject2, PlaceObject2({.depth = 1, .character = 1, .matrix = &a}));
-  m.Tag(kPlaceObject2, PlaceObject2({.depth = 3, .character = 3, .matrix = &a}));
+  m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 1, .character = 1, .matrix = &a}));
+  m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 3, .character = 3, .matrix = &a}));
   Mx b0{1, 0, 0, 1, 500, 500};
-  m.Tag(kPlaceObject2, PlaceObject2({.depth = 2, .character = 2, .matrix = &b0}));
-  m.Tag(kDoAction, Script().Op(0x07).Done()).ShowFrame();
+  m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 2, .character = 2, .matrix = &b0}));
+  m.Tag(Tag::DoAction, Script().Op(ActionCode::Stop).Done()).ShowFrame();
   const Mx steps[] = {
       {1, 0, 0, 1, 2500, 1500}, {0.5, 0.5, -0.5, 0.5, 3500, 2500}, {2, 0, 0, 2, 4000, 300}};
   for (const Mx& s : steps) {
-    m.Tag(kPlaceObject2, PlaceObject2({.depth = 2, .move = true, .matrix = &s})).ShowFrame();
+    m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 2, .move = true, .matrix = &s})).ShowFrame();
   }
   Cx faded{256, 256, 256, 100, 0, 0, 0, 0};
-  m.Tag(kPlaceObject2, PlaceObject2({.depth = 1, .move = true, .cx = &faded}));
-  m.Tag(kRemoveObject2, RemoveObject2(3)).ShowFrame();
-  m.Tag(kPlaceObject2, PlaceObject2({.depth = 3, .character = 2, .matrix = &b0})).ShowFrame().End();
+  m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 1, .move = true, .cx = &faded}));
+  m.Tag(Tag::RemoveObject2, RemoveObject2(3)).ShowFrame();
+  m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 3, .character = 2, .matrix = &b0}))
+      .ShowFrame()
+      .End();
   auto r = Load(m.Build());
   Player& p = *r->player;
   p.SetViewSize(400, 300);
@@ -320,10 +313,12 @@ TEST(Render, JpegImagesAreDecodedAndDrawn) {
   rec.Style(0, 0, -1, 1, -1).Line(800, 0).Line(0, 600).Line(-800, 0).Line(0, -600);
   shape.Append(rec.End());
   MovieBytes m(1, 4000, 2000);  // 200 x 100 px, as the view
-  m.Tag(8, jpeg.tables, true).Tag(6, bits, true).Tag(kDefineShape, shape.bytes());
+  m.Tag(Tag::JPEGTables, jpeg.tables, true)
+      .Tag(Tag::DefineBits, bits, true)
+      .Tag(Tag::DefineShape, shape.bytes());
   Mx right{1, 0, 0, 1, 2000, 0};
-  m.Tag(kPlaceObject2, PlaceObject2({.depth = 1, .character = 6}));
-  m.Tag(kPlaceObject2, PlaceObject2({.depth = 2, .character = 5, .matrix = &right}));
+  m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 1, .character = 6}));
+  m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 2, .character = 5, .matrix = &right}));
   m.ShowFrame().End();
   auto r = Load(m.Build());
   EXPECT_EQ(r->player->Find("#2")->kind, "bitmap");
@@ -352,7 +347,7 @@ namespace {
 
 TEST(Render, MovieFactsAndTheBackground) {
   MovieBytes m(1, 4000, 2000);
-  m.Tag(9, {0x11, 0x22, 0x33}).ShowFrame().End();
+  m.Tag(Tag::SetBackgroundColor, {0x11, 0x22, 0x33}).ShowFrame().End();
   for (const bool override_it : {false, true}) {
     SCOPED_TRACE(override_it);
     Settings s;
@@ -375,7 +370,7 @@ TEST(Render, MovieFactsAndTheBackground) {
 TEST(Render, InspectionDescribesEveryKindOfInstance) {
   // A shape, a morph at a ratio, a text and a button, each placed at its own depth.
   MovieBytes m(1);
-  m.Tag(kDefineShape, RectShape(1, 0, 0, 100, 100));
+  m.Tag(Tag::DefineShape, RectShape(1, 0, 0, 100, 100));
   BitWriter morph;
   morph.U16(2);
   WriteRect(morph, 0, 10, 0, 10);
@@ -389,23 +384,23 @@ TEST(Render, InspectionDescribesEveryKindOfInstance) {
   morph.Append(styles.bytes());
   morph.Append(empty);
   morph.Append(empty);
-  m.Tag(kDefineMorphShape, morph.bytes());
+  m.Tag(Tag::DefineMorphShape, morph.bytes());
   BitWriter button;
   button.U16(3);
   button.Byte(0);
   button.U16(0);
-  button.Byte(0x08);
+  button.Byte(format::kButtonHitTest);
   button.U16(1);
   button.U16(1);
   WriteMatrix(button, Mx{});
   WriteCx(button, Cx{});
   button.Byte(0);
-  m.Tag(34, button.bytes());
+  m.Tag(Tag::DefineButton2, button.bytes());
   Mx turned{0, 1, -1, 0, 700, 800};
-  m.Tag(kPlaceObject2,
+  m.Tag(Tag::PlaceObject2,
         PlaceObject2({.depth = 1, .character = 1, .matrix = &turned, .name = "box"}));
-  m.Tag(kPlaceObject2, PlaceObject2({.depth = 2, .character = 2, .ratio = 1234}));
-  m.Tag(kPlaceObject2, PlaceObject2({.depth = 3, .character = 3}));
+  m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 2, .character = 2, .ratio = 1234}));
+  m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 3, .character = 3}));
   m.ShowFrame().End();
   auto r = Load(m.Build());
   const auto all = r->player->Inspect();

@@ -9,9 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "player/format/codes.h"
+
 namespace ws::player::test {
 
 using Bytes = std::vector<uint8_t>;
+using format::ActionCode;
+using format::Tag;
 
 class BitWriter {
  public:
@@ -210,11 +214,12 @@ class MovieBytes {
   explicit MovieBytes(uint16_t frame_count = 1, int32_t width = 12800, int32_t height = 9600)
       : frame_count_(frame_count), width_(width), height_(height) {}
 
-  MovieBytes& Tag(uint16_t code, const Bytes& body, bool long_form = false) {
+  MovieBytes& Tag(format::Tag code, const Bytes& body, bool long_form = false) {
     AppendTag(tags_, code, body, long_form);
     return *this;
   }
-  static void AppendTag(Bytes& out, uint16_t code, const Bytes& body, bool long_form = false) {
+  static void AppendTag(Bytes& out, format::Tag tag, const Bytes& body, bool long_form = false) {
+    const auto code = static_cast<uint16_t>(tag);
     BitWriter w;
     if (body.size() < 0x3F && !long_form) {
       w.U16(static_cast<uint16_t>((code << 6) | body.size()));
@@ -225,14 +230,14 @@ class MovieBytes {
     w.Append(body);
     out.insert(out.end(), w.bytes().begin(), w.bytes().end());
   }
-  MovieBytes& ShowFrame() { return Tag(1, {}); }
+  MovieBytes& ShowFrame() { return Tag(format::Tag::ShowFrame, {}); }
   // Where the next tag will start in the built movie.
   size_t NextTagOffset() const {
     BitWriter h;
     WriteRect(h, 0, width_, 0, height_);
     return 8 + h.bytes().size() + 4 + tags_.size();
   }
-  MovieBytes& End() { return Tag(0, {}); }
+  MovieBytes& End() { return Tag(format::Tag::End, {}); }
 
   Bytes Build(uint8_t version = 4) const {
     BitWriter h;
@@ -313,12 +318,12 @@ inline Bytes RemoveObject2(uint16_t depth) {
 // Action lists.
 class Script {
  public:
-  Script& Op(uint8_t op) {
-    b_.push_back(op);
+  Script& Op(ActionCode op) {
+    b_.push_back(static_cast<uint8_t>(op));
     return *this;
   }
-  Script& With(uint8_t op, const Bytes& payload) {
-    b_.push_back(op);
+  Script& With(ActionCode op, const Bytes& payload) {
+    b_.push_back(static_cast<uint8_t>(op));
     b_.push_back(static_cast<uint8_t>(payload.size() & 0xFF));
     b_.push_back(static_cast<uint8_t>(payload.size() >> 8));
     b_.insert(b_.end(), payload.begin(), payload.end());
@@ -333,25 +338,25 @@ class Script {
     Bytes p{0};
     const Bytes c = Cstr(s);
     p.insert(p.end(), c.begin(), c.end());
-    return With(0x96, p);
+    return With(ActionCode::Push, p);
   }
   Script& PushNum(float f) {
     Bytes p{1, 0, 0, 0, 0};
     std::memcpy(p.data() + 1, &f, 4);
-    return With(0x96, p);
+    return With(ActionCode::Push, p);
   }
-  Script& GotoFrame(uint16_t frame0) { return With(0x81, U16Bytes(frame0)); }
-  Script& GoToLabel(const std::string& l) { return With(0x8C, Cstr(l)); }
-  Script& SetTarget(const std::string& t) { return With(0x8B, Cstr(t)); }
+  Script& GotoFrame(uint16_t frame0) { return With(ActionCode::GotoFrame, U16Bytes(frame0)); }
+  Script& GoToLabel(const std::string& l) { return With(ActionCode::GoToLabel, Cstr(l)); }
+  Script& SetTarget(const std::string& t) { return With(ActionCode::SetTarget, Cstr(t)); }
   Script& GetURL(const std::string& url, const std::string& target) {
     Bytes p = Cstr(url);
     const Bytes t = Cstr(target);
     p.insert(p.end(), t.begin(), t.end());
-    return With(0x83, p);
+    return With(ActionCode::GetURL, p);
   }
-  Script& Jump(int16_t off) { return With(0x99, U16Bytes(static_cast<uint16_t>(off))); }
-  Script& If(int16_t off) { return With(0x9D, U16Bytes(static_cast<uint16_t>(off))); }
-  Script& GetURL2() { return With(0x9A, {0}); }
+  Script& Jump(int16_t off) { return With(ActionCode::Jump, U16Bytes(static_cast<uint16_t>(off))); }
+  Script& If(int16_t off) { return With(ActionCode::If, U16Bytes(static_cast<uint16_t>(off))); }
+  Script& GetURL2() { return With(ActionCode::GetURL2, {0}); }
   Script& Append(const Script& other) {
     b_.insert(b_.end(), other.b_.begin(), other.b_.end());
     return *this;

@@ -8,25 +8,16 @@
 namespace ws::player::test {
 namespace {
 
-enum : uint16_t {
-  kDefineShape = 2,
-  kDoAction = 12,
-  kPlaceObject2 = 26,
-  kRemoveObject2 = 28,
-  kDefineSprite = 39,
-  kFrameLabel = 43
-};
-
 // A sprite of `frames` frames: frame 1 places shape `shape` at depth 1; `frame1_script` (if any)
 // stands on frame 1.
 Bytes SpriteBody(uint16_t id, uint16_t frames, uint16_t shape, const Bytes& frame1_script = {}) {
   Bytes body = U16Bytes(id);
   const Bytes count = U16Bytes(frames);
   body.insert(body.end(), count.begin(), count.end());
-  MovieBytes::AppendTag(body, kPlaceObject2, PlaceObject2({.depth = 1, .character = shape}));
-  if (!frame1_script.empty()) MovieBytes::AppendTag(body, kDoAction, frame1_script);
-  for (int i = 0; i < frames; ++i) MovieBytes::AppendTag(body, 1, {});
-  MovieBytes::AppendTag(body, 0, {});
+  MovieBytes::AppendTag(body, Tag::PlaceObject2, PlaceObject2({.depth = 1, .character = shape}));
+  if (!frame1_script.empty()) MovieBytes::AppendTag(body, Tag::DoAction, frame1_script);
+  for (int i = 0; i < frames; ++i) MovieBytes::AppendTag(body, Tag::ShowFrame, {});
+  MovieBytes::AppendTag(body, Tag::End, {});
   return body;
 }
 
@@ -40,19 +31,19 @@ Bytes Command(const std::string& name) {
 //  4: a new "gone" at depth 2; script "f4"      5: script "f5"
 Bytes FiveFrames() {
   MovieBytes m(5);
-  m.Tag(kDefineShape, RectShape(1, 0, 0, 100, 100));
-  m.Tag(39, SpriteBody(2, 3, 1));
-  m.Tag(kPlaceObject2, PlaceObject2({.depth = 1, .character = 2, .name = "keep"}));
-  m.Tag(kPlaceObject2, PlaceObject2({.depth = 2, .character = 2, .name = "gone"}));
-  m.Tag(kPlaceObject2, PlaceObject2({.depth = 3, .character = 1}));
-  m.Tag(kDoAction, Script().Op(0x07).Done()).ShowFrame();
+  m.Tag(Tag::DefineShape, RectShape(1, 0, 0, 100, 100));
+  m.Tag(Tag::DefineSprite, SpriteBody(2, 3, 1));
+  m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 1, .character = 2, .name = "keep"}));
+  m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 2, .character = 2, .name = "gone"}));
+  m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 3, .character = 1}));
+  m.Tag(Tag::DoAction, Script().Op(ActionCode::Stop).Done()).ShowFrame();
   Mx moved{1, 0, 0, 1, 100, 0};
-  m.Tag(kPlaceObject2, PlaceObject2({.depth = 3, .move = true, .matrix = &moved}));
-  m.Tag(kDoAction, Command("f2")).ShowFrame();
-  m.Tag(kRemoveObject2, RemoveObject2(2)).Tag(kDoAction, Command("f3")).ShowFrame();
-  m.Tag(kPlaceObject2, PlaceObject2({.depth = 2, .character = 2, .name = "gone"}));
-  m.Tag(kDoAction, Command("f4")).ShowFrame();
-  m.Tag(kDoAction, Command("f5")).ShowFrame().End();
+  m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 3, .move = true, .matrix = &moved}));
+  m.Tag(Tag::DoAction, Command("f2")).ShowFrame();
+  m.Tag(Tag::RemoveObject2, RemoveObject2(2)).Tag(Tag::DoAction, Command("f3")).ShowFrame();
+  m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 2, .character = 2, .name = "gone"}));
+  m.Tag(Tag::DoAction, Command("f4")).ShowFrame();
+  m.Tag(Tag::DoAction, Command("f5")).ShowFrame().End();
   return m.Build();
 }
 
@@ -169,11 +160,11 @@ TEST(Timeline, HostGotoStopsTheClipAndRepeatingItChangesNothing) {
 // "s1".
 Bytes Counting(uint16_t frames) {
   MovieBytes m(frames);
-  m.Tag(kDefineShape, RectShape(1, 0, 0, 10, 10));
-  m.Tag(kDefineSprite, SpriteBody(2, 4, 1, Command("s1")));
+  m.Tag(Tag::DefineShape, RectShape(1, 0, 0, 10, 10));
+  m.Tag(Tag::DefineSprite, SpriteBody(2, 4, 1, Command("s1")));
   for (int k = 1; k <= frames; ++k) {
-    if (k == 2) m.Tag(kPlaceObject2, PlaceObject2({.depth = 5, .character = 2, .name = "kid"}));
-    m.Tag(kDoAction, Command(std::to_string(k))).ShowFrame();
+    if (k == 2) m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 5, .character = 2, .name = "kid"}));
+    m.Tag(Tag::DoAction, Command(std::to_string(k))).ShowFrame();
   }
   m.End();
   return m.Build();
@@ -229,23 +220,24 @@ TEST(Timeline, ParentsMoveBeforeTheirChildren) {
   const Bytes three = U16Bytes(3);
   child.insert(child.end(), three.begin(), three.end());
   for (int k = 1; k <= 3; ++k) {
-    MovieBytes::AppendTag(child, kDoAction, Command(std::string(1, 'c').append(std::to_string(k))));
-    MovieBytes::AppendTag(child, 1, {});
+    MovieBytes::AppendTag(child, Tag::DoAction,
+                          Command(std::string(1, 'c').append(std::to_string(k))));
+    MovieBytes::AppendTag(child, Tag::ShowFrame, {});
   }
-  MovieBytes::AppendTag(child, 0, {});
+  MovieBytes::AppendTag(child, Tag::End, {});
   Bytes parent = U16Bytes(3);
   const Bytes two = U16Bytes(2);
   parent.insert(parent.end(), two.begin(), two.end());
-  MovieBytes::AppendTag(parent, kPlaceObject2,
+  MovieBytes::AppendTag(parent, Tag::PlaceObject2,
                         PlaceObject2({.depth = 1, .character = 2, .name = "child"}));
-  MovieBytes::AppendTag(parent, 1, {});
-  MovieBytes::AppendTag(parent, kRemoveObject2, RemoveObject2(1));
-  MovieBytes::AppendTag(parent, kDoAction, Command("p2"));
-  MovieBytes::AppendTag(parent, 1, {});
-  MovieBytes::AppendTag(parent, 0, {});
+  MovieBytes::AppendTag(parent, Tag::ShowFrame, {});
+  MovieBytes::AppendTag(parent, Tag::RemoveObject2, RemoveObject2(1));
+  MovieBytes::AppendTag(parent, Tag::DoAction, Command("p2"));
+  MovieBytes::AppendTag(parent, Tag::ShowFrame, {});
+  MovieBytes::AppendTag(parent, Tag::End, {});
   MovieBytes m(1);
-  m.Tag(39, child).Tag(39, parent);
-  m.Tag(kPlaceObject2, PlaceObject2({.depth = 1, .character = 3, .name = "parent"}))
+  m.Tag(Tag::DefineSprite, child).Tag(Tag::DefineSprite, parent);
+  m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 1, .character = 3, .name = "parent"}))
       .ShowFrame()
       .End();
   auto r = Load(m.Build());
@@ -261,9 +253,10 @@ TEST(Timeline, ParentsMoveBeforeTheirChildren) {
 TEST(Timeline, FrameScriptSeesTheFramesPlacements) {
   // Frame 1 places a clip and its script hides it at once.
   MovieBytes m(1);
-  m.Tag(kDefineShape, RectShape(1, 0, 0, 10, 10)).Tag(kDefineSprite, SpriteBody(2, 1, 1));
-  m.Tag(kDoAction, Script().Push("clip").Push("7").Push("0").Op(0x23).Done());
-  m.Tag(kPlaceObject2, PlaceObject2({.depth = 1, .character = 2, .name = "clip"}));
+  m.Tag(Tag::DefineShape, RectShape(1, 0, 0, 10, 10)).Tag(Tag::DefineSprite, SpriteBody(2, 1, 1));
+  m.Tag(Tag::DoAction,
+        Script().Push("clip").Push("7").Push("0").Op(ActionCode::SetProperty).Done());
+  m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 1, .character = 2, .name = "clip"}));
   m.ShowFrame().End();
   auto r = Load(m.Build());
   EXPECT_EQ(r->player->IsShown("clip"), false);
@@ -275,15 +268,16 @@ TEST(Timeline, FrameScriptSeesTheFramesPlacements) {
 TEST(Timeline, ReplacementAndMoveOnOneDepth) {
   // Frame 2 replaces the character at depth 1 (keeping the matrix), frame 3 moves it and renames.
   MovieBytes m(3);
-  m.Tag(kDefineShape, RectShape(1, 0, 0, 10, 10)).Tag(kDefineShape, RectShape(2, 0, 0, 20, 20));
+  m.Tag(Tag::DefineShape, RectShape(1, 0, 0, 10, 10))
+      .Tag(Tag::DefineShape, RectShape(2, 0, 0, 20, 20));
   Mx at{2, 0, 0, 2, 300, 400};
   Cx grey{0, 0, 0, 256, 124, 124, 124, 0};
-  m.Tag(kPlaceObject2,
+  m.Tag(Tag::PlaceObject2,
         PlaceObject2({.depth = 1, .character = 1, .matrix = &at, .cx = &grey, .name = "a"}));
   m.ShowFrame();
-  m.Tag(kPlaceObject2, PlaceObject2({.depth = 1, .character = 2, .move = true})).ShowFrame();
+  m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 1, .character = 2, .move = true})).ShowFrame();
   Mx to{1, 0, 0, 1, 5, 6};
-  m.Tag(kPlaceObject2,
+  m.Tag(Tag::PlaceObject2,
         PlaceObject2({.depth = 1, .move = true, .matrix = &to, .ratio = 9, .name = "b"}));
   m.ShowFrame().End();
   auto r = Load(m.Build());
@@ -321,24 +315,27 @@ Bytes SmallCycle() {
   Bytes timer = U16Bytes(3);
   const Bytes frames = U16Bytes(3);
   timer.insert(timer.end(), frames.begin(), frames.end());
-  MovieBytes::AppendTag(timer, kPlaceObject2, PlaceObject2({.depth = 1, .character = 1}));
-  MovieBytes::AppendTag(timer, 1, {});
-  MovieBytes::AppendTag(timer, 1, {});
-  MovieBytes::AppendTag(timer, kDoAction, Script().Push("/:timer").With(0x9E, {}).Done());
-  MovieBytes::AppendTag(timer, 1, {});
-  MovieBytes::AppendTag(timer, 0, {});
+  MovieBytes::AppendTag(timer, Tag::PlaceObject2, PlaceObject2({.depth = 1, .character = 1}));
+  MovieBytes::AppendTag(timer, Tag::ShowFrame, {});
+  MovieBytes::AppendTag(timer, Tag::ShowFrame, {});
+  MovieBytes::AppendTag(timer, Tag::DoAction,
+                        Script().Push("/:timer").With(ActionCode::Call, {}).Done());
+  MovieBytes::AppendTag(timer, Tag::ShowFrame, {});
+  MovieBytes::AppendTag(timer, Tag::End, {});
   MovieBytes m(6);
-  m.Tag(kDefineShape, RectShape(1, 0, 0, 10, 10)).Tag(kDefineSprite, timer);
-  m.Tag(kPlaceObject2, PlaceObject2({.depth = 86, .character = 1}));
-  m.Tag(kPlaceObject2, PlaceObject2({.depth = 87, .character = 3}));
-  m.Tag(kDoAction, Script().Op(0x07).GetURL("FSCommand:fullscreen", "true").Done()).ShowFrame();
+  m.Tag(Tag::DefineShape, RectShape(1, 0, 0, 10, 10)).Tag(Tag::DefineSprite, timer);
+  m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 86, .character = 1}));
+  m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 87, .character = 3}));
+  m.Tag(Tag::DoAction, Script().Op(ActionCode::Stop).GetURL("FSCommand:fullscreen", "true").Done())
+      .ShowFrame();
   Mx moved{1, 0, 0, 1, 500, 500};
   for (int f = 2; f <= 4; ++f)
-    m.Tag(kPlaceObject2, PlaceObject2({.depth = 86, .move = true, .matrix = &moved})).ShowFrame();
-  m.Tag(kRemoveObject2, RemoveObject2(86)).Tag(kRemoveObject2, RemoveObject2(87));
-  m.Tag(kDoAction, Script().GotoFrame(0).Done()).ShowFrame();
-  m.Tag(kFrameLabel, Script::Cstr("timer"))
-      .Tag(kDoAction, Script().Op(0x04).Done())
+    m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 86, .move = true, .matrix = &moved}))
+        .ShowFrame();
+  m.Tag(Tag::RemoveObject2, RemoveObject2(86)).Tag(Tag::RemoveObject2, RemoveObject2(87));
+  m.Tag(Tag::DoAction, Script().GotoFrame(0).Done()).ShowFrame();
+  m.Tag(Tag::FrameLabel, Script::Cstr("timer"))
+      .Tag(Tag::DoAction, Script().Op(ActionCode::NextFrame).Done())
       .ShowFrame()
       .End();
   return m.Build();
