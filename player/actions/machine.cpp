@@ -9,6 +9,7 @@ namespace ws::player::actions {
 namespace {
 
 using timeline::Instance;
+using timeline::ParseNumber;
 
 using A = format::ActionCode;
 

@@ -1,4 +1,6 @@
 // The action machine: runs lists of the format's version-4 actions against the display tree.
+// It sits above the timeline (it includes timeline/, which never includes actions/); the
+// values it computes with are the timeline's script values (timeline/value.h).
 #pragma once
 
 #include <cstdint>
@@ -7,10 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "player/actions/value.h"
 #include "player/timeline/stage.h"
+#include "player/timeline/value.h"
 
 namespace ws::player::actions {
+
+using timeline::Value;
 
 struct MachineHooks {
   // "FSCommand:" get-URLs: the rest of the URL and the target text.

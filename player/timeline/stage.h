@@ -10,6 +10,9 @@
 //    made anew and the rest removed;
 //  - only the destination frame's scripts are queued; a sprite's frame-1 scripts are queued
 //    when it is created.
+//
+// The timeline knows nothing of the action machine: actions/ includes timeline/, never the
+// other way round. The queued scripts are run by the machine, which the player owns.
 #pragma once
 
 #include <cstdint>
@@ -20,9 +23,9 @@
 #include <string_view>
 #include <vector>
 
-#include "player/actions/value.h"
 #include "player/format/movie.h"
 #include "player/frame_buffer.h"
+#include "player/timeline/value.h"
 
 namespace ws::player::timeline {
 
@@ -50,7 +53,7 @@ struct Instance : std::enable_shared_from_this<Instance> {
   int frame = 0;  // 1-based; 0 before the first frame is entered
   bool playing = false;
   std::vector<std::shared_ptr<Instance>> children;  // by rising depth
-  std::map<std::string, actions::Value> variables;  // keys in lower case
+  std::map<std::string, Value> variables;           // keys in lower case
 
   // Buttons.
   ButtonState button_state = ButtonState::Idle;

@@ -1,12 +1,13 @@
-// Values of the action machine: a string or a number. Where a number is needed a string is
-// read as one (a string that is not a number reads as 0); where a string is needed a number is
+// What a script variable holds: a string or a number. Instances keep their variables
+// (stage.h); the action machine computes with them. Where a number is needed a string is read
+// as one (a string that is not a number reads as 0); where a string is needed a number is
 // written as the format's players write it ("3", "0.5", "-2.25").
 #pragma once
 
 #include <string>
 #include <string_view>
 
-namespace ws::player::actions {
+namespace ws::player::timeline {
 
 struct Value {
   enum class Kind : unsigned char { String, Number };
@@ -35,4 +36,4 @@ struct Value {
 double ParseNumber(std::string_view s);
 std::string FormatNumber(double n);
 
-}  // namespace ws::player::actions
+}  // namespace ws::player::timeline

@@ -1,11 +1,11 @@
-#include "player/actions/value.h"
+#include "player/timeline/value.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-namespace ws::player::actions {
+namespace ws::player::timeline {
 
 double ParseNumber(std::string_view s) {
   size_t b = 0, e = s.size();
@@ -56,4 +56,4 @@ std::string Value::ToString() const {
   return kind == Kind::String ? str : FormatNumber(num);
 }
 
-}  // namespace ws::player::actions
+}  // namespace ws::player::timeline
