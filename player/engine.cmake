@@ -4,6 +4,7 @@ add_library(ws_player STATIC
   ${CMAKE_CURRENT_LIST_DIR}/format/reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/format/jpeg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/timeline/stage.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/timeline/bounds.cpp
   ${CMAKE_CURRENT_LIST_DIR}/timeline/value.cpp
   ${CMAKE_CURRENT_LIST_DIR}/actions/machine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/player.cpp)

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <numbers>
 
+#include "player/timeline/bounds.h"
+
 namespace ws::player::actions {
 namespace {
 
@@ -89,40 +91,11 @@ double NormalizeDegrees(double deg) {
   return r;
 }
 
-void BoundsInto(const Instance& inst, const Matrix& m, BoundsBuilder& box) {
-  using K = format::CharacterKind;
-  switch (inst.kind) {
-    case K::Shape:
-    case K::Morph:
-    case K::Text:
-    case K::Bitmap:
-    case K::Button:
-      if (inst.def) box.Add(inst.def->bounds, m);
-      break;
-    case K::Sprite:
-      for (const auto& c : inst.children) BoundsInto(*c, Matrix::Concat(m, c->matrix), box);
-      break;
-    default:
-      break;
-  }
-}
-
 }  // namespace
 
 Machine::Machine(timeline::Stage& stage, MachineHooks hooks, uint8_t version)
     : stage_(stage), hooks_(std::move(hooks)), version_(version) {
   stack_.reserve(64);
-}
-
-bool Machine::Bounds(const Instance& inst, const Matrix& m, double& x0, double& y0, double& x1,
-                     double& y1) {
-  BoundsBuilder box;
-  BoundsInto(inst, m, box);
-  x0 = box.x0;
-  y0 = box.y0;
-  x1 = box.x1;
-  y1 = box.y1;
-  return box.any;
 }
 
 void Machine::Report(const std::string& message) {
@@ -240,9 +213,9 @@ Value Machine::GetProperty(Instance& t, int index) const {
       return Value::Bool(t.visible);
     case 8:
     case 9: {
-      double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-      if (!Bounds(t, t.matrix, x0, y0, x1, y1)) return Value::Num(0);
-      return Value::Num((index == 8 ? x1 - x0 : y1 - y0) / 20.0);
+      const BoundsBuilder box = timeline::ContentBounds(t, t.matrix);
+      if (!box.any) return Value::Num(0);
+      return Value::Num((index == 8 ? box.x1 - box.x0 : box.y1 - box.y0) / 20.0);
     }
     case 10:
       return Value::Num(t.Rotation());
@@ -313,9 +286,9 @@ void Machine::SetProperty(Instance& t, int index, const Value& v) {
     case 8:
     case 9: {
       if (!finite || n < 0) break;
-      double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-      if (!Bounds(t, t.matrix, x0, y0, x1, y1)) break;
-      const double cur = (index == 8 ? x1 - x0 : y1 - y0) / 20.0;
+      const BoundsBuilder box = timeline::ContentBounds(t, t.matrix);
+      if (!box.any) break;
+      const double cur = (index == 8 ? box.x1 - box.x0 : box.y1 - box.y0) / 20.0;
       if (cur <= 0) break;
       const double f = n / cur;
       if (index == 8) {

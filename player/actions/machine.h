@@ -53,10 +53,6 @@ class Machine {
   Value GetProperty(timeline::Instance& target, int index) const;
   void SetProperty(timeline::Instance& target, int index, const Value& v);
 
-  // Bounds of an instance's content under `m`, twips; false when it draws nothing.
-  static bool Bounds(const timeline::Instance& inst, const Matrix& m, double& x0, double& y0,
-                     double& x1, double& y1);
-
  private:
   void Execute(timeline::Instance& clip, std::span<const uint8_t> code, int call_depth);
   Value Pop();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "player/format/movie.h"
+#include "player/timeline/bounds.h"
 #include "player/timeline/stage.h"
 #include "tests/player/fixture.h"
 
@@ -110,6 +111,59 @@ TEST(Timeline, BackwardJumpKeepsTheVeryInstance) {
   EXPECT_EQ(root.ChildAt(1), keep);
   EXPECT_EQ(root.ChildAt(3), shape);
   EXPECT_EQ(root.ChildAt(2)->origin, movie->main.frames[0].commands[1].serial);
+}
+
+// The extent of what an instance draws: a leaf's character, a sprite's children through their
+// matrices, nothing for an empty sprite.
+TEST(Timeline, ContentBoundsFollowTheMatricesDownToTheLeaves) {
+  MovieBytes m;
+  m.Tag(Tag::DefineShape, RectShape(1, 0, 0, 400, 200));
+  Bytes scaled = U16Bytes(2);
+  const Bytes one = U16Bytes(1);
+  scaled.insert(scaled.end(), one.begin(), one.end());
+  Mx inner{2, 0, 0, 1, 100, 50};
+  MovieBytes::AppendTag(scaled, Tag::PlaceObject2,
+                        PlaceObject2({.depth = 1, .character = 1, .matrix = &inner}));
+  MovieBytes::AppendTag(scaled, Tag::ShowFrame, {});
+  MovieBytes::AppendTag(scaled, Tag::End, {});
+  Bytes empty = U16Bytes(3);
+  empty.insert(empty.end(), one.begin(), one.end());
+  MovieBytes::AppendTag(empty, Tag::ShowFrame, {});
+  MovieBytes::AppendTag(empty, Tag::End, {});
+  m.Tag(Tag::DefineSprite, scaled).Tag(Tag::DefineSprite, empty);
+  Mx outer{1, 0, 0, 1, 1000, 0};
+  m.Tag(Tag::PlaceObject2,
+        PlaceObject2({.depth = 1, .character = 2, .matrix = &outer, .name = "scaled"}));
+  m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 2, .character = 3, .name = "empty"}));
+  m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 3, .character = 1, .name = "shape"}));
+  m.ShowFrame().End();
+  timeline::Stage stage(std::make_shared<format::Movie>(format::ReadMovie(m.Build())));
+  stage.Start(false);
+
+  struct Case {
+    const char* path;
+    bool own_matrix;  // under the instance's own matrix, else under the identity
+    bool any;
+    double x0, y0, x1, y1;
+  };
+  const Case cases[] = {
+      {"shape", true, true, 0, 0, 400, 200},       {"scaled", false, true, 100, 50, 900, 250},
+      {"scaled", true, true, 1100, 50, 1900, 250}, {"empty", true, false, 0, 0, 0, 0},
+      {"", false, true, 0, 0, 1900, 250},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + (c.own_matrix ? " under its matrix" : ""));
+    const timeline::Instance* inst = stage.ResolveHost(c.path);
+    ASSERT_NE(inst, nullptr);
+    const BoundsBuilder box =
+        timeline::ContentBounds(*inst, c.own_matrix ? inst->matrix : Matrix{});
+    EXPECT_EQ(box.any, c.any);
+    if (!c.any) continue;
+    EXPECT_DOUBLE_EQ(box.x0, c.x0);
+    EXPECT_DOUBLE_EQ(box.y0, c.y0);
+    EXPECT_DOUBLE_EQ(box.x1, c.x1);
+    EXPECT_DOUBLE_EQ(box.y1, c.y1);
+  }
 }
 
 TEST(Timeline, HostGotoIgnoresWhatItCannotDo) {
