@@ -7,6 +7,13 @@ add_library(ws_player STATIC
   ${CMAKE_CURRENT_LIST_DIR}/timeline/bounds.cpp
   ${CMAKE_CURRENT_LIST_DIR}/timeline/value.cpp
   ${CMAKE_CURRENT_LIST_DIR}/actions/machine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/actions/stack.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/actions/arithmetic.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/actions/strings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/actions/control.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/actions/movie_control.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/actions/properties.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/actions/target_path.cpp
   ${CMAKE_CURRENT_LIST_DIR}/player.cpp)
 target_include_directories(ws_player PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(ws_player PUBLIC ZLIB::ZLIB JPEG::JPEG ws_model ws_raster)

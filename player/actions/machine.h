@@ -1,6 +1,10 @@
 // The action machine: runs lists of the format's version-4 actions against the display tree.
 // It sits above the timeline (it includes timeline/, which never includes actions/); the
 // values it computes with are the timeline's script values (timeline/value.h).
+//
+// machine.cpp holds the run loop and the dispatch from action code to action; the actions
+// themselves live by kind in stack.cpp, arithmetic.cpp, strings.cpp, control.cpp,
+// movie_control.cpp and properties.cpp (declared in the internal step.h).
 #pragma once
 
 #include <cstdint>
@@ -22,6 +26,31 @@ struct MachineHooks {
   // Trace output and reports of scripts cut off or malformed.
   std::function<void(const std::string& message)> diagnostic;
 };
+
+// The properties scripts read and write by number.
+enum class Property : int {
+  X = 0,  // _x, pixels
+  Y = 1,
+  XScale = 2,  // _xscale, per cent
+  YScale = 3,
+  CurrentFrame = 4,
+  TotalFrames = 5,
+  Alpha = 6,  // per cent
+  Visible = 7,
+  Width = 8,  // pixels
+  Height = 9,
+  Rotation = 10,  // degrees
+  Target = 11,
+  FramesLoaded = 12,
+  Name = 13,
+  DropTarget = 14,
+  Url = 15,
+  HighQuality = 16,
+  FocusRect = 17,
+  SoundBufTime = 18,
+};
+
+struct Step;  // one action being carried out (step.h, internal)
 
 class Machine {
  public:
@@ -49,20 +78,16 @@ class Machine {
   double time_ms = 0;  // what GetTime returns; the player sets it each tick
   uint64_t random_state = 0x9E3779B97F4A7C15ull;
 
-  // Property access by number (0 _x ... 18 _soundbuftime), also used by the player.
-  Value GetProperty(timeline::Instance& target, int index) const;
-  void SetProperty(timeline::Instance& target, int index, const Value& v);
+  // Property access (an unknown property reads as "" and ignores writes).
+  Value GetProperty(timeline::Instance& target, Property p) const;
+  void SetProperty(timeline::Instance& target, Property p, const Value& v);
 
  private:
+  friend struct Step;
+
   void Execute(timeline::Instance& clip, std::span<const uint8_t> code, int call_depth);
-  Value Pop();
-  void Push(Value v) { stack_.push_back(std::move(v)); }
+  bool Spend(const timeline::Instance& clip);  // one action off the budget; false when spent
   void Report(const std::string& message);
-  void GotoFrameValue(timeline::Instance* target, const Value& frame, bool play);
-  void GotoAndStay(timeline::Instance* clip, int frame, bool play);
-  bool VariableTarget(timeline::Instance* target, const std::string& name,
-                      timeline::Instance*& owner, std::string& key) const;
-  double Random();
 
   timeline::Stage& stage_;
   MachineHooks hooks_;

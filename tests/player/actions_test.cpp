@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "player/actions/target_path.h"
 #include "tests/player/fixture.h"
 
 namespace ws::player::test {
@@ -165,6 +166,31 @@ TEST(Actions, ValueTable) {
     ASSERT_EQ(r->commands.size(), 1u);
     EXPECT_EQ(r->commands[0].first, "r");
     EXPECT_EQ(r->commands[0].second, c.expected);
+  }
+}
+
+// "path:frame" and "path:variable" split at the last colon; without one there is no path.
+TEST(Actions, SplitTargetPath) {
+  struct Case {
+    const char* text;
+    const char* path;  // null: no path
+    const char* name;
+  };
+  const Case cases[] = {
+      {"two", nullptr, "two"},
+      {"/clip:two", "/clip", "two"},
+      {"../sub:count", "../sub", "count"},
+      {"a:b:c", "a:b", "c"},
+      {":v", "", "v"},
+      {"clip:", "clip", ""},
+      {"", nullptr, ""},
+      {"/:3", "/", "3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const actions::TargetPath tp = actions::SplitTargetPath(c.text);
+    EXPECT_EQ(tp.path.value_or("(none)"), c.path ? c.path : "(none)");
+    EXPECT_EQ(tp.name, c.name);
   }
 }
 
