@@ -77,11 +77,30 @@ constexpr int kMaxImageSide = 16384;
 constexpr uint32_t kMaxMovieLength = 1u << 28;  // 256 MiB
 constexpr int kMaxNesting = 64;                 // sprites within sprites
 
+// A tag's header: its code, the length of its body and where that starts, and its name and
+// place for messages.
+struct TagHeader {
+  Tag code = Tag::End;
+  size_t length = 0;
+  size_t body_at = 0;
+  std::string label;
+};
+
 // Style tables and edges of one shape record list.
 struct EdgeSink {
   std::vector<Edge>* edges = nullptr;
   std::vector<FillStyle>* fills = nullptr;  // null: styles are not read (morph end, glyphs)
   std::vector<LineStyle>* lines = nullptr;
+};
+
+// Where a walk through shape records stands: the pen, the styles in use, and the section of
+// the style tables that the records' indices count from.
+struct RecordWalk {
+  unsigned fill_bits = 0, line_bits = 0;
+  size_t fill_base = 0, line_base = 0;
+  size_t fill_count = 0, line_count = 0;
+  double x = 0, y = 0;
+  uint16_t fill0 = 0, fill1 = 0, line = 0;
 };
 
 class Reader {
@@ -92,6 +111,13 @@ class Reader {
 
  private:
   void ReadTags(ByteReader& r, Timeline& tl, bool in_sprite);
+  TagHeader ReadTagHeader(ByteReader& r, bool in_sprite) const;
+  // A tag that changes the frame being gathered (placements, scripts, labels) into `frame` of
+  // `tl`; false for any other tag.
+  bool ReadControlTag(Tag code, ByteReader& t, Timeline& tl, Frame& frame);
+  PlaceCommand ReadPlaceObject(ByteReader& t);
+  PlaceCommand ReadPlaceObject2(ByteReader& t);
+  PlaceCommand ReadRemoveObject(ByteReader& t, Tag code);
   void ReadDefinition(Tag code, ByteReader& r);
 
   Character& Define(ByteReader& r, uint16_t id, CharacterKind kind);
@@ -104,15 +130,21 @@ class Reader {
   void ReadFontInfo(ByteReader& r);
   void ReadText(ByteReader& r, int version);
   void ReadButton(ByteReader& r, int version);
+  void ReadButtonRecords(ByteReader& r, int version, Button& button);  // sorted by depth
+  // The bounds of every state's drawing (the hit area is not drawn).
+  Rect DrawnBounds(const Button& button) const;
   void ReadBits(ByteReader& r, bool own_tables);
   void ReadSprite(ByteReader& r);
 
   FillStyle ReadFillStyle(ByteReader& r, int version, Character& ch);
+  MorphFillStyle ReadMorphFillStyle(ByteReader& r, Character& ch);
   void ReadStyles(ByteReader& r, int version, std::vector<FillStyle>& fills,
                   std::vector<LineStyle>& lines, Character& ch);
-  // Reads shape records up to the end record. `fill_base`/`line_base`: style indices are
-  // offsets into the tables from there; new-styles records append to the tables.
+  // Reads shape records up to the end record. Style indices count from the current section of
+  // the tables; a new-styles record appends to the tables and starts a new section.
   void ReadRecords(ByteReader& r, int version, EdgeSink sink, Character* ch);
+  // One style-change record (after its edge flag); false for the end record.
+  bool ReadStyleChange(ByteReader& r, int version, EdgeSink sink, Character* ch, RecordWalk& w);
   std::shared_ptr<const Bitmap> BitmapFor(uint16_t id, Character& ch);
 
   std::span<const uint8_t> bytes_;
@@ -216,96 +248,107 @@ void Reader::ReadStyles(ByteReader& r, int version, std::vector<FillStyle>& fill
   }
 }
 
+// Style index `raw` of a style-change record as an index into the whole table: 0 stays "none";
+// others are offsets from `base`, at most `count`. Unchanged when the styles are not tracked.
+uint16_t StyleIndex(const ByteReader& r, const EdgeSink& sink, uint32_t raw, size_t base,
+                    size_t count, const char* kind) {
+  if (raw == 0) return 0;
+  if (!sink.fills) return static_cast<uint16_t>(raw);  // styles not tracked here
+  if (raw > count) {
+    r.Fail(std::string(kind) + " style index " + std::to_string(raw) + " is beyond the " +
+           std::to_string(count) + " defined");
+  }
+  const size_t v = base + raw;
+  if (v > 0xFFFF) r.Fail("too many styles in one shape");
+  return static_cast<uint16_t>(v);
+}
+
+// One edge record (after its edge flag) from the pen position on; moves the pen to its end.
+Edge ReadEdge(ByteReader& r, RecordWalk& w) {
+  const bool straight = r.Flag();
+  const unsigned n = r.UBits(4) + 2;
+  Edge e;
+  e.x0 = static_cast<float>(w.x);
+  e.y0 = static_cast<float>(w.y);
+  e.fill0 = w.fill0;
+  e.fill1 = w.fill1;
+  e.line = w.line;
+  if (straight) {
+    double dx = 0, dy = 0;
+    if (r.Flag()) {
+      dx = r.SBits(n);
+      dy = r.SBits(n);
+    } else if (r.Flag()) {
+      dy = r.SBits(n);
+    } else {
+      dx = r.SBits(n);
+    }
+    w.x += dx;
+    w.y += dy;
+    e.curved = false;
+    e.cx = static_cast<float>((e.x0 + w.x) / 2);
+    e.cy = static_cast<float>((e.y0 + w.y) / 2);
+  } else {
+    const double cx = w.x + r.SBits(n);
+    const double cy = w.y + r.SBits(n);
+    w.x = cx + r.SBits(n);
+    w.y = cy + r.SBits(n);
+    e.curved = true;
+    e.cx = static_cast<float>(cx);
+    e.cy = static_cast<float>(cy);
+  }
+  e.x1 = static_cast<float>(w.x);
+  e.y1 = static_cast<float>(w.y);
+  return e;
+}
+
+bool Reader::ReadStyleChange(ByteReader& r, int version, EdgeSink sink, Character* ch,
+                             RecordWalk& w) {
+  const bool new_styles = r.Flag();
+  const bool has_line = r.Flag();
+  const bool has_fill1 = r.Flag();
+  const bool has_fill0 = r.Flag();
+  const bool has_move = r.Flag();
+  if (!new_styles && !has_line && !has_fill1 && !has_fill0 && !has_move) return false;  // end
+  if (has_move) {
+    const unsigned n = r.UBits(5);
+    w.x = r.SBits(n);
+    w.y = r.SBits(n);
+  }
+  uint32_t raw_fill0 = 0, raw_fill1 = 0, raw_line = 0;
+  if (has_fill0) raw_fill0 = r.UBits(w.fill_bits);
+  if (has_fill1) raw_fill1 = r.UBits(w.fill_bits);
+  if (has_line) raw_line = r.UBits(w.line_bits);
+  if (new_styles) {
+    if (version < 2 || !sink.fills || !ch) r.Fail("new styles are not allowed here");
+    w.fill_base = sink.fills->size();
+    w.line_base = sink.lines->size();
+    ReadStyles(r, version, *sink.fills, *sink.lines, *ch);
+    w.fill_count = sink.fills->size() - w.fill_base;
+    w.line_count = sink.lines->size() - w.line_base;
+    w.fill_bits = r.UBits(4);
+    w.line_bits = r.UBits(4);
+    w.fill0 = w.fill1 = w.line = 0;
+  }
+  if (has_fill0) w.fill0 = StyleIndex(r, sink, raw_fill0, w.fill_base, w.fill_count, "fill");
+  if (has_fill1) w.fill1 = StyleIndex(r, sink, raw_fill1, w.fill_base, w.fill_count, "fill");
+  if (has_line) w.line = StyleIndex(r, sink, raw_line, w.line_base, w.line_count, "line");
+  return true;
+}
+
 void Reader::ReadRecords(ByteReader& r, int version, EdgeSink sink, Character* ch) {
   r.Align();
-  unsigned fill_bits = r.UBits(4);
-  unsigned line_bits = r.UBits(4);
-  // Style indices read from the records are relative to the current table section.
-  size_t fill_base = 0, line_base = 0;
-  size_t fill_count = sink.fills ? sink.fills->size() : 0;
-  size_t line_count = sink.lines ? sink.lines->size() : 0;
-  double x = 0, y = 0;
-  uint16_t fill0 = 0, fill1 = 0, line = 0;
-  auto index = [&](uint32_t raw, size_t base, size_t count, const char* kind) -> uint16_t {
-    if (raw == 0) return 0;
-    if (!sink.fills) return static_cast<uint16_t>(raw);  // styles not tracked here
-    if (raw > count) {
-      r.Fail(std::string(kind) + " style index " + std::to_string(raw) + " is beyond the " +
-             std::to_string(count) + " defined");
-    }
-    const size_t v = base + raw;
-    if (v > 0xFFFF) r.Fail("too many styles in one shape");
-    return static_cast<uint16_t>(v);
-  };
+  RecordWalk w;
+  w.fill_bits = r.UBits(4);
+  w.line_bits = r.UBits(4);
+  w.fill_count = sink.fills ? sink.fills->size() : 0;
+  w.line_count = sink.lines ? sink.lines->size() : 0;
   for (;;) {
-    const bool is_edge = r.Flag();
-    if (!is_edge) {
-      const bool new_styles = r.Flag();
-      const bool has_line = r.Flag();
-      const bool has_fill1 = r.Flag();
-      const bool has_fill0 = r.Flag();
-      const bool has_move = r.Flag();
-      if (!new_styles && !has_line && !has_fill1 && !has_fill0 && !has_move) break;  // end
-      if (has_move) {
-        const unsigned n = r.UBits(5);
-        x = r.SBits(n);
-        y = r.SBits(n);
-      }
-      uint32_t raw_fill0 = 0, raw_fill1 = 0, raw_line = 0;
-      if (has_fill0) raw_fill0 = r.UBits(fill_bits);
-      if (has_fill1) raw_fill1 = r.UBits(fill_bits);
-      if (has_line) raw_line = r.UBits(line_bits);
-      if (new_styles) {
-        if (version < 2 || !sink.fills || !ch) r.Fail("new styles are not allowed here");
-        fill_base = sink.fills->size();
-        line_base = sink.lines->size();
-        ReadStyles(r, version, *sink.fills, *sink.lines, *ch);
-        fill_count = sink.fills->size() - fill_base;
-        line_count = sink.lines->size() - line_base;
-        fill_bits = r.UBits(4);
-        line_bits = r.UBits(4);
-        fill0 = fill1 = line = 0;
-      }
-      if (has_fill0) fill0 = index(raw_fill0, fill_base, fill_count, "fill");
-      if (has_fill1) fill1 = index(raw_fill1, fill_base, fill_count, "fill");
-      if (has_line) line = index(raw_line, line_base, line_count, "line");
-      continue;
+    if (r.Flag()) {
+      sink.edges->push_back(ReadEdge(r, w));
+    } else if (!ReadStyleChange(r, version, sink, ch, w)) {
+      break;
     }
-    const bool straight = r.Flag();
-    const unsigned n = r.UBits(4) + 2;
-    Edge e;
-    e.x0 = static_cast<float>(x);
-    e.y0 = static_cast<float>(y);
-    e.fill0 = fill0;
-    e.fill1 = fill1;
-    e.line = line;
-    if (straight) {
-      double dx = 0, dy = 0;
-      if (r.Flag()) {
-        dx = r.SBits(n);
-        dy = r.SBits(n);
-      } else if (r.Flag()) {
-        dy = r.SBits(n);
-      } else {
-        dx = r.SBits(n);
-      }
-      x += dx;
-      y += dy;
-      e.curved = false;
-      e.cx = static_cast<float>((e.x0 + x) / 2);
-      e.cy = static_cast<float>((e.y0 + y) / 2);
-    } else {
-      const double cx = x + r.SBits(n);
-      const double cy = y + r.SBits(n);
-      x = cx + r.SBits(n);
-      y = cy + r.SBits(n);
-      e.curved = true;
-      e.cx = static_cast<float>(cx);
-      e.cy = static_cast<float>(cy);
-    }
-    e.x1 = static_cast<float>(x);
-    e.y1 = static_cast<float>(y);
-    sink.edges->push_back(e);
   }
   r.Align();
 }
@@ -345,6 +388,42 @@ void Reader::ReadShape(ByteReader& r, int version) {
   ch.shape = std::move(shape);
 }
 
+MorphFillStyle Reader::ReadMorphFillStyle(ByteReader& r, Character& ch) {
+  MorphFillStyle f;
+  const uint8_t type = r.U8();
+  if (type == 0x00) {
+    f.kind = FillKind::Solid;
+    f.start_color = r.ReadRGBA();
+    f.end_color = r.ReadRGBA();
+  } else if (type == 0x10 || type == 0x12) {
+    f.kind = type == 0x10 ? FillKind::LinearGradient : FillKind::RadialGradient;
+    f.start_matrix = r.ReadMatrix();
+    f.end_matrix = r.ReadMatrix();
+    const unsigned count = r.U8() & 0x0F;
+    if (count == 0) r.Fail("gradient without stops");
+    for (unsigned k = 0; k < count; ++k) {
+      GradientStop s, e;
+      s.ratio = r.U8();
+      s.color = r.ReadRGBA();
+      e.ratio = r.U8();
+      e.color = r.ReadRGBA();
+      f.start_stops.push_back(s);
+      f.end_stops.push_back(e);
+    }
+  } else if (type >= 0x40 && type <= 0x43) {
+    f.kind = FillKind::Bitmap;
+    const uint16_t bid = r.U16();
+    f.start_matrix = r.ReadMatrix();
+    f.end_matrix = r.ReadMatrix();
+    f.bitmap = BitmapFor(bid, ch);
+    f.bitmap_repeat = (type & 1) == 0;
+    f.bitmap_smooth = type < 0x42;
+  } else {
+    r.Fail("unknown morph fill style type " + std::to_string(type));
+  }
+  return f;
+}
+
 void Reader::ReadMorph(ByteReader& r) {
   const uint16_t id = r.U16();
   Character& ch = Define(r, id, CharacterKind::Morph);
@@ -358,41 +437,7 @@ void Reader::ReadMorph(ByteReader& r) {
   size_t n = r.U8();
   if (n == 0xFF) n = r.U16();
   if (n * 9 > r.Remaining()) r.Fail(std::to_string(n) + " morph fill styles cannot fit in the tag");
-  for (size_t i = 0; i < n; ++i) {
-    MorphFillStyle f;
-    const uint8_t type = r.U8();
-    if (type == 0x00) {
-      f.kind = FillKind::Solid;
-      f.start_color = r.ReadRGBA();
-      f.end_color = r.ReadRGBA();
-    } else if (type == 0x10 || type == 0x12) {
-      f.kind = type == 0x10 ? FillKind::LinearGradient : FillKind::RadialGradient;
-      f.start_matrix = r.ReadMatrix();
-      f.end_matrix = r.ReadMatrix();
-      const unsigned count = r.U8() & 0x0F;
-      if (count == 0) r.Fail("gradient without stops");
-      for (unsigned k = 0; k < count; ++k) {
-        GradientStop s, e;
-        s.ratio = r.U8();
-        s.color = r.ReadRGBA();
-        e.ratio = r.U8();
-        e.color = r.ReadRGBA();
-        f.start_stops.push_back(s);
-        f.end_stops.push_back(e);
-      }
-    } else if (type >= 0x40 && type <= 0x43) {
-      f.kind = FillKind::Bitmap;
-      const uint16_t bid = r.U16();
-      f.start_matrix = r.ReadMatrix();
-      f.end_matrix = r.ReadMatrix();
-      f.bitmap = BitmapFor(bid, ch);
-      f.bitmap_repeat = (type & 1) == 0;
-      f.bitmap_smooth = type < 0x42;
-    } else {
-      r.Fail("unknown morph fill style type " + std::to_string(type));
-    }
-    morph->fills.push_back(std::move(f));
-  }
+  for (size_t i = 0; i < n; ++i) morph->fills.push_back(ReadMorphFillStyle(r, ch));
   n = r.U8();
   if (n == 0xFF) n = r.U16();
   if (n * 12 > r.Remaining())
@@ -550,21 +595,7 @@ void Reader::ReadText(ByteReader& r, int version) {
   ch.text = std::move(text);
 }
 
-void Reader::ReadButton(ByteReader& r, int version) {
-  const uint16_t id = r.U16();
-  Character& ch = Define(r, id, CharacterKind::Button);
-  auto button = std::make_shared<Button>();
-  size_t actions_at = 0;
-  if (version >= 2) {
-    button->track_as_menu = r.U8() & 1;
-    const size_t field_at = r.Pos();
-    const uint16_t offset = r.U16();
-    if (offset != 0) {
-      actions_at = field_at + offset;
-      if (actions_at > r.Data().size())
-        r.Fail("action offset " + std::to_string(offset) + " runs past the tag");
-    }
-  }
+void Reader::ReadButtonRecords(ByteReader& r, int version, Button& button) {
   for (;;) {
     const uint8_t flags = r.U8();
     if (flags == 0) break;
@@ -578,40 +609,48 @@ void Reader::ReadButton(ByteReader& r, int version) {
     rec.depth = r.U16();
     rec.matrix = r.ReadMatrix();
     if (version >= 2) rec.cx = r.ReadCxform(true);
-    button->records.push_back(rec);
+    button.records.push_back(rec);
   }
-  std::stable_sort(button->records.begin(), button->records.end(),
+  std::stable_sort(button.records.begin(), button.records.end(),
                    [](const ButtonRecord& a, const ButtonRecord& b) { return a.depth < b.depth; });
+}
+
+// A first-version button has one action list, run on release; a second-version button has
+// lists with their conditions from `actions_at` (0: none).
+void ReadButtonActions(ByteReader& r, int version, size_t actions_at, Button& button) {
   const std::string what = std::string(r.What());
   if (version < 2) {
     ButtonAction a;
     a.conditions = kOverDownToOverUp;
     auto list = CheckActionList(r.Data().subspan(r.Pos()), r.Offset(), what);
     a.actions.assign(list.begin(), list.end());
-    button->actions.push_back(std::move(a));
-  } else if (actions_at != 0) {
-    if (actions_at < r.Pos()) r.Fail("action offset points into the character records");
-    size_t at = actions_at;
-    for (;;) {
-      ByteReader cr(r.Data().subspan(at), r.Offset() - r.Pos() + at, what);
-      const uint16_t size = cr.U16();
-      ButtonAction a;
-      a.conditions = cr.U16();
-      const size_t list_end = size == 0 ? cr.Data().size() : size;
-      if (size != 0 && (size < 4 || size > cr.Data().size())) {
-        cr.Fail("action list size " + std::to_string(size) + " runs past the tag");
-      }
-      auto list = CheckActionList(cr.Data().subspan(4, list_end - 4), cr.Offset(), what);
-      a.actions.assign(list.begin(), list.end());
-      button->actions.push_back(std::move(a));
-      if (size == 0) break;
-      at += size;
-    }
+    button.actions.push_back(std::move(a));
+    return;
   }
-  // Bounds of every state's drawing (the hit area is not drawn).
+  if (actions_at == 0) return;
+  if (actions_at < r.Pos()) r.Fail("action offset points into the character records");
+  size_t at = actions_at;
+  for (;;) {
+    ByteReader cr(r.Data().subspan(at), r.Offset() - r.Pos() + at, what);
+    const uint16_t size = cr.U16();
+    ButtonAction a;
+    a.conditions = cr.U16();
+    const size_t list_end = size == 0 ? cr.Data().size() : size;
+    if (size != 0 && (size < 4 || size > cr.Data().size())) {
+      cr.Fail("action list size " + std::to_string(size) + " runs past the tag");
+    }
+    auto list = CheckActionList(cr.Data().subspan(4, list_end - 4), cr.Offset(), what);
+    a.actions.assign(list.begin(), list.end());
+    button.actions.push_back(std::move(a));
+    if (size == 0) break;
+    at += size;
+  }
+}
+
+Rect Reader::DrawnBounds(const Button& button) const {
   bool any = false;
   Rect b;
-  for (const ButtonRecord& rec : button->records) {
+  for (const ButtonRecord& rec : button.records) {
     if (!(rec.states & (kButtonUp | kButtonOver | kButtonDown))) continue;
     const Character& c = movie_.dictionary[rec.character];
     if (c.kind == CharacterKind::Sprite) continue;
@@ -631,7 +670,27 @@ void Reader::ReadButton(ByteReader& r, int version) {
       b.ymax = std::max(b.ymax, y + 1);
     }
   }
-  ch.bounds = b;
+  return b;
+}
+
+void Reader::ReadButton(ByteReader& r, int version) {
+  const uint16_t id = r.U16();
+  Character& ch = Define(r, id, CharacterKind::Button);
+  auto button = std::make_shared<Button>();
+  size_t actions_at = 0;
+  if (version >= 2) {
+    button->track_as_menu = r.U8() & 1;
+    const size_t field_at = r.Pos();
+    const uint16_t offset = r.U16();
+    if (offset != 0) {
+      actions_at = field_at + offset;
+      if (actions_at > r.Data().size())
+        r.Fail("action offset " + std::to_string(offset) + " runs past the tag");
+    }
+  }
+  ReadButtonRecords(r, version, *button);
+  ReadButtonActions(r, version, actions_at, *button);
+  ch.bounds = DrawnBounds(*button);
   ch.button = std::move(button);
 }
 
@@ -755,6 +814,90 @@ void Reader::ReadDefinition(Tag code, ByteReader& r) {
   }
 }
 
+TagHeader Reader::ReadTagHeader(ByteReader& r, bool in_sprite) const {
+  TagHeader h;
+  const size_t tag_at = r.Offset();
+  const uint16_t head = r.U16();
+  h.code = static_cast<Tag>(head >> 6);
+  h.length = head & 0x3F;
+  if (h.length == 0x3F) h.length = r.U32();
+  h.label = TagLabel(h.code, tag_at);
+  if (in_sprite) h.label.insert(h.label.size() - 1, " in sprite " + std::to_string(sprite_id_));
+  if (h.length > r.Remaining()) {
+    throw MovieError(h.label + ": length " + std::to_string(h.length) +
+                     " runs past the end of the data (" + std::to_string(r.Remaining()) +
+                     " bytes left)");
+  }
+  h.body_at = r.Offset();
+  return h;
+}
+
+PlaceCommand Reader::ReadPlaceObject(ByteReader& t) {
+  PlaceCommand c;
+  c.character = t.U16();
+  CheckPlaceable(t, *c.character);
+  c.depth = t.U16();
+  c.matrix = t.ReadMatrix();
+  if (!t.AtEnd()) c.cx = t.ReadCxform(false);
+  c.serial = next_serial_++;
+  return c;
+}
+
+PlaceCommand Reader::ReadPlaceObject2(ByteReader& t) {
+  PlaceCommand c;
+  const uint8_t flags = t.U8();
+  c.move = flags & 0x01;
+  c.depth = t.U16();
+  if (flags & 0x02) {
+    c.character = t.U16();
+    CheckPlaceable(t, *c.character);
+  }
+  if (flags & 0x04) c.matrix = t.ReadMatrix();
+  if (flags & 0x08) c.cx = t.ReadCxform(true);
+  if (flags & 0x10) c.ratio = t.U16();
+  if (flags & 0x20) c.name = t.CString();
+  if (flags & 0x40) c.clip_depth = t.U16();
+  if (!c.move && !c.character)
+    t.Fail("placement without a character at depth " + std::to_string(c.depth));
+  c.serial = next_serial_++;
+  return c;
+}
+
+PlaceCommand Reader::ReadRemoveObject(ByteReader& t, Tag code) {
+  PlaceCommand c;
+  c.op = PlaceCommand::Op::Remove;
+  if (code == Tag::RemoveObject) (void)t.U16();
+  c.depth = t.U16();
+  c.serial = next_serial_++;
+  return c;
+}
+
+bool Reader::ReadControlTag(Tag code, ByteReader& t, Timeline& tl, Frame& frame) {
+  switch (code) {
+    case Tag::PlaceObject:
+      frame.commands.push_back(ReadPlaceObject(t));
+      return true;
+    case Tag::PlaceObject2:
+      frame.commands.push_back(ReadPlaceObject2(t));
+      return true;
+    case Tag::RemoveObject:
+    case Tag::RemoveObject2:
+      frame.commands.push_back(ReadRemoveObject(t, code));
+      return true;
+    case Tag::DoAction: {
+      auto list = CheckActionList(t.Data(), t.Offset(), std::string(t.What()));
+      frame.actions.emplace_back(list.begin(), list.end());
+      return true;
+    }
+    case Tag::FrameLabel:
+      frame.label = t.CString();
+      tl.labels.emplace(frame.label, static_cast<int>(tl.frames.size()) + 1);
+      return true;
+    default:
+      return false;
+  }
+}
+
 void Reader::ReadTags(ByteReader& r, Timeline& tl, bool in_sprite) {
   Frame pending;
   bool pending_used = false;
@@ -763,87 +906,17 @@ void Reader::ReadTags(ByteReader& r, Timeline& tl, bool in_sprite) {
       if (in_sprite) r.Fail("sprite ends without its End tag");
       break;  // a main timeline without End: take what is there
     }
-    const size_t tag_at = r.Offset();
-    const uint16_t head = r.U16();
-    const auto code = static_cast<Tag>(head >> 6);
-    size_t length = head & 0x3F;
-    if (length == 0x3F) length = r.U32();
-    std::string label = TagLabel(code, tag_at);
-    if (in_sprite) label.insert(label.size() - 1, " in sprite " + std::to_string(sprite_id_));
-    if (length > r.Remaining()) {
-      throw MovieError(label + ": length " + std::to_string(length) +
-                       " runs past the end of the data (" + std::to_string(r.Remaining()) +
-                       " bytes left)");
-    }
-    const size_t body_at = r.Offset();
-    ByteReader t(r.Bytes(length), body_at, label);
-    if (code == Tag::End) break;
-    switch (code) {
-      case Tag::ShowFrame:
-        tl.frames.push_back(std::move(pending));
-        pending = Frame{};
-        pending_used = false;
-        break;
-      case Tag::PlaceObject: {
-        PlaceCommand c;
-        c.character = t.U16();
-        CheckPlaceable(t, *c.character);
-        c.depth = t.U16();
-        c.matrix = t.ReadMatrix();
-        if (!t.AtEnd()) c.cx = t.ReadCxform(false);
-        c.serial = next_serial_++;
-        pending.commands.push_back(std::move(c));
-        pending_used = true;
-        break;
-      }
-      case Tag::PlaceObject2: {
-        PlaceCommand c;
-        const uint8_t flags = t.U8();
-        c.move = flags & 0x01;
-        c.depth = t.U16();
-        if (flags & 0x02) {
-          c.character = t.U16();
-          CheckPlaceable(t, *c.character);
-        }
-        if (flags & 0x04) c.matrix = t.ReadMatrix();
-        if (flags & 0x08) c.cx = t.ReadCxform(true);
-        if (flags & 0x10) c.ratio = t.U16();
-        if (flags & 0x20) c.name = t.CString();
-        if (flags & 0x40) c.clip_depth = t.U16();
-        if (!c.move && !c.character)
-          t.Fail("placement without a character at depth " + std::to_string(c.depth));
-        c.serial = next_serial_++;
-        pending.commands.push_back(std::move(c));
-        pending_used = true;
-        break;
-      }
-      case Tag::RemoveObject:
-      case Tag::RemoveObject2: {
-        PlaceCommand c;
-        c.op = PlaceCommand::Op::Remove;
-        if (code == Tag::RemoveObject) (void)t.U16();
-        c.depth = t.U16();
-        c.serial = next_serial_++;
-        pending.commands.push_back(std::move(c));
-        pending_used = true;
-        break;
-      }
-      case Tag::DoAction: {
-        auto list = CheckActionList(t.Data(), body_at, label);
-        pending.actions.emplace_back(list.begin(), list.end());
-        pending_used = true;
-        break;
-      }
-      case Tag::FrameLabel: {
-        pending.label = t.CString();
-        const int frame = static_cast<int>(tl.frames.size()) + 1;
-        tl.labels.emplace(pending.label, frame);
-        pending_used = true;
-        break;
-      }
-      default:
-        if (!in_sprite) ReadDefinition(code, t);
-        break;  // definitions inside a sprite are skipped
+    const TagHeader h = ReadTagHeader(r, in_sprite);
+    ByteReader t(r.Bytes(h.length), h.body_at, h.label);
+    if (h.code == Tag::End) break;
+    if (h.code == Tag::ShowFrame) {
+      tl.frames.push_back(std::move(pending));
+      pending = Frame{};
+      pending_used = false;
+    } else if (ReadControlTag(h.code, t, tl, pending)) {
+      pending_used = true;
+    } else if (!in_sprite) {
+      ReadDefinition(h.code, t);  // definitions inside a sprite are skipped
     }
   }
   if (pending_used) tl.frames.push_back(std::move(pending));
