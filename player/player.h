@@ -8,21 +8,18 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "player/format/error.h"
 #include "player/model/model.h"
 #include "player/raster/painter.h"
 
 namespace ws::player {
 
 // A movie that cannot be read. what() names the problem and where: the tag and byte offset.
-class MovieError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+using format::MovieError;
 
 enum class ScaleMode : uint8_t { NoBorder, ShowAll, ExactFit, NoScale };
 

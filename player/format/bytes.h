@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "player/format/error.h"
 #include "player/model/model.h"
-#include "player/player.h"
 
 namespace ws::player::format {
 
