@@ -1,6 +1,9 @@
 // Movie control: playheads and go-tos, the current target, script-made copies, and what goes
 // out to the host (commands, trace) or comes from it (time, quality).
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -118,8 +121,10 @@ void CloneSprite(Step& s) {
   const int depth = ToInt(s.Pop().ToNumber());
   const std::string name = s.Pop().ToString();
   const std::string source = s.Pop().ToString();
+  // Copies stand 16384 depths above the number the script gives, at most at the last depth.
+  const int64_t at = std::min<int64_t>(int64_t{depth} + 16384, std::numeric_limits<int>::max());
   if (Instance* from = s.stage().Resolve(s.Base(), source))
-    s.stage().Clone(*from, name, depth + 16384);
+    s.stage().Clone(*from, name, static_cast<int>(at));
 }
 
 void RemoveSprite(Step& s) {

@@ -326,6 +326,11 @@ TEST(Actions, CloneAndRemoveSprite) {
   EXPECT_TRUE(p.Find("clip"));
   auto r2 = Load(Stage(Script(s).Push("copy").Op(RemoveSprite).Done()));
   EXPECT_FALSE(r2->player->Find("copy"));
+  // A depth beyond the last one places the copy at the last one.
+  auto r3 = Load(Stage(Script().Push("clip").Push("far").Push("1e12").Op(CloneSprite).Done()));
+  const auto far = r3->player->Find("far");
+  ASSERT_TRUE(far);
+  EXPECT_EQ(far->depth, 2147483647);
 }
 
 TEST(Actions, RotationKeepsScale) {
