@@ -1,5 +1,6 @@
 # The engine: the movie reader (format/), display lists and playheads (timeline/), the action
-# machine (actions/) and the Player behind player.h.
+# machine (actions/) and the Player behind player.h (player_impl.h: its state; player.cpp,
+# buttons.cpp, drawing.cpp, inspection.cpp: its parts).
 add_library(ws_player STATIC
   ${CMAKE_CURRENT_LIST_DIR}/format/reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/format/jpeg.cpp
@@ -14,6 +15,9 @@ add_library(ws_player STATIC
   ${CMAKE_CURRENT_LIST_DIR}/actions/movie_control.cpp
   ${CMAKE_CURRENT_LIST_DIR}/actions/properties.cpp
   ${CMAKE_CURRENT_LIST_DIR}/actions/target_path.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/player.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/player.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/buttons.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/drawing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/inspection.cpp)
 target_include_directories(ws_player PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(ws_player PUBLIC ZLIB::ZLIB JPEG::JPEG ws_model ws_raster)

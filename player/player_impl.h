@@ -1,0 +1,144 @@
+// Engine-internal header.
+// PlayerImpl, the engine behind Player: the reader's movie, the display tree and the action
+// machine, with the state its parts share. One class, its work in four files:
+//   player.cpp      creation, the view, ticks and the host's go-to, and the burst of script
+//                   running around every outside event
+//   buttons.cpp     pointer input: hit testing and the button state machine
+//   drawing.cpp     what changed (collect, boxes, merge) and drawing it
+//   inspection.cpp  the display tree as InstanceInfo, for tests and tools
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "player/actions/machine.h"
+#include "player/format/movie.h"
+#include "player/player.h"
+#include "player/timeline/stage.h"
+
+namespace ws::player {
+
+class PlayerImpl final : public Player {
+ public:
+  PlayerImpl(std::shared_ptr<format::Movie> movie, const Settings& settings,
+             CommandHandler on_command);
+
+  // Enters the main timeline's first frame and runs its scripts.
+  void Start();
+
+  double FrameRate() const override { return movie_->frame_rate; }
+  RGBA Background() const override { return settings_.background.value_or(movie_->background); }
+  int StageWidthTwips() const override { return movie_->stage.xmax - movie_->stage.xmin; }
+  int StageHeightTwips() const override { return movie_->stage.ymax - movie_->stage.ymin; }
+
+  void SetViewSize(int width_px, int height_px) override;
+  void Tick() override;
+  void GotoFrame(std::string_view path, int32_t index) override;
+
+  // buttons.cpp
+  void PointerMove(float x, float y) override;
+  void PointerDown(float x, float y) override;
+  void PointerUp(float x, float y) override;
+  void PointerLeave() override;
+
+  // drawing.cpp
+  void Render(FrameBuffer& target, Painter& painter, std::vector<IntRect>& dirty) override;
+  void ForceRedraw() override { full_redraw_ = true; }
+
+  // inspection.cpp
+  std::vector<InstanceInfo> Inspect() const override;
+  std::optional<bool> IsShown(std::string_view path) const override;
+  std::optional<InstanceInfo> Find(std::string_view path) const override;
+
+ private:
+  // Every call that runs scripts holds an Entry. Commands that scripts raise are handed to the
+  // host when the outermost call ends, in order: the host may call back into the player from
+  // its handler without meeting a half-run script.
+  class Entry {
+   public:
+    explicit Entry(PlayerImpl& p) : p_(p) { ++p_.entry_depth_; }
+    ~Entry() {
+      if (--p_.entry_depth_ == 0) p_.DeliverCommands();
+    }
+    Entry(const Entry&) = delete;
+    Entry& operator=(const Entry&) = delete;
+
+   private:
+    PlayerImpl& p_;
+  };
+
+  // One outside event (the start, a tick, the host's go-to, pointer input): a fresh action
+  // budget, the event's own work in `step`, then the frame scripts it queued.
+  template <typename Step>
+  void RunBurst(Step&& step) {
+    Entry entry(*this);
+    machine_.NewBurst();
+    step();
+    machine_.RunPending();
+  }
+
+  void DeliverCommands();
+  actions::MachineHooks Hooks();
+  void Diagnose(const std::string& m) const;
+  void Advance(timeline::Instance& clip);
+
+  // buttons.cpp
+  timeline::Instance* HitButton(timeline::Instance& clip, const Matrix& m, Point p);
+  bool HitTest(const timeline::Instance& button, const Matrix& m, Point p);
+  void Transition(timeline::Instance& b, timeline::ButtonState to, uint16_t condition);
+  void UpdatePointer(Point p);
+
+  // drawing.cpp
+  struct Leaf {
+    timeline::Instance* inst = nullptr;
+    Matrix m;
+    ColorTransform cx;
+    IntRect box;
+  };
+  void Collect(timeline::Instance& clip, const Matrix& m, const ColorTransform& cx, bool shown);
+  void EnsureImages(const format::Character& def);
+  void DrawCharacter(Painter& painter, const format::Character& def, uint16_t ratio,
+                     const Matrix& m, const ColorTransform& cx);
+  void Draw(Painter& painter, const timeline::Instance& inst, const Matrix& m,
+            const ColorTransform& cx);
+
+  // inspection.cpp
+  InstanceInfo Info(const timeline::Instance& i) const;
+  void InspectInto(const timeline::Instance& i, std::vector<InstanceInfo>& out) const;
+
+  std::shared_ptr<format::Movie> movie_;
+  Settings settings_;
+  CommandHandler on_command_;
+  timeline::Stage stage_;
+  actions::Machine machine_;
+
+  // The view.
+  int view_w_ = 0, view_h_ = 0;
+  Matrix view_;
+  Matrix view_inverse_;
+
+  // Commands raised by scripts, waiting for the outermost call to end.
+  int entry_depth_ = 0;
+  std::vector<std::pair<std::string, std::string>> commands_;
+
+  // Buttons.
+  bool pointer_in_ = false;
+  bool pressed_ = false;
+  std::weak_ptr<timeline::Instance> hover_;
+  std::weak_ptr<timeline::Instance> pressed_button_;
+  std::vector<uint8_t> parity_;  // scratch for hit tests
+
+  // Drawing.
+  bool full_redraw_ = true;
+  std::vector<Leaf> leaves_;
+  std::vector<IntRect> rects_;
+
+  Shape morph_scratch_;  // a morph at one ratio, for drawing and hit tests
+};
+
+}  // namespace ws::player
