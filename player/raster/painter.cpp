@@ -3,10 +3,13 @@
 #include <cmath>
 #include <vector>
 
+#include "player/raster/composite.h"
 #include "player/raster/coverage.h"
 #include "player/raster/geometry.h"
+#include "player/raster/image_cache.h"
 #include "player/raster/paint.h"
 #include "player/raster/painter.h"
+#include "player/raster/pixel.h"
 
 namespace ws::player {
 namespace {

@@ -1,0 +1,55 @@
+#include "player/raster/image_cache.h"
+
+#include <algorithm>
+
+namespace ws::player::raster {
+
+std::shared_ptr<ScaledImageCache::Entry> ScaledImageCache::Find(
+    const std::shared_ptr<const Bitmap>& source, double a, double d, double phase_x,
+    double phase_y) {
+  ++clock_;
+  for (const auto& e : entries_) {
+    if (e->a == a && e->d == d && e->phase_x == phase_x && e->phase_y == phase_y &&
+        e->source.lock() == source) {
+      e->used = clock_;
+      return e;
+    }
+  }
+  // Forget images that are gone, then the oldest sighting if the table is full.
+  std::erase_if(entries_, [this](const std::shared_ptr<Entry>& e) {
+    if (!e->source.expired()) return false;
+    total_ -= e->pixels.size();
+    return true;
+  });
+  if (entries_.size() >= kMaxEntries) {
+    auto oldest = std::min_element(entries_.begin(), entries_.end(),
+                                   [](const auto& x, const auto& y) { return x->used < y->used; });
+    total_ -= (*oldest)->pixels.size();
+    entries_.erase(oldest);
+  }
+  auto e = std::make_shared<Entry>();
+  e->source = source;
+  e->a = a, e->d = d, e->phase_x = phase_x, e->phase_y = phase_y;
+  e->used = clock_;
+  entries_.push_back(e);
+  return e;
+}
+
+void ScaledImageCache::Reserve(size_t pixels) {
+  while (total_ + pixels > kBudgetPixels) {
+    std::shared_ptr<Entry>* oldest = nullptr;
+    for (auto& e : entries_)
+      if (!e->pixels.empty() && (oldest == nullptr || e->used < (*oldest)->used)) oldest = &e;
+    if (oldest == nullptr) return;
+    total_ -= (*oldest)->pixels.size();
+    // Entries in use by a paint keep their pixels alive through the paint's own reference.
+    auto fresh = std::make_shared<Entry>();
+    fresh->source = (*oldest)->source;
+    fresh->a = (*oldest)->a, fresh->d = (*oldest)->d;
+    fresh->phase_x = (*oldest)->phase_x, fresh->phase_y = (*oldest)->phase_y;
+    fresh->used = (*oldest)->used;
+    *oldest = fresh;
+  }
+}
+
+}  // namespace ws::player::raster

@@ -1,0 +1,45 @@
+// Engine-internal header.
+// The image cache: bitmaps resampled for one placement, kept between draws.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "player/model/model.h"
+
+namespace ws::player::raster {
+
+// Images resampled once for a scale and sub-pixel position that keeps coming back. A
+// bitmap drawn again at the same scale, moved by whole pixels only (a photo that stays put
+// from frame to frame), then copies rows instead of filtering again. An image is resampled
+// only when the same placement is seen a second time, so a picture that is zoomed frame by
+// frame never pays for it.
+class ScaledImageCache {
+ public:
+  struct Entry {
+    std::weak_ptr<const Bitmap> source;
+    double a = 0, d = 0, phase_x = 0, phase_y = 0;  // the key
+    bool seen = false;
+    int x0 = 0, y0 = 0, width = 0, height = 0;  // pixels, from the whole-pixel origin
+    std::vector<uint32_t> pixels;               // empty until resampled
+    uint64_t used = 0;
+  };
+  static constexpr size_t kBudgetPixels = size_t{16} << 20;  // 64 MB
+  static constexpr size_t kMaxEntries = 64;
+
+  // The entry for this image and placement, created on first sight.
+  std::shared_ptr<Entry> Find(const std::shared_ptr<const Bitmap>& source, double a, double d,
+                              double phase_x, double phase_y);
+  // Makes room for `pixels` more, dropping the least recently used images.
+  void Reserve(size_t pixels);
+  void Account(size_t pixels) { total_ += pixels; }
+
+ private:
+  std::vector<std::shared_ptr<Entry>> entries_;
+  size_t total_ = 0;
+  uint64_t clock_ = 0;
+};
+
+}  // namespace ws::player::raster
