@@ -350,96 +350,111 @@ void Paint::FetchBitmap(int x, int y, int n, uint32_t* out) const {
 }
 
 void Paint::SampleBitmap(int x, int y, int n, uint32_t* out) const {
+  const double cxp = x + 0.5, cyp = y + 0.5;
+  const double u = inv_.a * cxp + inv_.c * cyp + inv_.tx;
+  const double v = inv_.b * cxp + inv_.d * cyp + inv_.ty;
+  if (!smooth_) {
+    SampleNearest(u, v, n, out);
+  } else if (inv_.b == 0) {
+    SampleBilinearAligned(u, v, n, out);
+  } else {
+    SampleBilinear(u, v, n, out);
+  }
+}
+
+void Paint::SampleNearest(double u, double v, int n, uint32_t* out) const {
   const int w = bitmap_->width, h = bitmap_->height;
   const uint32_t* px = bitmap_->pixels.data();
-  const double cxp = x + 0.5, cyp = y + 0.5;
-  double u = inv_.a * cxp + inv_.c * cyp + inv_.tx;
-  double v = inv_.b * cxp + inv_.d * cyp + inv_.ty;
-  const bool axis_aligned = inv_.b == 0;
-  if (!smooth_) {
-    // A sample exactly on a boundary between two image pixels takes the upper-left one.
-    int64_t fu = ToFixed(u) - 1, fv = ToFixed(v) - 1;
-    const int64_t du = ToFixed(inv_.a), dv = ToFixed(inv_.b);
-    if (axis_aligned) {
-      const int64_t iy = fv >> kFix;
-      const uint32_t* row = px + static_cast<size_t>(repeat_ ? Wrap(iy, h) : Clamp(iy, h)) * w;
-      for (int i = 0; i < n; ++i, fu += du) {
-        const int64_t ix = fu >> kFix;
-        out[i] = row[repeat_ ? Wrap(ix, w) : Clamp(ix, w)];
-      }
-    } else {
-      for (int i = 0; i < n; ++i, fu += du, fv += dv) {
-        const int64_t ix = fu >> kFix, iy = fv >> kFix;
-        const int xx = repeat_ ? Wrap(ix, w) : Clamp(ix, w);
-        const int yy = repeat_ ? Wrap(iy, h) : Clamp(iy, h);
-        out[i] = px[static_cast<size_t>(yy) * w + xx];
-      }
+  // A sample exactly on a boundary between two image pixels takes the upper-left one.
+  int64_t fu = ToFixed(u) - 1, fv = ToFixed(v) - 1;
+  const int64_t du = ToFixed(inv_.a), dv = ToFixed(inv_.b);
+  if (inv_.b == 0) {
+    const int64_t iy = fv >> kFix;
+    const uint32_t* row = px + static_cast<size_t>(repeat_ ? Wrap(iy, h) : Clamp(iy, h)) * w;
+    for (int i = 0; i < n; ++i, fu += du) {
+      const int64_t ix = fu >> kFix;
+      out[i] = row[repeat_ ? Wrap(ix, w) : Clamp(ix, w)];
     }
   } else {
-    // Bilinear: the four image pixels whose centres surround the sample point.
-    int64_t fu = ToFixed(u - 0.5), fv = ToFixed(v - 0.5);
-    const int64_t du = ToFixed(inv_.a), dv = ToFixed(inv_.b);
-    if (axis_aligned) {
-      const int64_t iy = fv >> kFix;
-      const uint32_t fy = Frac8(fv);
-      const int y0 = repeat_ ? Wrap(iy, h) : Clamp(iy, h);
-      const int y1 = repeat_ ? Wrap(iy + 1, h) : Clamp(iy + 1, h);
-      const uint32_t* r0 = px + static_cast<size_t>(y0) * w;
-      const uint32_t* r1 = px + static_cast<size_t>(y1) * w;
-      int i = 0;
-      if (!repeat_) {
-        // Leading and trailing samples clamp; those in between read two columns directly.
-        for (; i < n && (fu >> kFix) < 0; ++i, fu += du) {
-          const uint32_t fx = Frac8(fu);
-          const int x0 = Clamp(fu >> kFix, w), x1 = Clamp((fu >> kFix) + 1, w);
-          out[i] = Bilinear(r0[x0], r0[x1], r1[x0], r1[x1], fx, fy);
-        }
-        // Inside the image, stepping forwards by at most two image pixels: blend the two
-        // rows over the columns the run reads, then across columns.
-        if (du > 0 && du <= (int64_t{2} << kFix) && i < n && (fu >> kFix) + 1 < w) {
-          const int64_t limit = static_cast<int64_t>(w - 1) << kFix;  // x0 must stay below w - 1
-          const int64_t steps = (limit - fu + du - 1) / du;
-          const int m = static_cast<int>(std::min<int64_t>(n - i, steps));
-          if (m > 0) {
-            BlendRows(r0, r1, fy, fu, du, m, out + i, columns_);
-            i += m;
-            fu += du * m;
-          }
-        }
-        // Otherwise: blend the two rows once per image column, then across columns.
-        int64_t cached = -2;
-        uint32_t v0 = 0, v1 = 0;
-        for (; i < n && (fu >> kFix) >= 0 && (fu >> kFix) + 1 < w; ++i, fu += du) {
-          const int64_t x0 = fu >> kFix;
-          if (x0 != cached) {
-            v0 = x0 == cached + 1 ? v1 : Lerp(r0[x0], r1[x0], fy);
-            v1 = Lerp(r0[x0 + 1], r1[x0 + 1], fy);
-            cached = x0;
-          }
-          out[i] = Lerp(v0, v1, Frac8(fu));
-        }
-      }
-      for (; i < n; ++i, fu += du) {
-        const uint32_t fx = Frac8(fu);
-        const int64_t ix = fu >> kFix;
-        const int x0 = repeat_ ? Wrap(ix, w) : Clamp(ix, w);
-        const int x1 = repeat_ ? Wrap(ix + 1, w) : Clamp(ix + 1, w);
-        out[i] = Bilinear(r0[x0], r0[x1], r1[x0], r1[x1], fx, fy);
-      }
-    } else {
-      for (int i = 0; i < n; ++i, fu += du, fv += dv) {
-        const uint32_t fx = Frac8(fu);
-        const uint32_t fy = Frac8(fv);
-        const int64_t ix = fu >> kFix, iy = fv >> kFix;
-        const int x0 = repeat_ ? Wrap(ix, w) : Clamp(ix, w);
-        const int x1 = repeat_ ? Wrap(ix + 1, w) : Clamp(ix + 1, w);
-        const int y0 = repeat_ ? Wrap(iy, h) : Clamp(iy, h);
-        const int y1 = repeat_ ? Wrap(iy + 1, h) : Clamp(iy + 1, h);
-        const uint32_t* r0 = px + static_cast<size_t>(y0) * w;
-        const uint32_t* r1 = px + static_cast<size_t>(y1) * w;
-        out[i] = Bilinear(r0[x0], r0[x1], r1[x0], r1[x1], fx, fy);
+    for (int i = 0; i < n; ++i, fu += du, fv += dv) {
+      const int64_t ix = fu >> kFix, iy = fv >> kFix;
+      const int xx = repeat_ ? Wrap(ix, w) : Clamp(ix, w);
+      const int yy = repeat_ ? Wrap(iy, h) : Clamp(iy, h);
+      out[i] = px[static_cast<size_t>(yy) * w + xx];
+    }
+  }
+}
+
+void Paint::SampleBilinearAligned(double u, double v, int n, uint32_t* out) const {
+  const int w = bitmap_->width, h = bitmap_->height;
+  const uint32_t* px = bitmap_->pixels.data();
+  int64_t fu = ToFixed(u - 0.5);
+  const int64_t fv = ToFixed(v - 0.5);
+  const int64_t du = ToFixed(inv_.a);
+  const int64_t iy = fv >> kFix;
+  const uint32_t fy = Frac8(fv);
+  const int y0 = repeat_ ? Wrap(iy, h) : Clamp(iy, h);
+  const int y1 = repeat_ ? Wrap(iy + 1, h) : Clamp(iy + 1, h);
+  const uint32_t* r0 = px + static_cast<size_t>(y0) * w;
+  const uint32_t* r1 = px + static_cast<size_t>(y1) * w;
+  int i = 0;
+  if (!repeat_) {
+    // Leading and trailing samples clamp; those in between read two columns directly.
+    for (; i < n && (fu >> kFix) < 0; ++i, fu += du) {
+      const uint32_t fx = Frac8(fu);
+      const int x0 = Clamp(fu >> kFix, w), x1 = Clamp((fu >> kFix) + 1, w);
+      out[i] = Bilinear(r0[x0], r0[x1], r1[x0], r1[x1], fx, fy);
+    }
+    // Inside the image, stepping forwards by at most two image pixels: blend the two
+    // rows over the columns the run reads, then across columns.
+    if (du > 0 && du <= (int64_t{2} << kFix) && i < n && (fu >> kFix) + 1 < w) {
+      const int64_t limit = static_cast<int64_t>(w - 1) << kFix;  // x0 must stay below w - 1
+      const int64_t steps = (limit - fu + du - 1) / du;
+      const int m = static_cast<int>(std::min<int64_t>(n - i, steps));
+      if (m > 0) {
+        BlendRows(r0, r1, fy, fu, du, m, out + i, columns_);
+        i += m;
+        fu += du * m;
       }
     }
+    // Otherwise: blend the two rows once per image column, then across columns.
+    int64_t cached = -2;
+    uint32_t v0 = 0, v1 = 0;
+    for (; i < n && (fu >> kFix) >= 0 && (fu >> kFix) + 1 < w; ++i, fu += du) {
+      const int64_t x0 = fu >> kFix;
+      if (x0 != cached) {
+        v0 = x0 == cached + 1 ? v1 : Lerp(r0[x0], r1[x0], fy);
+        v1 = Lerp(r0[x0 + 1], r1[x0 + 1], fy);
+        cached = x0;
+      }
+      out[i] = Lerp(v0, v1, Frac8(fu));
+    }
+  }
+  for (; i < n; ++i, fu += du) {
+    const uint32_t fx = Frac8(fu);
+    const int64_t ix = fu >> kFix;
+    const int x0 = repeat_ ? Wrap(ix, w) : Clamp(ix, w);
+    const int x1 = repeat_ ? Wrap(ix + 1, w) : Clamp(ix + 1, w);
+    out[i] = Bilinear(r0[x0], r0[x1], r1[x0], r1[x1], fx, fy);
+  }
+}
+
+void Paint::SampleBilinear(double u, double v, int n, uint32_t* out) const {
+  const int w = bitmap_->width, h = bitmap_->height;
+  const uint32_t* px = bitmap_->pixels.data();
+  int64_t fu = ToFixed(u - 0.5), fv = ToFixed(v - 0.5);
+  const int64_t du = ToFixed(inv_.a), dv = ToFixed(inv_.b);
+  for (int i = 0; i < n; ++i, fu += du, fv += dv) {
+    const uint32_t fx = Frac8(fu);
+    const uint32_t fy = Frac8(fv);
+    const int64_t ix = fu >> kFix, iy = fv >> kFix;
+    const int x0 = repeat_ ? Wrap(ix, w) : Clamp(ix, w);
+    const int x1 = repeat_ ? Wrap(ix + 1, w) : Clamp(ix + 1, w);
+    const int y0 = repeat_ ? Wrap(iy, h) : Clamp(iy, h);
+    const int y1 = repeat_ ? Wrap(iy + 1, h) : Clamp(iy + 1, h);
+    const uint32_t* r0 = px + static_cast<size_t>(y0) * w;
+    const uint32_t* r1 = px + static_cast<size_t>(y1) * w;
+    out[i] = Bilinear(r0[x0], r0[x1], r1[x0], r1[x1], fx, fy);
   }
 }
 

@@ -36,7 +36,14 @@ class Paint {
  private:
   void FetchGradient(int x, int y, int n, uint32_t* out) const;
   void FetchBitmap(int x, int y, int n, uint32_t* out) const;
+  // Image samples at the centres of pixels (x, y) .. (x + n - 1, y), before the colour
+  // transform: the nearest image pixel, or bilinear (the four image pixels whose centres
+  // surround the sample point), along one image row when the map keeps rows level. u, v: the
+  // first centre in image pixels.
   void SampleBitmap(int x, int y, int n, uint32_t* out) const;
+  void SampleNearest(double u, double v, int n, uint32_t* out) const;
+  void SampleBilinearAligned(double u, double v, int n, uint32_t* out) const;
+  void SampleBilinear(double u, double v, int n, uint32_t* out) const;
   void UseCache(ScaledImageCache& cache, const std::shared_ptr<const Bitmap>& source,
                 const Matrix& to_image_placement);
 
