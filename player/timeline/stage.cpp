@@ -171,18 +171,17 @@ void Stage::ApplyFrame(Instance& clip, int frame) {
     inst->clip_depth = c.clip_depth;
     Instance& placed = *inst;
     Insert(clip, std::move(inst));
-    if (placed.IsClip()) {
-      placed.playing = true;
-      placed.frame = 1;
-      const size_t mark = queue_.size();
-      ApplyFrame(placed, 1);
-      QueueFrame(placed, 1, mark);
-    }
+    if (placed.IsClip()) EnterFirstFrame(placed);
   }
 }
 
 void Stage::Rebuild(Instance& clip, int frame) {
-  // The display list that frames 1..frame build, as data.
+  BuildDesired(clip, frame);
+  Reconcile(clip, scratch_);
+}
+
+// The display list that frames 1..frame of `clip` build, as data, into scratch_.
+void Stage::BuildDesired(const Instance& clip, int frame) {
   std::vector<Desired>& want = scratch_;
   want.clear();
   auto find = [&](int depth) {
@@ -226,20 +225,32 @@ void Stage::Rebuild(Instance& clip, int frame) {
       }
     }
   }
-  // Keep what matches, remove the rest, make the others.
+}
+
+// Keeps the instances that `want` holds at the same depth, with the same character, made by
+// the same placement tag; removes the rest and makes the others.
+void Stage::Reconcile(Instance& clip, const std::vector<Desired>& want) {
+  auto assign = [](Instance& inst, const Desired& d) {
+    inst.matrix = d.matrix;
+    inst.cx = d.cx;
+    inst.ratio = d.ratio;
+    inst.name = d.name;
+    inst.clip_depth = d.clip_depth;
+  };
   std::vector<std::shared_ptr<Instance>> old;
   old.swap(clip.children);
+  // Script-made copies stay; what the timeline made and no longer holds leaves.
+  auto let_go = [&](const std::shared_ptr<Instance>& inst) {
+    if (inst->origin == 0) {
+      clip.children.push_back(inst);
+    } else {
+      Detach(*inst);
+    }
+  };
   size_t oi = 0;
   std::vector<std::shared_ptr<Instance>> fresh;  // new sprites enter their frame 1 afterwards
   for (const Desired& d : want) {
-    while (oi < old.size() && old[oi]->depth < d.depth) {
-      if (old[oi]->origin == 0) {
-        clip.children.push_back(old[oi]);  // script-made copies stay
-      } else {
-        Detach(*old[oi]);
-      }
-      ++oi;
-    }
+    while (oi < old.size() && old[oi]->depth < d.depth) let_go(old[oi++]);
     std::shared_ptr<Instance> keep;
     if (oi < old.size() && old[oi]->depth == d.depth) {
       if (old[oi]->character == d.character && old[oi]->origin == d.origin) {
@@ -251,39 +262,27 @@ void Stage::Rebuild(Instance& clip, int frame) {
     }
     if (keep) {
       if (!(keep->matrix == d.matrix)) keep->rotation.reset();
-      keep->matrix = d.matrix;
-      keep->cx = d.cx;
-      keep->ratio = d.ratio;
-      keep->name = d.name;
-      keep->clip_depth = d.clip_depth;
+      assign(*keep, d);
       clip.children.push_back(std::move(keep));
       continue;
     }
     auto inst = Create(clip, d.character, d.depth, d.origin);
     if (!inst) continue;
-    inst->matrix = d.matrix;
-    inst->cx = d.cx;
-    inst->ratio = d.ratio;
-    inst->name = d.name;
-    inst->clip_depth = d.clip_depth;
+    assign(*inst, d);
     if (inst->IsClip()) fresh.push_back(inst);
     clip.children.push_back(std::move(inst));
   }
-  for (; oi < old.size(); ++oi) {
-    if (old[oi]->origin == 0) {
-      clip.children.push_back(old[oi]);
-    } else {
-      Detach(*old[oi]);
-    }
-  }
-  for (auto& s : fresh) {
-    if (s->removed) continue;
-    s->playing = true;
-    s->frame = 1;
-    const size_t mark = queue_.size();
-    ApplyFrame(*s, 1);
-    QueueFrame(*s, 1, mark);
-  }
+  for (; oi < old.size(); ++oi) let_go(old[oi]);
+  for (auto& sprite : fresh)
+    if (!sprite->removed) EnterFirstFrame(*sprite);
+}
+
+void Stage::EnterFirstFrame(Instance& sprite) {
+  sprite.playing = true;
+  sprite.frame = 1;
+  const size_t mark = queue_.size();
+  ApplyFrame(sprite, 1);
+  QueueFrame(sprite, 1, mark);
 }
 
 void Stage::GotoFrame(Instance& clip, int frame) {
@@ -403,11 +402,7 @@ Instance* Stage::Clone(Instance& source, std::string_view name, int depth) {
   inst->visible = source.visible;
   Instance& placed = *inst;
   Insert(parent, std::move(inst));
-  placed.playing = true;
-  placed.frame = 1;
-  const size_t mark = queue_.size();
-  ApplyFrame(placed, 1);
-  QueueFrame(placed, 1, mark);
+  EnterFirstFrame(placed);
   return &placed;
 }
 

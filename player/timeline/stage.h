@@ -138,6 +138,9 @@ class Stage {
 
   void ApplyFrame(Instance& clip, int frame);
   void Rebuild(Instance& clip, int frame);
+  void BuildDesired(const Instance& clip, int frame);
+  void Reconcile(Instance& clip, const std::vector<Desired>& want);
+  void EnterFirstFrame(Instance& sprite);  // a sprite just placed: playing, at frame 1
   std::shared_ptr<Instance> Create(Instance& parent, uint16_t character, int depth,
                                    uint32_t origin);
   void Insert(Instance& parent, std::shared_ptr<Instance> inst);
