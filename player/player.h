@@ -1,6 +1,7 @@
 // The vector-movie engine: reads a movie, runs its timelines and scripts, answers pointer
 // input through the movie's buttons and draws through a Painter. It knows no platform: time
 // arrives as Tick() calls, pointer input as calls in the view's pixels.
+// Internal headers (included only by the engine and its tests) begin "// Engine-internal header."
 #pragma once
 
 #include <cstdint>

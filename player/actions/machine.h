@@ -1,3 +1,4 @@
+// Engine-internal header.
 // The action machine: runs lists of the format's version-4 actions against the display tree.
 // It sits above the timeline (it includes timeline/, which never includes actions/); the
 // values it computes with are the timeline's script values (timeline/value.h).

@@ -1,3 +1,4 @@
+// Engine-internal header.
 // Internal to the action machine (only player/actions/ includes it): what one action sees while
 // it runs, and the actions themselves, by kind, each a function of that view.
 #pragma once

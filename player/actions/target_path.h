@@ -1,3 +1,4 @@
+// Engine-internal header.
 // Script text that names a clip and something in it: "path:frame" for go-tos and calls,
 // "path:variable" for variables.
 #pragma once

@@ -1,3 +1,4 @@
+// Engine-internal header.
 // Byte and bit reading over a movie's bytes. Every read is checked against the end of the
 // data in hand; a read past it throws MovieError naming the tag being read and the offset.
 #pragma once

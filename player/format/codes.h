@@ -1,3 +1,4 @@
+// Engine-internal header.
 // The movie format's numbers, in one place: tag codes, action codes, and the bits of a button's
 // records and transitions. The reader, the action machine, the player and the engine's tests
 // all use this table. The build-time movie writer keeps its own copy on purpose: the clock

@@ -1,3 +1,4 @@
+// Engine-internal header.
 // A movie as the reader hands it to the engine: the header, the dictionary of characters and
 // the control tags of every timeline, frame by frame. Plain data; the engine never changes it
 // except for images, which are decoded on first use.

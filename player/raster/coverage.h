@@ -1,3 +1,4 @@
+// Engine-internal header.
 // Coverage: the exact-area scanline accumulation rasterizer.
 //
 // Line segments in device pixels go in, each tagged with a style slot; per row, every pixel
@@ -11,7 +12,7 @@
 #include <span>
 #include <vector>
 
-#include "player/raster/painter.h"
+#include "player/frame_buffer.h"
 
 namespace ws::player::raster {
 

@@ -1,3 +1,4 @@
+// Engine-internal header.
 // Geometry: shape edges to device-space segments, and line styles to outlines.
 #pragma once
 

@@ -1,3 +1,4 @@
+// Engine-internal header.
 // The extent of what an instance draws, in the space its parent sees it in.
 #pragma once
 

@@ -1,3 +1,4 @@
+// Engine-internal header.
 // The display tree: the main timeline and every sprite instance, each with its own display
 // list by depth, playhead and playing state, and the queue of frame scripts waiting to run.
 //

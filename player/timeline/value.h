@@ -1,3 +1,4 @@
+// Engine-internal header.
 // What a script variable holds: a string or a number. Instances keep their variables
 // (stage.h); the action machine computes with them. Where a number is needed a string is read
 // as one (a string that is not a number reads as 0); where a string is needed a number is
