@@ -11,13 +11,8 @@
 #include "player/raster/painter.h"
 #include "player/raster/pixel.h"
 
-namespace ws::player {
+namespace ws::player::raster {
 namespace {
-
-using raster::Cell;
-using raster::Paint;
-using raster::PointD;
-using raster::Span;
 
 class RasterPainter final : public Painter {
  public:
@@ -37,14 +32,13 @@ class RasterPainter final : public Painter {
       src_.resize(target.width);
       acc_.assign(static_cast<size_t>(target.width) * 4, 0);
     }
-    const uint32_t bg = raster::Premultiply(background);
-    for (int y = clip_.y0; y < clip_.y1; ++y)
-      raster::FillPixels(Row(y) + clip_.x0, clip_.Width(), bg);
+    const uint32_t bg = Premultiply(background);
+    for (int y = clip_.y0; y < clip_.y1; ++y) FillPixels(Row(y) + clip_.x0, clip_.Width(), bg);
   }
 
   void DrawShape(const Shape& shape, const Matrix& to_pixels, const ColorTransform& cx,
                  const RGBA* solid) override {
-    if (clip_.Empty() || !raster::UsableMatrix(to_pixels)) return;
+    if (clip_.Empty() || !UsableMatrix(to_pixels)) return;
     DrawFills(shape, to_pixels, cx, solid);
     DrawLines(shape, to_pixels, cx);
   }
@@ -99,7 +93,7 @@ class RasterPainter final : public Painter {
     for (const Edge& e : shape.edges) {
       const int s0 = SlotOf(shape, e.fill0), s1 = SlotOf(shape, e.fill1);
       if (s0 == s1) continue;  // the same paint on both sides: no boundary
-      raster::FlattenEdge(e, m, clip_, pts_);
+      FlattenEdge(e, m, clip_, pts_);
       for (size_t i = 0; i + 1 < pts_.size(); ++i) {
         const PointD a = pts_[i], b = pts_[i + 1];
         if (s1 >= 0) rast_.AddLine(s1, a.x, a.y, b.x, b.y);
@@ -127,8 +121,8 @@ class RasterPainter final : public Painter {
       int32_t next_style = 0;
       for (const Edge& e : shape.edges) {
         if (e.line != l) continue;
-        raster::FlattenEdge(e, m, clip_, pts_);
-        raster::StrokePolyline(rast_, &next_style, pts_, width);
+        FlattenEdge(e, m, clip_, pts_);
+        StrokePolyline(rast_, &next_style, pts_, width);
       }
       Paint p;
       p.SetupSolid(style.color, cx);
@@ -147,9 +141,9 @@ class RasterPainter final : public Painter {
       while (i < cells.size()) {
         size_t j = i;
         while (j < cells.size() && cells[j].style == cells[i].style) ++j;
-        raster::SweepCells(cells.subspan(i, j - i), clip_.x1, Antialias(), spans_, mask_.data());
+        SweepCells(cells.subspan(i, j - i), clip_.x1, Antialias(), spans_, mask_.data());
         for (const Span& s : spans_) {
-          if (s.cov == raster::kMaskCoverage) {
+          if (s.cov == kMaskCoverage) {
             for (int x = s.x0; x < s.x1; ++x) cov[x] = std::max(cov[x], mask_[x]);
           } else {
             const auto c = static_cast<uint8_t>(s.cov);
@@ -161,8 +155,7 @@ class RasterPainter final : public Painter {
         i = j;
       }
       if (xmax > xmin) {
-        raster::CompositeRow(Row(y) + xmin, nullptr, color, xmax - xmin, raster::kMaskCoverage,
-                             cov + xmin);
+        CompositeRow(Row(y) + xmin, nullptr, color, xmax - xmin, kMaskCoverage, cov + xmin);
         std::fill(cov + xmin, cov + xmax, uint8_t{0});
       }
     }
@@ -175,18 +168,18 @@ class RasterPainter final : public Painter {
     for (int y = rast_.RowBegin(); y < rast_.RowEnd(); ++y) {
       std::span<const Cell> cells = rast_.SortedRow(y);
       if (cells.empty()) continue;
-      raster::SweepCells(cells, clip_.x1, Antialias(), spans_, mask_.data());
+      SweepCells(cells, clip_.x1, Antialias(), spans_, mask_.data());
       uint32_t* row = Row(y);
       for (const Span& s : spans_) {
         const int n = s.x1 - s.x0;
         const uint8_t* mask = mask_.data() + s.x0;
         if (solid) {
-          raster::CompositeRow(row + s.x0, nullptr, paint.color(), n, s.cov, mask);
+          CompositeRow(row + s.x0, nullptr, paint.color(), n, s.cov, mask);
         } else if (s.cov == 255 && paint.opaque()) {
           paint.Fetch(s.x0, y, n, row + s.x0);  // covers the target wholly
         } else {
           paint.Fetch(s.x0, y, n, src_.data());
-          raster::CompositeRow(row + s.x0, src_.data(), 0, n, s.cov, mask);
+          CompositeRow(row + s.x0, src_.data(), 0, n, s.cov, mask);
         }
       }
     }
@@ -203,7 +196,7 @@ class RasterPainter final : public Painter {
         const int slot = cells[i].style;
         size_t j = i;
         while (j < cells.size() && cells[j].style == slot) ++j;
-        raster::SweepCells(cells.subspan(i, j - i), clip_.x1, Antialias(), spans_, mask_.data());
+        SweepCells(cells.subspan(i, j - i), clip_.x1, Antialias(), spans_, mask_.data());
         const Paint& paint = paints_[slot];
         const bool solid = paint.kind() == Paint::Kind::Solid;
         if (paint.kind() != Paint::Kind::None) {
@@ -214,8 +207,8 @@ class RasterPainter final : public Painter {
               paint.Fetch(s.x0, y, n, src_.data());
               src = src_.data();
             }
-            raster::AccumulateRow(acc_.data() + 4 * static_cast<size_t>(s.x0), src, paint.color(),
-                                  n, s.cov, mask_.data() + s.x0);
+            AccumulateRow(acc_.data() + 4 * static_cast<size_t>(s.x0), src, paint.color(), n, s.cov,
+                          mask_.data() + s.x0);
             xmin = std::min(xmin, s.x0);
             xmax = std::max(xmax, s.x1);
           }
@@ -223,8 +216,8 @@ class RasterPainter final : public Painter {
         i = j;
       }
       if (xmax > xmin)
-        raster::CompositeAccumulated(Row(y) + xmin, acc_.data() + 4 * static_cast<size_t>(xmin),
-                                     xmax - xmin);
+        CompositeAccumulated(Row(y) + xmin, acc_.data() + 4 * static_cast<size_t>(xmin),
+                             xmax - xmin);
     }
   }
 
@@ -232,8 +225,8 @@ class RasterPainter final : public Painter {
   FrameBuffer target_;
   IntRect clip_;
   Matrix to_pixels_;
-  raster::Rasterizer rast_;
-  raster::ScaledImageCache images_;
+  Rasterizer rast_;
+  ScaledImageCache images_;
   std::vector<Paint> paints_;
   size_t slots_used_ = 0;
   std::vector<int> slot_of_fill_;
@@ -247,9 +240,12 @@ class RasterPainter final : public Painter {
 };
 
 }  // namespace
+}  // namespace ws::player::raster
+
+namespace ws::player {
 
 std::unique_ptr<Painter> MakePainter(Quality quality) {
-  return std::make_unique<RasterPainter>(quality);
+  return std::make_unique<raster::RasterPainter>(quality);
 }
 
 }  // namespace ws::player
