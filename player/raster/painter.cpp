@@ -130,6 +130,21 @@ class RasterPainter final : public Painter {
     }
   }
 
+  // Sweeps a row's cells one style slot at a time: after each, spans_ and mask_ hold that
+  // slot's coverage and `use(slot)` runs.
+  template <typename Use>
+  void SweepStyles(std::span<const Cell> cells, Use&& use) {
+    size_t i = 0;
+    while (i < cells.size()) {
+      const int32_t slot = cells[i].style;
+      size_t j = i;
+      while (j < cells.size() && cells[j].style == slot) ++j;
+      SweepCells(cells.subspan(i, j - i), clip_.x1, Antialias(), spans_, mask_.data());
+      use(slot);
+      i = j;
+    }
+  }
+
   // Overlapping pieces of one line style: each pixel takes the largest coverage of any piece.
   void RenderUnion(uint32_t color) {
     uint8_t* cov = union_.data();
@@ -137,11 +152,7 @@ class RasterPainter final : public Painter {
       std::span<const Cell> cells = rast_.SortedRow(y);
       if (cells.empty()) continue;
       int xmin = clip_.x1, xmax = clip_.x0;
-      size_t i = 0;
-      while (i < cells.size()) {
-        size_t j = i;
-        while (j < cells.size() && cells[j].style == cells[i].style) ++j;
-        SweepCells(cells.subspan(i, j - i), clip_.x1, Antialias(), spans_, mask_.data());
+      SweepStyles(cells, [&](int32_t) {
         for (const Span& s : spans_) {
           if (s.cov == kMaskCoverage) {
             for (int x = s.x0; x < s.x1; ++x) cov[x] = std::max(cov[x], mask_[x]);
@@ -152,8 +163,7 @@ class RasterPainter final : public Painter {
           xmin = std::min(xmin, s.x0);
           xmax = std::max(xmax, s.x1);
         }
-        i = j;
-      }
+      });
       if (xmax > xmin) {
         CompositeRow(Row(y) + xmin, nullptr, color, xmax - xmin, kMaskCoverage, cov + xmin);
         std::fill(cov + xmin, cov + xmax, uint8_t{0});
@@ -191,30 +201,23 @@ class RasterPainter final : public Painter {
       std::span<const Cell> cells = rast_.SortedRow(y);
       if (cells.empty()) continue;
       int xmin = clip_.x1, xmax = clip_.x0;
-      size_t i = 0;
-      while (i < cells.size()) {
-        const int slot = cells[i].style;
-        size_t j = i;
-        while (j < cells.size() && cells[j].style == slot) ++j;
-        SweepCells(cells.subspan(i, j - i), clip_.x1, Antialias(), spans_, mask_.data());
+      SweepStyles(cells, [&](int32_t slot) {
         const Paint& paint = paints_[slot];
         const bool solid = paint.kind() == Paint::Kind::Solid;
-        if (paint.kind() != Paint::Kind::None) {
-          for (const Span& s : spans_) {
-            const int n = s.x1 - s.x0;
-            const uint32_t* src = nullptr;
-            if (!solid) {
-              paint.Fetch(s.x0, y, n, src_.data());
-              src = src_.data();
-            }
-            AccumulateRow(acc_.data() + 4 * static_cast<size_t>(s.x0), src, paint.color(), n, s.cov,
-                          mask_.data() + s.x0);
-            xmin = std::min(xmin, s.x0);
-            xmax = std::max(xmax, s.x1);
+        if (paint.kind() == Paint::Kind::None) return;
+        for (const Span& s : spans_) {
+          const int n = s.x1 - s.x0;
+          const uint32_t* src = nullptr;
+          if (!solid) {
+            paint.Fetch(s.x0, y, n, src_.data());
+            src = src_.data();
           }
+          AccumulateRow(acc_.data() + 4 * static_cast<size_t>(s.x0), src, paint.color(), n, s.cov,
+                        mask_.data() + s.x0);
+          xmin = std::min(xmin, s.x0);
+          xmax = std::max(xmax, s.x1);
         }
-        i = j;
-      }
+      });
       if (xmax > xmin)
         CompositeAccumulated(Row(y) + xmin, acc_.data() + 4 * static_cast<size_t>(xmin),
                              xmax - xmin);
