@@ -39,7 +39,7 @@ struct PlayerProperties {
   std::string SAlign;
   bool Menu = false;
   std::string Base;
-  std::string Scale = "NoBorder";
+  std::string Scale = "ShowAll";  // the whole stage, centred, on screens of any shape
   bool DeviceFont = false;
   bool EmbedMovie = true;
   std::string BGColor;

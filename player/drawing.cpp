@@ -126,9 +126,26 @@ void PlayerImpl::Render(FrameBuffer& target, Painter& painter, std::vector<IntRe
   MergeRects(rects_, 4);
   const RGBA bg = Background();
   for (const IntRect& r : rects_) {
-    painter.Begin(target, r, bg);
+    // Around the stage the player shows the background alone: what lies off the stage is not
+    // the movie's to show.
+    const IntRect on_stage = Intersect(r, stage_px_);
+    const IntRect around[] = {{r.x0, r.y0, r.x1, std::min(r.y1, on_stage.y0)},
+                              {r.x0, std::max(r.y0, on_stage.y1), r.x1, r.y1},
+                              {r.x0, on_stage.y0, std::min(r.x1, on_stage.x0), on_stage.y1},
+                              {std::max(r.x0, on_stage.x1), on_stage.y0, r.x1, on_stage.y1}};
+    if (on_stage.Empty()) {
+      painter.Begin(target, r, bg);
+      painter.End();
+      continue;
+    }
+    for (const IntRect& band : around) {
+      if (band.Empty()) continue;
+      painter.Begin(target, band, bg);
+      painter.End();
+    }
+    painter.Begin(target, on_stage, bg);
     for (const Leaf& leaf : leaves_) {
-      if (Intersect(leaf.box, r).Empty()) continue;
+      if (Intersect(leaf.box, on_stage).Empty()) continue;
       Draw(painter, *leaf.inst, leaf.m, leaf.cx);
     }
     painter.End();

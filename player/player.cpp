@@ -10,6 +10,7 @@
 #include "player/player.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "player/player_impl.h"
@@ -60,6 +61,14 @@ void PlayerImpl::SetViewSize(int width_px, int height_px) {
   view_.tx = (view_w_ - sw * sx) / 2.0 - movie_->stage.xmin * view_.a;
   view_.ty = (view_h_ - sh * sy) / 2.0 - movie_->stage.ymin * view_.d;
   if (!view_.Invert(view_inverse_)) view_inverse_ = Matrix{};
+  // Edges on whole pixels, to the nearest: a stage that fills the view in one direction fills
+  // it exactly.
+  const auto edge = [](double v) {
+    return static_cast<int>(std::clamp(std::floor(v + 0.5), -1e8, 1e8));
+  };
+  stage_px_ = {
+      edge(view_.tx + movie_->stage.xmin * view_.a), edge(view_.ty + movie_->stage.ymin * view_.d),
+      edge(view_.tx + movie_->stage.xmax * view_.a), edge(view_.ty + movie_->stage.ymax * view_.d)};
   full_redraw_ = true;
 }
 

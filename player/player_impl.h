@@ -120,6 +120,7 @@ class PlayerImpl final : public Player {
   // The view.
   int view_w_ = 0, view_h_ = 0;
   Matrix view_;
+  IntRect stage_px_;  // the stage in view pixels: nothing is drawn outside it
   Matrix view_inverse_;
 
   // Commands raised by scripts, waiting for the outermost call to end.

@@ -38,7 +38,7 @@ done
 n_out=$(colours small 600x400+420+320)
 [ "$n_out" -le 2 ] && pass "nothing drawn outside the window" || fail "drawing outside: $n_out colours"
 
-# The window grows: the hack follows it (NoBorder fills the whole window).
+# The window grows: the hack follows it (a 4:3 window: the stage fills it whole).
 xdotool windowsize "$WIN" 800 600
 sleep 1.5
 screenshot big

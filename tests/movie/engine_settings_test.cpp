@@ -23,12 +23,14 @@ TEST(EngineSettings, FromTheStoredProperties) {
     std::optional<RGBA> background;
   };
   const Case cases[] = {
-      {"as stored", [](PlayerProperties&) {}, false, true, ScaleMode::NoBorder, Quality::High,
-       false, std::nullopt},
-      {"Play", [](PlayerProperties& p) { p.Play = true; }, true, true, ScaleMode::NoBorder,
+      {"as stored", [](PlayerProperties&) {}, false, true, ScaleMode::ShowAll, Quality::High, false,
+       std::nullopt},
+      {"Play", [](PlayerProperties& p) { p.Play = true; }, true, true, ScaleMode::ShowAll,
        Quality::High, false, std::nullopt},
-      {"no Loop", [](PlayerProperties& p) { p.Loop = false; }, false, false, ScaleMode::NoBorder,
+      {"no Loop", [](PlayerProperties& p) { p.Loop = false; }, false, false, ScaleMode::ShowAll,
        Quality::High, false, std::nullopt},
+      {"NoBorder", [](PlayerProperties& p) { p.Scale = "NoBorder"; }, false, true,
+       ScaleMode::NoBorder, Quality::High, false, std::nullopt},
       {"ShowAll", [](PlayerProperties& p) { p.Scale = "ShowAll"; }, false, true, ScaleMode::ShowAll,
        Quality::High, false, std::nullopt},
       {"ExactFit", [](PlayerProperties& p) { p.Scale = "ExactFit"; }, false, true,
@@ -38,17 +40,17 @@ TEST(EngineSettings, FromTheStoredProperties) {
       {"an unknown scale", [](PlayerProperties& p) { p.Scale = "Stretch"; }, false, true,
        ScaleMode::NoBorder, Quality::High, false, std::nullopt},
       {"Low quality", [](PlayerProperties& p) { p.Quality = "Low"; }, false, true,
-       ScaleMode::NoBorder, Quality::Low, false, std::nullopt},
+       ScaleMode::ShowAll, Quality::Low, false, std::nullopt},
       {"AutoHigh quality", [](PlayerProperties& p) { p.Quality = "AutoHigh"; }, false, true,
-       ScaleMode::NoBorder, Quality::High, false, std::nullopt},
+       ScaleMode::ShowAll, Quality::High, false, std::nullopt},
       {"DeviceFont", [](PlayerProperties& p) { p.DeviceFont = true; }, false, true,
-       ScaleMode::NoBorder, Quality::High, true, std::nullopt},
+       ScaleMode::ShowAll, Quality::High, true, std::nullopt},
       {"BGColor", [](PlayerProperties& p) { p.BGColor = "#336699"; }, false, true,
-       ScaleMode::NoBorder, Quality::High, false, RGBA{0x33, 0x66, 0x99, 255}},
+       ScaleMode::ShowAll, Quality::High, false, RGBA{0x33, 0x66, 0x99, 255}},
       {"BGColor without #", [](PlayerProperties& p) { p.BGColor = "336699"; }, false, true,
-       ScaleMode::NoBorder, Quality::High, false, std::nullopt},
+       ScaleMode::ShowAll, Quality::High, false, std::nullopt},
       {"BGColor too short", [](PlayerProperties& p) { p.BGColor = "#33669"; }, false, true,
-       ScaleMode::NoBorder, Quality::High, false, std::nullopt},
+       ScaleMode::ShowAll, Quality::High, false, std::nullopt},
   };
   for (const Case& c : cases) {
     PlayerProperties p;

@@ -82,7 +82,8 @@ TEST_F(FormBlock, HeadAndWindowSettingsLieWhereTheyBelong) {
 
 TEST_F(FormBlock, PlayerRecordAndStateBlockAgreeWithTheirContents) {
   const FormDescription d = ReadFormDescription(block);
-  const size_t state_len = 8 + movie.size() + 12 + 376;
+  // The property values take 374 bytes: the stored scale setting is "ShowAll" (7 characters).
+  const size_t state_len = 8 + movie.size() + 12 + 374;
   EXPECT_EQ(U32(block, player_at + 1), 80 + state_len);
   EXPECT_EQ(block[player_at + 5], 2);
   EXPECT_EQ(Chars(block, player_at + 8, 8), std::string("swfPlay\0", 8));
@@ -117,8 +118,8 @@ TEST_F(FormBlock, PlayerRecordAndStateBlockAgreeWithTheirContents) {
   };
   const Value values[] = {{0, 8, 126},       {132, 8, 126}, {264, 8, 14}, {284, 11, 0},
                           {288, 11, 0xFFFF}, {292, 8, 10},  {308, 8, 2},  {316, 11, 0},
-                          {320, 8, 2},       {328, 8, 18},  {352, 11, 0}, {356, 11, 0xFFFF},
-                          {360, 8, 2},       {368, 8, 2}};
+                          {320, 8, 2},       {328, 8, 16},  {350, 11, 0}, {354, 11, 0xFFFF},
+                          {358, 8, 2},       {366, 8, 2}};
   const size_t first = props + 12;
   for (const Value& v : values) {
     EXPECT_EQ(U16(block, first + v.offset), v.type) << v.offset;
@@ -126,12 +127,12 @@ TEST_F(FormBlock, PlayerRecordAndStateBlockAgreeWithTheirContents) {
         v.type == 8 ? U32(block, first + v.offset + 2) : U16(block, first + v.offset + 2);
     EXPECT_EQ(got, v.count_or_value) << v.offset;
   }
-  EXPECT_EQ(first + 376, state_at + state_len);
+  EXPECT_EQ(first + 374, state_at + state_len);
 
   const movie::StateBlock s = movie::ReadStateBlock(d.player.state_block);
   EXPECT_EQ(s.properties, movie::PlayerProperties{});
   EXPECT_EQ(s.properties.Movie.size(), 62u);
-  EXPECT_EQ(s.properties.Scale, "NoBorder");
+  EXPECT_EQ(s.properties.Scale, "ShowAll");
   EXPECT_TRUE(std::equal(s.movie.begin(), s.movie.end(), movie.begin(), movie.end()));
 }
 

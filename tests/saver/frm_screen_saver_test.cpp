@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/sim/sim_platform.h"
@@ -204,6 +206,46 @@ TEST(SaverWindow, LoadHandlerLaysThePlayerOverTheScreen) {
     EXPECT_TRUE(p.program.module1().FirstActivityPending);
     EXPECT_TRUE(p.platform.shown());
     EXPECT_EQ(p.trace, (std::vector<std::string>{"cursor hide", "load"}));
+  }
+}
+
+// On a screen of any shape every watch shows whole: while each one is fully revealed, what
+// differs from the white page lies inside the player with white all round it (on a wide screen
+// a movie that covered the player would cut the upper watches' tops and the lower ones'
+// bottoms).
+TEST(SaverWindow, EveryWatchShowsWholeOnScreensOfAnyShape) {
+  const std::pair<int, int> screens[] = {{1024, 768}, {1920, 1080}, {2560, 1080}, {1080, 1920}};
+  const std::pair<platform::sim::Micros, const char*> watches[] = {{2'000'000, "Veloria"},
+                                                                   {28'000'000, "Tarnvik"},
+                                                                   {54'000'000, "Milrose"},
+                                                                   {81'000'000, "Quenby"}};
+  for (const auto& [w, h] : screens) {
+    Program p(Options(w, h));
+    p.program.Start();
+    const SimPlatform::Bounds b = p.platform.child_bounds();
+    for (const auto& [at, watch] : watches) {
+      p.platform.ScheduleObservation(at, [&, watch = watch] {
+        const std::vector<uint32_t> screen = p.platform.Screen();
+        int x0 = w, y0 = h, x1 = -1, y1 = -1;
+        for (int y = 0; y < h; ++y) {
+          for (int x = 0; x < w; ++x) {
+            if (screen[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] ==
+                0xFFFFFFFFu)
+              continue;
+            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+          }
+        }
+        const std::string where = std::to_string(w) + "x" + std::to_string(h) + " " + watch;
+        ASSERT_GE(x1, 0) << where << ": nothing drawn";
+        EXPECT_GT(x0, b.x) << where;
+        EXPECT_GT(y0, b.y) << where;
+        EXPECT_LT(x1, b.x + b.width - 1) << where;
+        EXPECT_LT(y1, b.y + b.height - 1) << where;
+      });
+    }
+    p.platform.SetUntil(82'000'000);
+    p.platform.RunEventLoop();
+    EXPECT_FALSE(p.platform.ended());
   }
 }
 

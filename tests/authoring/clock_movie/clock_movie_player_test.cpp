@@ -154,5 +154,29 @@ TEST_F(ClockMoviePlayer, QuadrantButtonsSendQuit) {
   EXPECT_EQ(got, (std::vector<std::string>{"Quit:", "Quit:", "Quit:"}));
 }
 
+// On a view of the stage's own shape the whole stage fills the view exactly, so showing all of
+// it draws the very pixels that covering the view drew.
+TEST(ClockMovieScale, ShowAllAndNoBorderAgreeOnViewsOfTheStagesShape) {
+  const auto bytes = ClockBytes();
+  ASSERT_FALSE(bytes.empty()) << "cannot read " << WS_CLOCK_SWF;
+  for (const auto& [w, h] : {std::pair{640, 480}, std::pair{1024, 768}, std::pair{1600, 1200}}) {
+    std::vector<std::vector<uint32_t>> drawn;
+    for (ScaleMode mode : {ScaleMode::NoBorder, ScaleMode::ShowAll}) {
+      Settings settings;
+      settings.scale = mode;
+      auto player = Player::Create(bytes, settings, [](const std::string&, const std::string&) {});
+      player->SetViewSize(w, h);
+      for (int i = 0; i < 12; ++i) player->Tick();  // Veloria fully revealed
+      std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
+      FrameBuffer fb{pixels.data(), w, h, w};
+      auto painter = MakePainter(Quality::High);
+      std::vector<IntRect> dirty;
+      player->Render(fb, *painter, dirty);
+      drawn.push_back(std::move(pixels));
+    }
+    EXPECT_TRUE(drawn[0] == drawn[1]) << w << "x" << h;
+  }
+}
+
 }  // namespace
 }  // namespace ws::player
