@@ -124,6 +124,7 @@ int Bench(const std::vector<std::string>& args) {
         },
         std::cout, options);
   }
+  PrintPhotoPsnr(std::cout);
   return 0;
 }
 

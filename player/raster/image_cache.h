@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "player/model/model.h"
+#include "player/raster/resample.h"
 
 namespace ws::player::raster {
 
@@ -36,10 +37,15 @@ class ScaledImageCache {
   void Reserve(size_t pixels);
   void Account(size_t pixels) { total_ += pixels; }
 
+  // The filter for pictures shown larger than they are stored.
+  UpscaleFilter upscale() const { return upscale_; }
+  void set_upscale(UpscaleFilter filter) { upscale_ = filter; }
+
  private:
   std::vector<std::shared_ptr<Entry>> entries_;
   size_t total_ = 0;
   uint64_t clock_ = 0;
+  UpscaleFilter upscale_ = UpscaleFilter::CatmullRom;
 };
 
 }  // namespace ws::player::raster

@@ -185,9 +185,16 @@ void Paint::UseCache(ScaledImageCache& cache, const std::shared_ptr<const Bitmap
     e->width = static_cast<int>(xb - xa);
     e->height = static_cast<int>(yb - ya);
     e->pixels.resize(static_cast<size_t>(e->width) * e->height);
-    for (int r = 0; r < e->height; ++r)
-      SampleBitmap(origin_x_ + e->x0, origin_y_ + e->y0 + r, e->width,
-                   e->pixels.data() + static_cast<size_t>(r) * e->width);
+    const int x = origin_x_ + e->x0, y = origin_y_ + e->y0;
+    if (cache.upscale() == UpscaleFilter::CatmullRom && m.a > 1 && m.d > 1) {
+      // Enlarged: resampled once with the sharper filter (pixel centres on whole numbers).
+      ResampleCatmullRom(*bitmap_, inv_.a * (x + 0.5) + inv_.tx - 0.5, inv_.a,
+                         inv_.d * (y + 0.5) + inv_.ty - 0.5, inv_.d, e->width, e->height,
+                         e->pixels.data());
+    } else {
+      for (int r = 0; r < e->height; ++r)
+        SampleBitmap(x, y + r, e->width, e->pixels.data() + static_cast<size_t>(r) * e->width);
+    }
     cache.Account(e->pixels.size());
   }
   cached_ = e;

@@ -45,6 +45,12 @@ class RasterPainter final : public Painter {
 
   void End() override { clip_ = {}; }
 
+  void SetUpscaleFilter(UpscaleFilter filter) override {
+    if (filter == images_.upscale()) return;
+    images_ = ScaledImageCache{};  // what was resampled the other way goes
+    images_.set_upscale(filter);
+  }
+
  private:
   uint32_t* Row(int y) const { return target_.pixels + static_cast<size_t>(y) * target_.stride; }
   bool Antialias() const { return quality_ == Quality::High; }

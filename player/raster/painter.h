@@ -14,6 +14,12 @@ namespace ws::player {
 
 enum class Quality : uint8_t { Low, High };  // High: anti-aliased edges, smoothed bitmaps
 
+// How a picture shown larger than it is stored is resampled, once per scale (High quality).
+enum class UpscaleFilter : uint8_t {
+  Bilinear,    // as drawing samples: soft when a picture is enlarged much
+  CatmullRom,  // bicubic, its overshoot held to the two nearest source pixels: no halos
+};
+
 class Painter {
  public:
   virtual ~Painter() = default;
@@ -29,9 +35,13 @@ class Painter {
                          const RGBA* solid = nullptr) = 0;
 
   virtual void End() = 0;
+
+  // How pictures shown larger than they are stored are resampled, for painters that keep
+  // resampled pictures; others ignore it.
+  virtual void SetUpscaleFilter(UpscaleFilter /*filter*/) {}
 };
 
-// Our own painter.
+// Our own painter (enlarged pictures resampled with UpscaleFilter::CatmullRom).
 std::unique_ptr<Painter> MakePainter(Quality quality);
 
 }  // namespace ws::player

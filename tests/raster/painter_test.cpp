@@ -229,7 +229,8 @@ Shape PhotoRect(std::shared_ptr<const Bitmap> bmp) {
 
 TEST(ImageCache, RepeatedPlacementsDrawAsAFreshPainterDoes) {
   // One long-lived painter draws each placement three times (the image is resampled on the
-  // second sight and copied on the third); a fresh painter filters directly.
+  // second sight and copied on the third); a fresh painter filters directly. Both filter
+  // bilinearly here: enlarged pictures are resampled differently by default (below).
   const auto bmp = TestBitmap(30, 26, true);
   const Shape photo = PhotoRect(bmp);
   const Matrix base = Matrix::Scale(1.5 / 20, 1.5 / 20);
@@ -242,6 +243,7 @@ TEST(ImageCache, RepeatedPlacementsDrawAsAFreshPainterDoes) {
       Then(Matrix::Translate(50.25, 40.5), Matrix::Scale(-1.5 / 20, -1.5 / 20)),  // mirrored
   };
   auto kept = MakePainter(Quality::High);
+  kept->SetUpscaleFilter(UpscaleFilter::Bilinear);
   for (size_t i = 0; i < placements.size(); ++i) {
     Image last;
     for (int k = 0; k < 3; ++k) last = Render(*kept, {Make(photo, placements[i])}, 48, 48);
@@ -252,6 +254,86 @@ TEST(ImageCache, RepeatedPlacementsDrawAsAFreshPainterDoes) {
       worst = std::max(worst, MaxChannelDiff(last.pixels[p], direct.pixels[p]));
     EXPECT_LE(worst, 1) << "placement " << i;
   }
+}
+
+// ---- Enlarged pictures: resampled once, sharply, without halos ---------------------------
+
+// A picture enlarged `scale` times at a sub-pixel offset, as a long-lived painter shows it once
+// it keeps the resampled picture (the third time it is drawn).
+Image Enlarged(std::shared_ptr<const Bitmap> bmp, double scale, UpscaleFilter filter, int size) {
+  Shape s;
+  s.fills = {BitmapFill(bmp, Matrix::Scale(20, 20), false, true)};
+  AddRect(s, 0, 0, 20.0f * static_cast<float>(bmp->width), 20.0f * static_cast<float>(bmp->height),
+          1);
+  auto painter = MakePainter(Quality::High);
+  painter->SetUpscaleFilter(filter);
+  const Matrix m = Then(Matrix::Translate(0.25, 0.25), Matrix::Scale(scale / 20, scale / 20));
+  Image img;
+  for (int k = 0; k < 3; ++k) img = Render(*painter, {Make(s, m)}, size, size);
+  return img;
+}
+
+// Dark square on a white ground, edges on whole source pixels.
+std::shared_ptr<const Bitmap> SquareOnWhite(int n, int x0, int x1, uint32_t ink) {
+  auto b = std::make_shared<Bitmap>();
+  b->width = b->height = n;
+  b->pixels.assign(static_cast<size_t>(n) * n, 0xFFFFFFFFu);
+  for (int y = x0; y < x1; ++y)
+    for (int x = x0; x < x1; ++x) b->pixels[static_cast<size_t>(y) * n + x] = ink;
+  return b;
+}
+
+TEST(Upscale, SharperThanBilinearWithoutHalos) {
+  // A hard edge enlarged 2.3 times: fewer pixels in the blur between dark and white, and not one
+  // pixel outside the range of the source (a ringing filter would draw a light halo brighter
+  // than nothing can be here, or a dark fringe darker than the ink).
+  const uint32_t ink = 0xFF402010u;
+  const auto bmp = SquareOnWhite(24, 8, 16, ink);
+  const Image sharp = Enlarged(bmp, 2.3, UpscaleFilter::CatmullRom, 56);
+  const Image soft = Enlarged(bmp, 2.3, UpscaleFilter::Bilinear, 56);
+  const auto blurred = [](const Image& img) {
+    int n = 0;
+    for (int x = 0; x < 56; ++x) {
+      const int g = Channel(img.at(x, 28), 1);  // green runs from 0x20 (ink) to 0xFF
+      n += g > 0x20 + 20 && g < 0xFF - 20;
+    }
+    return n;
+  };
+  EXPECT_LT(blurred(sharp), blurred(soft));
+  for (const uint32_t p : sharp.pixels) {
+    for (int c = 0; c < 4; ++c) {
+      EXPECT_GE(Channel(p, c), Channel(ink, c));
+      EXPECT_LE(Channel(p, c), 255);
+    }
+  }
+}
+
+TEST(Upscale, SmoothAndTranslucentPicturesStayTrue) {
+  // A linear ramp is reproduced (the filter is exact on straight lines), a flat picture stays
+  // flat, and translucent premultiplied pixels stay valid.
+  auto ramp = std::make_shared<Bitmap>();
+  ramp->width = ramp->height = 20;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x) {
+      const auto v = static_cast<uint32_t>(40 + 8 * x);
+      ramp->pixels.push_back(0xFF000000u | (v << 16) | (v << 8) | v);
+    }
+  const Image img = Enlarged(ramp, 2.0, UpscaleFilter::CatmullRom, 48);
+  // Between the first and last source pixel centres: v = 40 + 8 * (u - 0.5), u the source
+  // coordinate of the pixel centre.
+  for (int x = 4; x < 36; ++x) {
+    const double u = (x + 0.5 - 0.25) / 2.0;
+    EXPECT_NEAR(Channel(img.at(x, 10), 0), 40 + 8 * (u - 0.5), 1.0) << x;
+  }
+  auto flat = std::make_shared<Bitmap>();
+  flat->width = flat->height = 12;
+  flat->pixels.assign(144, 0x80402010u);
+  const Image over = Enlarged(flat, 3.0, UpscaleFilter::CatmullRom, 40);
+  // Inside the picture, premultiplied 0x80402010 over white.
+  EXPECT_EQ(over.at(18, 18), Enlarged(flat, 3.0, UpscaleFilter::Bilinear, 40).at(18, 18));
+  const Image seen = Enlarged(TestBitmap(30, 26, false), 1.7, UpscaleFilter::CatmullRom, 56);
+  for (const uint32_t p : seen.pixels)
+    for (int c = 0; c < 3; ++c) EXPECT_LE(Channel(p, c), Channel(p, 3));
 }
 
 TEST(ImageCache, AnImageReplacedAtTheSamePlacementShowsTheNewPixels) {
