@@ -6,7 +6,7 @@
 
 #include "player/raster/cairo_painter.h"
 #include "player/raster/png.h"
-#include "tests/raster/fixtures.h"
+#include "tests/player/raster/fixtures.h"
 
 namespace ws::player::testing {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "player/raster/cairo_painter.h"
-#include "tests/raster/fixtures.h"
+#include "tests/player/raster/fixtures.h"
 
 namespace ws::player::testing {
 namespace {
