@@ -15,6 +15,7 @@
 
 #include "platform/local_clock.h"
 #include "platform/x11/keys.h"
+#include "platform/x11/monitors.h"
 
 namespace ws::platform::x11 {
 namespace {
@@ -117,17 +118,23 @@ FullScreenPlatform::FullScreenPlatform()
   if (visual_->c_class != TrueColor) {
     throw X11Error("the screen's default visual is not true colour");
   }
-  screen_w_ = DisplayWidth(dpy_, screen);
-  screen_h_ = DisplayHeight(dpy_, screen);
-  window_w_ = screen_w_;
-  window_h_ = screen_h_;
+  // The saver window takes the primary monitor as its screen.
+  const MonitorLayout monitors = QueryMonitors(dpy_, screen);
+  window_x_ = monitors.primary.x0;
+  window_y_ = monitors.primary.y0;
+  screen_w_ = window_w_ = monitors.primary.Width();
+  screen_h_ = window_h_ = monitors.primary.Height();
   const int depth = DefaultDepth(dpy_, screen);
   const PixelMasks masks{static_cast<uint32_t>(visual_->red_mask),
                          static_cast<uint32_t>(visual_->green_mask),
                          static_cast<uint32_t>(visual_->blue_mask)};
-  window_ = CreateCoverWindow(dpy_, conn_.root(), visual_, depth,
-                              player::IntRect{window_x_, window_y_, window_w_, window_h_},
-                              PackRgb(back_rgb_, masks), kInputEvents);
+  const unsigned long background = PackRgb(back_rgb_, masks);
+  window_ = CreateCoverWindow(dpy_, conn_.root(), visual_, depth, monitors.primary, background,
+                              kInputEvents);
+  for (const player::IntRect& area : monitors.others) {
+    others_.push_back(
+        CreateCoverWindow(dpy_, conn_.root(), visual_, depth, area, background, kInputEvents));
+  }
   presenter_ = std::make_unique<Presenter>(dpy_, window_, visual_, depth);
   int event_base = 0, error_base = 0;
   has_xfixes_ = XFixesQueryExtension(dpy_, &event_base, &error_base) == True;
@@ -146,6 +153,7 @@ FullScreenPlatform::FullScreenPlatform()
 FullScreenPlatform::~FullScreenPlatform() {
   presenter_.reset();
   XFreeCursor(dpy_, blank_cursor_);
+  for (const Window w : others_) XDestroyWindow(dpy_, w);
   XDestroyWindow(dpy_, window_);
 }
 
@@ -185,10 +193,16 @@ float FullScreenPlatform::GetWindowHeight() const {
 void FullScreenPlatform::SetBackColor(uint32_t rgb) {
   back_rgb_ = rgb & 0xffffff;
   XSetWindowBackground(dpy_, window_, presenter_->Pixel(back_rgb_));
+  for (const Window w : others_) {
+    XSetWindowBackground(dpy_, w, presenter_->Pixel(back_rgb_));
+    if (shown_) XClearWindow(dpy_, w);
+  }
   full_redraw_ = true;
 }
 
 void FullScreenPlatform::ShowWindow() {
+  // The other monitors first, so that the saver window lies over them where monitors overlap.
+  for (const Window w : others_) XMapRaised(dpy_, w);
   XMapRaised(dpy_, window_);
   XSync(dpy_, False);  // mapped: an override-redirect window is viewable at once
   // No window manager gives an override-redirect window the keyboard: take it, and the
@@ -229,11 +243,15 @@ void FullScreenPlatform::ApplyCursor(bool hidden) {
       XFixesShowCursor(dpy_, window_);
     }
   }
-  if (hidden) {
-    XDefineCursor(dpy_, window_, blank_cursor_);
-  } else {
-    XUndefineCursor(dpy_, window_);
-  }
+  const auto define = [this, hidden](Window w) {
+    if (hidden) {
+      XDefineCursor(dpy_, w, blank_cursor_);
+    } else {
+      XUndefineCursor(dpy_, w);
+    }
+  };
+  define(window_);
+  for (const Window w : others_) define(w);
   conn_.Flush();
 }
 
@@ -348,7 +366,7 @@ void FullScreenPlatform::Handle(const XEvent& event) {
     case EnterNotify:
       // The pointer is where X says it entered: a window appearing under a resting pointer
       // reports the place it already had, which the router drops.
-      if (event.xcrossing.window != window_) break;
+      if (!IsOurs(event.xcrossing.window)) break;
       input_.PointerMove(px(event.xcrossing.x_root), py(event.xcrossing.y_root),
                          ButtonState(event.xcrossing.state), ShiftState(event.xcrossing.state));
       break;
@@ -358,7 +376,7 @@ void FullScreenPlatform::Handle(const XEvent& event) {
       }
       break;
     case Expose:
-      full_redraw_ = true;
+      if (event.xexpose.window == window_) full_redraw_ = true;  // the others draw themselves
       break;
     case ConfigureNotify:
       if (event.xconfigure.window == window_) full_redraw_ = true;
@@ -366,6 +384,10 @@ void FullScreenPlatform::Handle(const XEvent& event) {
     default:
       break;
   }
+}
+
+bool FullScreenPlatform::IsOurs(Window w) const {
+  return w == window_ || std::find(others_.begin(), others_.end(), w) != others_.end();
 }
 
 void FullScreenPlatform::ClearAround(const player::IntRect& keep) {

@@ -1,7 +1,12 @@
 // The X11 platform's full-screen mode, the saver window's platform: one override-redirect
-// window over the screen, keyboard and pointer held by it, the pointer hidden, input routed to
-// the player's child window or to the window's handlers, and one event loop on one thread that
-// sleeps until X input or the next timer deadline.
+// window over the primary monitor, which it treats as the screen, and a plain one in the
+// background colour over every other monitor; keyboard and pointer held, the pointer hidden,
+// input routed to the player's child window or to the window's handlers, and one event loop on
+// one thread that sleeps until X input or the next timer deadline.
+//
+// Pointer input over the other monitors' windows reaches the window's handlers like input in
+// its margin, in layout units from the saver window's top-left corner (negative to its left and
+// above it).
 #pragma once
 
 #include <X11/Xlib.h>
@@ -64,6 +69,7 @@ class FullScreenPlatform final : public Platform {
   CalendarDate Date() override;
   float Timer() override;
 
+  // The primary monitor's size.
   int screen_width_px() const { return screen_w_; }
   int screen_height_px() const { return screen_h_; }
 
@@ -80,17 +86,19 @@ class FullScreenPlatform final : public Platform {
   // bring any.
   std::optional<uint64_t> NextWake() const;
   void ApplyCursor(bool hidden);
+  bool IsOurs(Window w) const;
 
   Connection conn_;
   Display* dpy_;
   Window window_ = 0;
+  std::vector<Window> others_;  // over the other monitors
   Visual* visual_ = nullptr;
   std::unique_ptr<Presenter> presenter_;
   bool has_xfixes_ = false;
   Cursor blank_cursor_ = 0;
 
-  int screen_w_ = 0, screen_h_ = 0;  // pixels
-  int window_x_ = 0, window_y_ = 0, window_w_ = 0, window_h_ = 0;
+  int screen_w_ = 0, screen_h_ = 0;                                // the primary monitor, pixels
+  int window_x_ = 0, window_y_ = 0, window_w_ = 0, window_h_ = 0;  // window_x_, _y_: root pixels
   WindowState state_ = WindowState::Normal;
   uint32_t back_rgb_ = 0xffffff;
   int cursor_count_ = 0;

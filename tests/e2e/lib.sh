@@ -52,6 +52,24 @@ start_xvfb() {
   exit 1
 }
 
+# set_monitors GEOMETRY...: shows the screen on RandR monitors WxH+X+Y instead of one, the first
+# of them primary (one wide Xvfb screen shows them side by side).
+set_monitors() {
+  local output i=0 g w h x y name target
+  output=$(timeout 5 xrandr | awk '$2 == "connected" {print $1; exit}')
+  [ -n "$output" ] || { echo "no RandR output on $DISPLAY" >&2; exit 1; }
+  for g in "$@"; do
+    IFS='x+' read -r w h x y <<<"$g"
+    # The first takes the output (which ends the monitor it had by itself) and is primary.
+    if [ $i = 0 ]; then name="*ws$i" target=$output; else name="ws$i" target=none; fi
+    timeout 5 xrandr --setmonitor "$name" "$w/$((w / 4))x$h/$((h / 4))+$x+$y" "$target" \
+      >/dev/null || { echo "xrandr --setmonitor $g failed" >&2; exit 1; }
+    i=$((i + 1))
+  done
+  [ "$(timeout 5 xrandr --listmonitors | head -1)" = "Monitors: $#" ] \
+    || { echo "the monitors were not set: $(xrandr --listmonitors)" >&2; exit 1; }
+}
+
 # Starts a program in the background; its output goes to $E2E_TMP/NAME.out; sets LAST_PID.
 start_program() {
   local name=$1

@@ -1,5 +1,6 @@
 #!/bin/bash
-# The full-screen saver, the real program on a 1024 x 768 Xvfb.
+# The full-screen saver, the real program on a 1024 x 768 Xvfb, or on two monitors side by side:
+# the primary one 1024 x 768 on the right, another 800 x 600 on the left.
 #   saver_test.sh WATCHSAVER XHELPER CASE
 # CASE:
 #   screen-key    the window covers the screen with a white margin and shows the movie, the
@@ -11,14 +12,31 @@
 #   idle          with no input the saver is still running at 110 s, past one whole cycle of
 #                 the four watches (105.56 s) when the movie sends its start-up command again;
 #                 a key then still ends it
+#   monitors      two monitors: the saver's layout on the primary one, the other plain white,
+#                 the pointer hidden on both; started with the pointer resting on the other
+#                 monitor, the saver keeps running; a move there ends it
+#   monitors-key  two monitors, the pointer resting on the other one: a key ends the saver
+#   monitors-resting  two monitors, the pointer resting over the movie: no movement; moving
+#                 onto the other monitor ends the saver
 . "$(dirname "$0")/lib.sh"
 SAVER=$1
 XHELPER=$2
 CASE=$3
 
-start_xvfb 1024x768x24
-# The pointer rests in the margin when the saver starts (over the movie for "resting").
-if [ "$CASE" = resting ]; then xdotool mousemove 512 384; else xdotool mousemove 1 1; fi
+case "$CASE" in
+  monitors*)
+    start_xvfb 1824x768x24
+    set_monitors 1024x768+800+0 800x600+0+0
+    ;;
+  *) start_xvfb 1024x768x24 ;;
+esac
+# Where the pointer rests when the saver starts: in the margin unless the case says otherwise.
+case "$CASE" in
+  resting) xdotool mousemove 512 384 ;;
+  monitors | monitors-key) xdotool mousemove 400 300 ;;  # on the other monitor
+  monitors-resting) xdotool mousemove 1312 384 ;;        # over the movie
+  *) xdotool mousemove 1 1 ;;
+esac
 start_program saver "$SAVER" --any -s argument
 PID=$LAST_PID
 if ! timeout 15 xdotool search --sync --onlyvisible --name '^Watch Saver$' >/dev/null; then
@@ -85,6 +103,43 @@ case "$CASE" in
       wait "$PID"
       fail "ended by itself (status $?) within 110 s"
     fi
+    ;;
+  monitors)
+    geometries=$(for w in $(xdotool search --onlyvisible --name '^Watch Saver$'); do
+      xdotool getwindowgeometry "$w" | awk '$1 == "Position:" {p = $2} $1 == "Geometry:" {print p, $2}'
+    done | sort | tr '\n' ' ')
+    [ "$geometries" = "0,0 800x600 800,0 1024x768 " ] \
+      && pass "a window on each monitor, the saver's on the primary one" \
+      || fail "windows at: $geometries"
+    screenshot shot
+    [ "$(colours shot 800x600+0+0)" = 1 ] && [ "$(pixel shot 400 300)" = FFFFFF ] \
+      && pass "the other monitor is white" || fail "the other monitor is not plain white"
+    for xy in "800 0" "801 1" "1823 0" "800 767" "1823 767" "802 384" "1821 384" "1312 1"; do
+      p=$(pixel shot $xy)
+      [ "$p" = FFFFFF ] || fail "margin pixel ($xy) is $p, not white"
+    done
+    n=$(colours shot 512x384+1056+192)
+    [ "${n:-0}" -gt 16 ] && pass "the movie shows in the primary monitor's centre ($n colours)" \
+      || fail "the primary monitor's centre is blank ($n colours)"
+    [ "$(timeout 5 "$XHELPER" cursor)" = hidden ] && pass "pointer hidden on the other monitor" \
+      || fail "pointer not hidden on the other monitor"
+    sleep 2
+    kill -0 "$PID" 2>/dev/null && pass "still running 4 s after start, the pointer resting there" \
+      || { wait "$PID"; fail "ended (status $?) without the pointer moving"; finish; }
+    xdotool mousemove 100 100
+    ends_at_once "a pointer move on the other monitor"
+    [ "$(timeout 5 "$XHELPER" cursor)" = shown ] && pass "pointer shown" || fail "pointer hidden"
+    ;;
+  monitors-key)
+    xdotool key a
+    ends_at_once "a key with the pointer on the other monitor"
+    ;;
+  monitors-resting)
+    sleep 2
+    kill -0 "$PID" 2>/dev/null && pass "still running 4 s after start under the resting pointer" \
+      || { wait "$PID"; fail "ended (status $?) without the pointer moving"; finish; }
+    xdotool mousemove 400 300
+    ends_at_once "the pointer moving onto the other monitor"
     ;;
   *)
     fail "unknown case $CASE"

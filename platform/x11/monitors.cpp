@@ -1,0 +1,97 @@
+#include "platform/x11/monitors.h"
+
+#include <X11/extensions/Xinerama.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <algorithm>
+
+namespace ws::platform::x11 {
+namespace {
+
+player::IntRect Clip(const player::IntRect& r, int width, int height) {
+  return {std::max(r.x0, 0), std::max(r.y0, 0), std::min(r.x1, width), std::min(r.y1, height)};
+}
+
+bool Covers(const player::IntRect& outer, const player::IntRect& inner) {
+  return outer.x0 <= inner.x0 && outer.y0 <= inner.y0 && inner.x1 <= outer.x1 &&
+         inner.y1 <= outer.y1;
+}
+
+player::IntRect Area(int x, int y, int width, int height) {
+  return {x, y, x + width, y + height};
+}
+
+// RandR 1.5's monitors: every active one, cloned outputs as one monitor.
+bool RandrMonitors(Display* dpy, Window root, std::vector<Monitor>& out) {
+  int event_base = 0, error_base = 0, major = 0, minor = 0;
+  if (!XRRQueryExtension(dpy, &event_base, &error_base) || !XRRQueryVersion(dpy, &major, &minor) ||
+      major < 1 || (major == 1 && minor < 5)) {
+    return false;
+  }
+  int n = 0;
+  XRRMonitorInfo* info = XRRGetMonitors(dpy, root, True, &n);
+  if (!info) return false;
+  for (int i = 0; i < n; ++i) {
+    out.push_back(
+        {Area(info[i].x, info[i].y, info[i].width, info[i].height), info[i].primary != 0});
+  }
+  XRRFreeMonitors(info);
+  return n > 0;
+}
+
+// Xinerama's screens (servers without RandR's monitors); the first is the primary one.
+bool XineramaMonitors(Display* dpy, std::vector<Monitor>& out) {
+  int event_base = 0, error_base = 0;
+  if (!XineramaQueryExtension(dpy, &event_base, &error_base) || !XineramaIsActive(dpy)) {
+    return false;
+  }
+  int n = 0;
+  XineramaScreenInfo* info = XineramaQueryScreens(dpy, &n);
+  if (!info) return false;
+  for (int i = 0; i < n; ++i) {
+    out.push_back({Area(info[i].x_org, info[i].y_org, info[i].width, info[i].height), i == 0});
+  }
+  XFree(info);
+  return n > 0;
+}
+
+}  // namespace
+
+MonitorLayout ArrangeMonitors(std::span<const Monitor> monitors, int screen_width,
+                              int screen_height) {
+  std::vector<Monitor> shown;
+  for (const Monitor& m : monitors) {
+    const player::IntRect area = Clip(m.area, screen_width, screen_height);
+    if (!area.Empty()) shown.push_back({area, m.primary});
+  }
+  MonitorLayout layout;
+  if (shown.empty()) {
+    layout.primary = {0, 0, screen_width, screen_height};
+    return layout;
+  }
+  const auto primary =
+      std::find_if(shown.begin(), shown.end(), [](const Monitor& m) { return m.primary; });
+  const size_t primary_index = primary == shown.end() ? 0 : primary - shown.begin();
+  layout.primary = shown[primary_index].area;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const player::IntRect& area = shown[i].area;
+    if (i == primary_index || Covers(layout.primary, area)) continue;
+    if (std::any_of(layout.others.begin(), layout.others.end(),
+                    [&](const player::IntRect& kept) { return Covers(kept, area); })) {
+      continue;
+    }
+    layout.others.push_back(area);
+  }
+  return layout;
+}
+
+MonitorLayout QueryMonitors(Display* dpy, int screen) {
+  std::vector<Monitor> monitors;
+  if (!RandrMonitors(dpy, RootWindow(dpy, screen), monitors)) {
+    monitors.clear();
+    XineramaMonitors(dpy, monitors);
+  }
+  return ArrangeMonitors(monitors, DisplayWidth(dpy, screen), DisplayHeight(dpy, screen));
+}
+
+}  // namespace ws::platform::x11
