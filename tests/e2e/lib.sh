@@ -119,6 +119,22 @@ colours() {
   timeout 20 convert "$E2E_TMP/$1.png" -crop "$2" +repage -format '%k' info:
 }
 
+# drawn_difference SHOT REF: how much of what is drawn (not white) in SHOT and REF, two PNGs of
+# one size, differs by more than 10 %, in percent of the larger drawing: 0 for the same
+# picture, over 100 for pictures that do not overlap.
+drawn_difference() {
+  local shot=$E2E_TMP/$1.png ref=$2 white=$E2E_TMP/white-$1.png d a b
+  timeout 20 convert "$shot" -fill white -colorize 100 "$white"
+  d=$(timeout 20 compare -metric AE -fuzz 10% "$shot" "$ref" null: 2>&1)
+  a=$(timeout 20 compare -metric AE -fuzz 10% "$shot" "$white" null: 2>&1)
+  b=$(timeout 20 compare -metric AE -fuzz 10% "$ref" "$white" null: 2>&1)
+  d=${d%% *} a=${a%% *} b=${b%% *}
+  [[ "$d$a$b" =~ ^[0-9]+$ ]] || { echo 999; return; }
+  [ "$b" -gt "$a" ] && a=$b
+  [ "$a" -gt 0 ] || { echo 999; return; }
+  echo $((d * 100 / a))
+}
+
 finish() {
   if [ "$E2E_FAILED" -ne 0 ]; then
     echo "--- program output ---" >&2
