@@ -104,6 +104,12 @@ wait_exit() {
   return 1
 }
 
+# process_ended PID: true when PID (not necessarily a child of this shell) is gone or waits only
+# to be reaped.
+process_ended() {
+  [ ! -e "/proc/$1" ] || [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" = Z ]
+}
+
 # Saves the root window as $E2E_TMP/NAME.png.
 screenshot() {
   timeout 20 import -window root "$E2E_TMP/$1.png"

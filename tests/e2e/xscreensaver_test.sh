@@ -60,9 +60,6 @@ timeout 20 "$TOOL" movie "$E2E_TMP/clock.swf" || fail "watchsaver-tool movie fai
 reference 1024x768
 reference 320x240
 
-# A process has ended when it is gone or waits only to be reaped.
-ended() { [ ! -e "/proc/$1" ] || [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" = Z ]; }
-
 start_program daemon timeout 300 "${AS_USER[@]}" xscreensaver -no-splash -verbose
 DAEMON_PID=$LAST_PID
 ready=0
@@ -93,7 +90,7 @@ timeout 5 "${AS_USER[@]}" xscreensaver-command -deactivate >"$E2E_TMP/deactivate
   || fail "xscreensaver-command -deactivate: $(cat "$E2E_TMP/deactivate.out")"
 gone=0
 for _ in $(seq 1 100); do
-  ended "$HACK_PID" && { gone=1; break; }
+  process_ended "$HACK_PID" && { gone=1; break; }
   sleep 0.05
 done
 [ $gone = 1 ] && pass "deactivated: the hack is gone" || fail "the hack still runs 5 s after -deactivate"
