@@ -1,20 +1,27 @@
 #!/bin/bash
-# The install rules and the Debian package: `cmake --install` and `cpack -G DEB` put every
-# program and the XScreenSaver configuration where they belong, and the package names its
-# run-time dependencies.
-#   package_test.sh BUILD_DIR PATH...   (PATH: what the package must hold, below /usr)
+# The install rules and the Debian package.
+#   package_test.sh BUILD_DIR PATH... CASE   (PATH: what the package must hold, below /usr)
+# CASE:
+#   contents  `cmake --install` and `cpack -G DEB` put every program, manual page, the
+#             XScreenSaver configuration, the copyright file and the changelog where they
+#             belong; the package names its run-time dependencies; lintian finds no error
+#             and no warning
+#   install   dpkg installs the package, the saver runs from its installed path under Xvfb,
+#             and dpkg removes it again (skipped where the test may not change the system:
+#             not root, or a copy of the package is installed already)
 . "$(dirname "$0")/lib.sh"
 BUILD=$1
 shift
-EXPECT=("$@")
+CASE=${!#}
+EXPECT=("${@:1:$#-1}")
 
-# cmake --install into a private prefix.
-timeout 120 cmake --install "$BUILD" --prefix "$E2E_TMP/prefix" >"$E2E_TMP/install.out" 2>&1 \
-  || { fail "cmake --install failed: $(tail -3 "$E2E_TMP/install.out")"; finish; }
-for p in "${EXPECT[@]}"; do
-  [ -e "$E2E_TMP/prefix/$p" ] || fail "cmake --install: $p missing"
-done
-pass "cmake --install: ${#EXPECT[@]} paths"
+if [ "$CASE" = install ]; then
+  [ "$(id -u)" = 0 ] || { echo "not root: the package cannot be installed here: skipped"; exit 77; }
+  if dpkg-query -W -f='${Status}' watchsaver 2>/dev/null | grep -q installed; then
+    echo "a watchsaver package is installed already: skipped"
+    exit 77
+  fi
+fi
 
 # The package.
 mkdir -p "$E2E_TMP/pkg"
@@ -23,6 +30,59 @@ mkdir -p "$E2E_TMP/pkg"
 DEB=$(ls "$E2E_TMP"/pkg/*.deb 2>/dev/null | head -1)
 [ -n "$DEB" ] || { fail "cpack made no .deb"; finish; }
 pass "package $(basename "$DEB")"
+
+if [ "$CASE" = install ]; then
+  # dpkg installs the package, the saver runs from its installed path, and dpkg removes it.
+  installed() { dpkg-query -W -f='${Status}' watchsaver 2>/dev/null | grep -q "install ok installed"; }
+  if ! timeout 120 dpkg -i "$DEB" >"$E2E_TMP/dpkg.out" 2>&1; then
+    fail "dpkg -i failed: $(tail -3 "$E2E_TMP/dpkg.out")"
+    timeout 120 dpkg -r watchsaver >/dev/null 2>&1
+    finish
+  fi
+  # Removed again however the test ends.
+  trap 'installed && timeout 120 dpkg -r watchsaver >/dev/null 2>&1; e2e_cleanup' EXIT
+  for p in "${EXPECT[@]}"; do
+    [ -e "/usr/$p" ] || fail "dpkg -i: /usr/$p missing"
+  done
+  [ "$(man -w watchsaver 2>/dev/null)" = /usr/share/man/man1/watchsaver.1.gz ] \
+    || fail "man does not find the installed page of watchsaver"
+  pass "dpkg -i installs the package"
+
+  start_xvfb 1024x768x24
+  xdotool mousemove 1 1
+  start_program saver /usr/bin/watchsaver
+  PID=$LAST_PID
+  if timeout 15 xdotool search --sync --onlyvisible --name '^Watch Saver$' >/dev/null; then
+    sleep 2
+    screenshot installed
+    n=$(colours installed 512x384+256+192)
+    [ "$(pixel installed 0 0)" = FFFFFF ] && [ "$(pixel installed 1023 767)" = FFFFFF ] \
+      && [ "${n:-0}" -gt 16 ] && pass "the installed saver shows the movie ($n colours)" \
+      || fail "the installed saver's screen: margin $(pixel installed 0 0), $n colours"
+    xdotool key a
+    wait_exit "$PID" 1 && [ "$EXIT_STATUS" = 0 ] && pass "a key ends the installed saver" \
+      || fail "the installed saver did not end with status 0 on a key"
+  else
+    fail "no window from /usr/bin/watchsaver within 15 s"
+  fi
+
+  timeout 120 dpkg -r watchsaver >"$E2E_TMP/dpkg-r.out" 2>&1 \
+    || fail "dpkg -r failed: $(tail -3 "$E2E_TMP/dpkg-r.out")"
+  for p in "${EXPECT[@]}"; do
+    [ -e "/usr/$p" ] && fail "dpkg -r left /usr/$p"
+  done
+  installed && fail "still installed after dpkg -r"
+  [ "$E2E_FAILED" = 0 ] && pass "dpkg -r removes it"
+  finish
+fi
+
+# cmake --install into a private prefix.
+timeout 120 cmake --install "$BUILD" --prefix "$E2E_TMP/prefix" >"$E2E_TMP/install.out" 2>&1 \
+  || { fail "cmake --install failed: $(tail -3 "$E2E_TMP/install.out")"; finish; }
+for p in "${EXPECT[@]}"; do
+  [ -e "$E2E_TMP/prefix/$p" ] || fail "cmake --install: $p missing"
+done
+pass "cmake --install: ${#EXPECT[@]} paths"
 
 dpkg-deb -x "$DEB" "$E2E_TMP/root" || fail "dpkg-deb cannot unpack the package"
 for p in "${EXPECT[@]}"; do
@@ -96,19 +156,53 @@ assert (root.findtext("_description") or "").strip(), "no description"
 PY
 pass "XScreenSaver configuration"
 
-# The package installs with dpkg and is removed again, when this test may change the system
-# (root) and no copy of it is installed already.
-if [ "$(id -u)" = 0 ] && ! dpkg-query -W -f='${Status}' watchsaver 2>/dev/null | grep -q installed; then
-  if timeout 120 dpkg -i "$DEB" >"$E2E_TMP/dpkg.out" 2>&1; then
-    [ -x /usr/bin/watchsaver ] && [ -x /usr/libexec/xscreensaver/watchsaver-hack ] \
-      && [ -f /usr/share/xscreensaver/config/watchsaver-hack.xml ] \
-      && timeout 20 /usr/bin/watchsaver-tool --version >/dev/null 2>&1 \
-      && pass "dpkg -i installs the package" || fail "dpkg -i: installed files missing or broken"
-  else
-    fail "dpkg -i failed: $(tail -3 "$E2E_TMP/dpkg.out")"
+# A manual page for every program, in man(7) that renders without a warning, named after it.
+for f in "$E2E_TMP"/root/usr/bin/* "$E2E_TMP"/root/usr/libexec/xscreensaver/*; do
+  [ -x "$f" ] || continue
+  name=$(basename "$f")
+  page=$(ls "$E2E_TMP"/root/usr/share/man/man[16]/"$name".[16].gz 2>/dev/null | head -1)
+  if [ -z "$page" ]; then
+    fail "no manual page for $name"
+    continue
   fi
-  timeout 120 dpkg -r watchsaver >"$E2E_TMP/dpkg-r.out" 2>&1 \
-    && [ ! -e /usr/bin/watchsaver ] && pass "dpkg -r removes it" \
-    || fail "dpkg -r failed: $(tail -3 "$E2E_TMP/dpkg-r.out")"
+  text=$(LC_ALL=C.UTF-8 MANWIDTH=80 timeout 20 man --warnings -l "$page" 2>"$E2E_TMP/man.err")
+  if [ -s "$E2E_TMP/man.err" ] || ! grep -q "^NAME" <<<"$text" \
+    || ! grep -Eq "^ +$name - " <<<"$text"; then
+    fail "manual page $(basename "$page"): $(head -3 "$E2E_TMP/man.err")"
+  else
+    pass "manual page $(basename "$page")"
+  fi
+done
+
+# The changelog's latest entry is this version; the copyright file is in the machine-readable
+# format, with the text of every license that it names.
+doc=$E2E_TMP/root/usr/share/doc/watchsaver
+version=$(dpkg-deb -f "$DEB" Version)
+entry=$(zcat "$doc/changelog.Debian.gz" 2>/dev/null | head -1)
+[[ "$entry" == "watchsaver ($version) "* ]] && pass "changelog.Debian.gz: $entry" \
+  || fail "changelog.Debian.gz starts \"$entry\", not version $version"
+python3 - "$doc/copyright" <<'PY' && pass "copyright file" || fail "bad copyright file"
+import re, sys
+paragraphs = [p for p in open(sys.argv[1]).read().split("\n\n") if p.strip()]
+fields = lambda p: dict(re.findall(r"^([A-Za-z-]+): ?(.*)$", p, re.M))
+head = fields(paragraphs[0])
+assert head.get("Format") == "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/", head
+files = [fields(p) for p in paragraphs[1:] if p.startswith("Files:")]
+texts = {fields(p)["License"] for p in paragraphs[1:] if p.startswith("License:")}
+assert files and all(f.get("Copyright") for f in files), "a Files paragraph without Copyright"
+for f in files:
+    for name in re.split(r" and | or ", f["License"]):
+        assert name in texts, "no text for the license " + name
+PY
+
+# Debian's own checks.
+if command -v lintian >/dev/null; then
+  if timeout 300 lintian --fail-on error,warning --tag-display-limit 0 "$DEB" >"$E2E_TMP/lintian.out" 2>&1; then
+    pass "lintian: no error, no warning"
+  else
+    fail "lintian: $(grep -E '^[EW]: ' "$E2E_TMP/lintian.out" | head -20)"
+  fi
+else
+  fail "lintian is not installed (scripts/install-deps installs it)"
 fi
 finish
