@@ -28,14 +28,18 @@ fail() {
 
 pass() { echo "ok: $*"; }
 
-# Starts Xvfb on a free display number and exports DISPLAY.
+# start_xvfb [SIZE [XVFB_ARGUMENT...]]: starts Xvfb on a free display number, screen 0 of SIZE,
+# and exports DISPLAY.
 start_xvfb() {
   local size=${1:-1024x768x24} n
+  shift
+  local extra=("$@")
   for n in $(seq $((100 + RANDOM % 300)) 499); do
     [ -e /tmp/.X$n-lock ] && continue
     [ -e /tmp/.X11-unix/X$n ] && continue
     # The time limit ends the server even if this script is killed before it can clean up.
-    timeout 900 Xvfb :$n -screen 0 "$size" -noreset -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
+    timeout 900 Xvfb :$n -screen 0 "$size" "${extra[@]}" -noreset -nolisten tcp \
+      >"$E2E_TMP/xvfb.log" 2>&1 &
     local pid=$!
     E2E_PIDS+=("$pid")
     local i

@@ -17,6 +17,9 @@ EXPECT=("${@:1:$#-1}")
 
 if [ "$CASE" = install ]; then
   [ "$(id -u)" = 0 ] || { echo "not root: the package cannot be installed here: skipped"; exit 77; }
+  # One installing test at a time on this machine (several build trees may test at once).
+  exec 9>/tmp/watchsaver-package-install.lock
+  timeout 300 flock 9 || { fail "another package test held the lock for 300 s"; finish; }
   if dpkg-query -W -f='${Status}' watchsaver 2>/dev/null | grep -q installed; then
     echo "a watchsaver package is installed already: skipped"
     exit 77

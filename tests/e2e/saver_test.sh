@@ -1,7 +1,7 @@
 #!/bin/bash
 # The full-screen saver, the real program on a 1024 x 768 Xvfb, or on two monitors side by side:
 # the primary one 1024 x 768 on the right, another 800 x 600 on the left.
-#   saver_test.sh WATCHSAVER XHELPER CASE
+#   saver_test.sh WATCHSAVER XHELPER TOOL CASE   (TOOL: watchsaver-tool)
 # CASE:
 #   screen-key    the window covers the screen with a white margin and shows the movie, the
 #                 pointer is hidden; a key ends the program at once (status 0), pointer shown
@@ -18,12 +18,19 @@
 #   monitors-key  two monitors, the pointer resting on the other one: a key ends the saver
 #   monitors-resting  two monitors, the pointer resting over the movie: no movement; moving
 #                 onto the other monitor ends the saver
+#   monitors-xinerama  a server without RandR, with two Xinerama screens at one place: the
+#                 saver's layout on the first (800 x 600), the second (1024 x 768) white where
+#                 the first leaves it; a move there ends the saver
 . "$(dirname "$0")/lib.sh"
 SAVER=$1
 XHELPER=$2
-CASE=$3
+TOOL=$3
+CASE=$4
 
 case "$CASE" in
+  monitors-xinerama)
+    start_xvfb 800x600x24 +xinerama -extension RANDR -screen 1 1024x768x24
+    ;;
   monitors*)
     start_xvfb 1824x768x24
     set_monitors 1024x768+800+0 800x600+0+0
@@ -47,6 +54,17 @@ fi
 # Let the movie start and send its start-up command (which spends the grace).
 sleep 2
 kill -0 "$PID" 2>/dev/null || { fail "the saver ended by itself at start"; finish; }
+
+# laid_out_as_alone SHOT WxH+X+Y: the part of the screenshot that a monitor shows is what the
+# saver shows on a screen of that size by itself (the simulated platform's picture; the hands
+# may differ by a few seconds).
+laid_out_as_alone() {
+  local size=${2%%+*}
+  timeout 20 convert "$E2E_TMP/$1.png" -crop "$2" +repage "$E2E_TMP/$1-$size.png"
+  timeout 60 "$TOOL" simulate --screen "$size" --until 2 --snapshot "2=$E2E_TMP/alone-$size.png" \
+    >/dev/null || { echo 999; return; }
+  drawn_difference "$1-$size" "$E2E_TMP/alone-$size.png"
+}
 
 ends_at_once() {  # what
   if wait_exit "$PID" 1; then
@@ -121,6 +139,9 @@ case "$CASE" in
     n=$(colours shot 512x384+1056+192)
     [ "${n:-0}" -gt 16 ] && pass "the movie shows in the primary monitor's centre ($n colours)" \
       || fail "the primary monitor's centre is blank ($n colours)"
+    d=$(laid_out_as_alone shot 1024x768+800+0)
+    [ "$d" -le 40 ] && pass "the primary monitor shows the saver as a screen alone would ($d%)" \
+      || fail "the primary monitor's picture differs from the saver's alone: $d%"
     [ "$(timeout 5 "$XHELPER" cursor)" = hidden ] && pass "pointer hidden on the other monitor" \
       || fail "pointer not hidden on the other monitor"
     sleep 2
@@ -129,6 +150,22 @@ case "$CASE" in
     xdotool mousemove 100 100
     ends_at_once "a pointer move on the other monitor"
     [ "$(timeout 5 "$XHELPER" cursor)" = shown ] && pass "pointer shown" || fail "pointer hidden"
+    ;;
+  monitors-xinerama)
+    geometries=$(for w in $(xdotool search --onlyvisible --name '^Watch Saver$'); do
+      xdotool getwindowgeometry "$w" | awk '$1 == "Position:" {p = $2} $1 == "Geometry:" {print p, $2}'
+    done | sort | tr '\n' ' ')
+    [ "$geometries" = "0,0 1024x768 0,0 800x600 " ] \
+      && pass "a window on each Xinerama screen" || fail "windows at: $geometries"
+    screenshot shot
+    [ "$(colours shot 224x768+800+0)" = 1 ] && [ "$(colours shot 800x168+0+600)" = 1 ] \
+      && [ "$(pixel shot 900 700)" = FFFFFF ] && pass "the second screen is white beside the first" \
+      || fail "the second screen is not plain white"
+    d=$(laid_out_as_alone shot 800x600+0+0)
+    [ "$d" -le 40 ] && pass "the first screen shows the saver as a screen alone would ($d%)" \
+      || fail "the first screen's picture differs from the saver's alone: $d%"
+    xdotool mousemove 900 700
+    ends_at_once "a pointer move on the second screen"
     ;;
   monitors-key)
     xdotool key a
