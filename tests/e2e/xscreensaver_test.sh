@@ -50,7 +50,9 @@ fi
 start_xvfb 1024x768x24
 AS_USER+=(env HOME="$HOME_DIR" DISPLAY="$DISPLAY")
 
-# The movie as the tool renders it at a size, one second in (the first watch fully shown).
+# The movie as the tool renders it at a size, one second in (the first watch fully shown). The
+# sizes are 4:3, the stage's shape, where every scale mode shows the whole stage filling the
+# window.
 reference() {  # WxH -> $E2E_TMP/ref-WxH/frame-0025.png
   mkdir -p "$E2E_TMP/ref-$1"
   timeout 60 "$TOOL" render "$E2E_TMP/clock.swf" --size "$1" --frames 25 --out "$E2E_TMP/ref-$1" \
