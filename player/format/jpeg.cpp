@@ -1,138 +1,165 @@
 // JPEG images of the movie: a shared tables stream (quantisation and Huffman tables) and, per
-// image, an abbreviated stream that relies on those tables. Decoded with libjpeg into
+// image, an abbreviated stream that relies on those tables. The streams are merged into one
+// complete stream here and handed to the platform's decoder (jpeg_decoder.h), which yields
 // premultiplied 0xAARRGGBB pixels (opaque, so premultiplying changes nothing).
 #include <algorithm>
-#include <csetjmp>
-#include <cstddef>
 #include <cstdio>
-#include <cstring>
-// libjpeg needs size_t and FILE declared before it.
-#include <jpeglib.h>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
 
+#include "player/format/jpeg_decoder.h"
+#include "player/format/jpeg_stream.h"
 #include "player/format/movie.h"
 
 namespace ws::player::format {
 namespace {
 
-struct ErrorManager {
-  jpeg_error_mgr pub;
-  std::jmp_buf jump;
-  char message[JMSG_LENGTH_MAX];
+constexpr uint8_t kSOI = 0xD8, kEOI = 0xD9, kSOS = 0xDA;
+constexpr uint8_t kDQT = 0xDB, kDHT = 0xC4, kDAC = 0xCC, kDRI = 0xDD;
+
+// Markers that stand alone, without a length: start and end of image, restarts, TEM.
+bool Standalone(uint8_t marker) {
+  return marker == kSOI || marker == kEOI || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7);
+}
+
+// Frame headers: SOF0 to SOF15 but for DHT, JPG and DAC, which share their range.
+bool FrameHeader(uint8_t marker) {
+  return marker >= 0xC0 && marker <= 0xCF && marker != kDHT && marker != 0xC8 && marker != kDAC;
+}
+
+std::string Hex(uint8_t marker) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "FF%02X", marker);
+  return buf;
+}
+
+// One marker segment: the marker and its bytes, from the 0xFF to the segment's end.
+struct Segment {
+  uint8_t marker = 0;
+  std::span<const uint8_t> bytes;
 };
 
-void OnError(j_common_ptr cinfo) {
-  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-  (*cinfo->err->format_message)(cinfo, err->message);
-  std::longjmp(err->jump, 1);
-}
-
-void OnMessage(j_common_ptr, int) {}  // warnings are not reported
-
-// Older movies put an extra end-of-image / start-of-image pair before a stream.
-std::span<const uint8_t> StripBadPrefix(std::span<const uint8_t> s) {
-  if (s.size() >= 4 && s[0] == 0xFF && s[1] == 0xD9 && s[2] == 0xFF && s[3] == 0xD8)
-    return s.subspan(4);
-  return s;
-}
-
-// Reads the tables stream (if any) and the image's header into `cinfo`. Returns false with
-// `message` filled when libjpeg reports an error; libjpeg state is then to be destroyed.
-// Only plain data lives across the setjmp.
-bool ReadHeaders(jpeg_decompress_struct* cinfo, ErrorManager* err, const uint8_t* tables,
-                 size_t tables_size, const uint8_t* data, size_t data_size) {
-  if (setjmp(err->jump)) return false;
-  if (tables_size >= 4) {
-    jpeg_mem_src(cinfo, tables, static_cast<unsigned long>(tables_size));
-    jpeg_read_header(cinfo, FALSE);
-  }
-  jpeg_mem_src(cinfo, data, static_cast<unsigned long>(data_size));
-  if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK) {
-    std::snprintf(err->message, sizeof err->message, "no image in the stream");
-    return false;
-  }
-  return true;
-}
-
-bool Decompress(jpeg_decompress_struct* cinfo, ErrorManager* err, uint32_t* pixels, int width,
-                int height) {
-  if (setjmp(err->jump)) return false;
-  const bool gray = cinfo->num_components == 1;
-  cinfo->out_color_space = gray ? JCS_GRAYSCALE : JCS_EXT_BGRA;  // BGRA bytes = 0xAARRGGBB
-  cinfo->dct_method = JDCT_ISLOW;
-  jpeg_start_decompress(cinfo);
-  if (static_cast<int>(cinfo->output_width) != width ||
-      static_cast<int>(cinfo->output_height) != height) {
-    std::snprintf(err->message, sizeof err->message, "image size changed while decoding");
-    return false;
-  }
-  while (cinfo->output_scanline < cinfo->output_height) {
-    uint32_t* row = pixels + static_cast<size_t>(cinfo->output_scanline) * width;
-    if (gray) {
-      auto* bytes = reinterpret_cast<JSAMPROW>(row);  // gray bytes first, widened in place
-      jpeg_read_scanlines(cinfo, &bytes, 1);
-      for (int x = width - 1; x >= 0; --x) {
-        const uint32_t g = bytes[x];
-        row[x] = 0xFF000000u | (g << 16) | (g << 8) | g;
-      }
-    } else {
-      auto* bytes = reinterpret_cast<JSAMPROW>(row);
-      jpeg_read_scanlines(cinfo, &bytes, 1);
+// Walks the marker segments of `s` up to its scan. `on_segment` sees each segment before the
+// scan; the return is the offset of the scan's marker, s.size() when the stream has none, or
+// nothing with `error` set when the stream is malformed. `what` names the stream in messages.
+template <typename OnSegment>
+std::optional<size_t> WalkToScan(std::span<const uint8_t> s, const char* what, OnSegment on_segment,
+                                 std::string* error) {
+  size_t pos = 0;
+  auto fail = [&](const std::string& problem) -> std::optional<size_t> {
+    if (error)
+      *error = std::string(what) + " stream, offset " + std::to_string(pos) + ": " + problem;
+    return std::nullopt;
+  };
+  while (pos < s.size()) {
+    if (s[pos] != 0xFF) return fail("a marker was expected");
+    while (pos + 1 < s.size() && s[pos + 1] == 0xFF) ++pos;  // fill bytes
+    if (pos + 1 >= s.size()) return fail("the stream ends inside a marker");
+    const uint8_t marker = s[pos + 1];
+    size_t size = 2;
+    if (!Standalone(marker)) {
+      if (pos + 4 > s.size()) return fail("segment " + Hex(marker) + " has no length");
+      const size_t length = static_cast<size_t>(s[pos + 2]) << 8 | s[pos + 3];
+      if (length < 2 || pos + 2 + length > s.size())
+        return fail("segment " + Hex(marker) + " runs past the end of the stream");
+      size = 2 + length;
     }
+    if (marker == kSOS) return pos;
+    on_segment(Segment{marker, s.subspan(pos, size)});
+    pos += size;
   }
-  jpeg_finish_decompress(cinfo);
-  return true;
+  return s.size();
 }
 
 }  // namespace
 
+bool MergeJpegTables(std::span<const uint8_t> tables, std::span<const uint8_t> data,
+                     std::vector<uint8_t>& out, std::string* error) {
+  out.clear();
+  out.reserve(tables.size() + data.size() + 4);
+  out.push_back(0xFF);
+  out.push_back(kSOI);
+  auto append = [&out](std::span<const uint8_t> bytes) {
+    out.insert(out.end(), bytes.begin(), bytes.end());
+  };
+  // From the tables stream only the tables: its own markers (JFIF and the like) would repeat
+  // the image's.
+  const auto tables_end = WalkToScan(
+      tables, "tables",
+      [&](const Segment& seg) {
+        if (seg.marker == kDQT || seg.marker == kDHT || seg.marker == kDAC || seg.marker == kDRI)
+          append(seg.bytes);
+      },
+      error);
+  if (!tables_end) return false;
+  const auto scan = WalkToScan(
+      data, "image",
+      [&](const Segment& seg) {
+        if (seg.marker != kSOI && seg.marker != kEOI) append(seg.bytes);
+      },
+      error);
+  if (!scan) return false;
+  if (*scan >= data.size()) {
+    if (error) *error = "image stream: no scan";
+    return false;
+  }
+  append(data.subspan(*scan));
+  if (out.size() < 4 || out[out.size() - 2] != 0xFF || out.back() != kEOI) {
+    out.push_back(0xFF);  // a stream cut after its last scan still ends as a stream should
+    out.push_back(kEOI);
+  }
+  return true;
+}
+
+bool JpegFrameSize(std::span<const uint8_t> stream, int& width, int& height, std::string* error) {
+  bool found = false;
+  std::string local_error;
+  const auto scan = WalkToScan(
+      stream, "image",
+      [&](const Segment& seg) {
+        // Length (2), precision (1), height (2), width (2).
+        if (found || !FrameHeader(seg.marker) || seg.bytes.size() < 9) return;
+        height = seg.bytes[5] << 8 | seg.bytes[6];
+        width = seg.bytes[7] << 8 | seg.bytes[8];
+        found = true;
+      },
+      &local_error);
+  if (!scan) {
+    if (error) *error = local_error;
+    return false;
+  }
+  if (!found || width <= 0 || height <= 0) {
+    if (error) *error = found ? "the frame header names an empty image" : "no frame header";
+    return false;
+  }
+  return true;
+}
+
 bool ProbeJpeg(std::span<const uint8_t> tables, std::span<const uint8_t> data, int& width,
                int& height, std::string* error) {
-  tables = StripBadPrefix(tables);
-  data = StripBadPrefix(data);
-  jpeg_decompress_struct cinfo;
-  ErrorManager err;
-  cinfo.err = jpeg_std_error(&err.pub);
-  err.pub.error_exit = OnError;
-  err.pub.emit_message = OnMessage;
-  err.message[0] = 0;
-  jpeg_create_decompress(&cinfo);
-  const bool ok = ReadHeaders(&cinfo, &err, tables.data(), tables.size(), data.data(), data.size());
-  if (ok) {
-    width = static_cast<int>(cinfo.image_width);
-    height = static_cast<int>(cinfo.image_height);
-  } else if (error) {
-    *error = err.message;
-  }
-  jpeg_destroy_decompress(&cinfo);
-  return ok;
+  std::vector<uint8_t> stream;
+  return MergeJpegTables(tables, data, stream, error) &&
+         JpegFrameSize(stream, width, height, error);
 }
 
 bool DecodeJpeg(JpegImage& image, std::string* error) {
   if (image.decoded) return !image.failed;
   image.decoded = true;
   Bitmap& bmp = *image.bitmap;
-  const auto tables = StripBadPrefix(image.tables);
-  const auto data = StripBadPrefix(image.data);
-  jpeg_decompress_struct cinfo;
-  ErrorManager err;
-  cinfo.err = jpeg_std_error(&err.pub);
-  err.pub.error_exit = OnError;
-  err.pub.emit_message = OnMessage;
-  err.message[0] = 0;
-  jpeg_create_decompress(&cinfo);
   bmp.pixels.assign(static_cast<size_t>(bmp.width) * static_cast<size_t>(bmp.height), 0u);
-  bool ok = ReadHeaders(&cinfo, &err, tables.data(), tables.size(), data.data(), data.size());
-  if (ok && (cinfo.num_components != 1 && cinfo.num_components != 3)) {
-    std::snprintf(err.message, sizeof err.message, "%d colour components are not supported",
-                  cinfo.num_components);
-    ok = false;
+  std::vector<uint8_t> stream;
+  std::string problem;
+  bool ok = MergeJpegTables(image.tables, image.data, stream, &problem);
+  if (ok) {
+    ok = DecodeJpegStream(stream, bmp.width, bmp.height, bmp.pixels.data(), &problem);
+    if (!ok) problem = std::string(JpegDecoderName()) + ": " + problem;
   }
-  if (ok) ok = Decompress(&cinfo, &err, bmp.pixels.data(), bmp.width, bmp.height);
-  jpeg_destroy_decompress(&cinfo);
   if (!ok) {
     std::fill(bmp.pixels.begin(), bmp.pixels.end(), 0u);
     image.failed = true;
-    if (error) *error = err.message;
+    if (error) *error = problem;
   }
   // The image streams are no longer needed.
   image.data.clear();

@@ -1,0 +1,20 @@
+// The platform's JPEG decoder, behind one function: libjpeg-turbo on Linux, the Windows
+// Imaging Component on Windows. It receives one complete stream (the movie's shared tables
+// already merged in) and fills pixels whose size the reader measured beforehand.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace ws::player::format {
+
+// Decodes `stream` into width x height opaque 0xAARRGGBB pixels (row after row, no padding).
+// False with `error` filled when the decoder refuses the stream or its size differs.
+bool DecodeJpegStream(std::span<const uint8_t> stream, int width, int height, uint32_t* pixels,
+                      std::string* error);
+
+// The name of the decoder behind DecodeJpegStream, for messages ("libjpeg-turbo", "WIC").
+const char* JpegDecoderName();
+
+}  // namespace ws::player::format
