@@ -7,7 +7,12 @@ std::tm LocalNow(long* nanoseconds) {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
   std::tm local{};
+#ifdef _WIN32
+  const std::time_t secs = ts.tv_sec;
+  localtime_s(&local, &secs);
+#else
   localtime_r(&ts.tv_sec, &local);
+#endif
   if (nanoseconds) *nanoseconds = ts.tv_nsec;
   return local;
 }
