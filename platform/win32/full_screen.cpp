@@ -1,0 +1,419 @@
+#include "platform/win32/full_screen.h"
+
+// After windows.h.
+#include <mmsystem.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+#include "platform/local_clock.h"
+#include "platform/win32/gdi.h"
+
+namespace ws::platform::win32 {
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"WatchSaverWindow";
+constexpr wchar_t kPlayerClass[] = L"WatchSaverPlayer";
+constexpr wchar_t kTitle[] = L"Watch Saver";
+// Longest sleep of the loop when no timer is due sooner.
+constexpr int kMaxWaitMs = 1000;
+
+struct WindowData {
+  FullScreenPlatform* platform;
+  int role;
+};
+
+// Twips per pixel along one axis, from the screen's pixels per inch.
+float TwipsPerPixel(int caps_index) {
+  HDC screen = GetDC(nullptr);
+  const int ppi = screen ? GetDeviceCaps(screen, caps_index) : 96;
+  if (screen) ReleaseDC(nullptr, screen);
+  return FullScreenPlatform::kTwipsPerInch / static_cast<float>(ppi > 0 ? ppi : 96);
+}
+
+int16_t ShiftState(WPARAM wparam) {
+  int16_t s = 0;
+  if (wparam & MK_SHIFT) s |= kShiftMask;
+  if (wparam & MK_CONTROL) s |= kCtrlMask;
+  if (GetKeyState(VK_MENU) < 0) s |= kAltMask;
+  return s;
+}
+
+int16_t KeyShiftState() {
+  int16_t s = 0;
+  if (GetKeyState(VK_SHIFT) < 0) s |= kShiftMask;
+  if (GetKeyState(VK_CONTROL) < 0) s |= kCtrlMask;
+  if (GetKeyState(VK_MENU) < 0) s |= kAltMask;
+  return s;
+}
+
+int16_t ButtonState(WPARAM wparam) {
+  int16_t b = 0;
+  if (wparam & MK_LBUTTON) b |= kButtonLeft;
+  if (wparam & MK_RBUTTON) b |= kButtonRight;
+  if (wparam & MK_MBUTTON) b |= kButtonMiddle;
+  return b;
+}
+
+COLORREF ToColorRef(uint32_t rgb) {
+  return RGB((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff);
+}
+
+}  // namespace
+
+FullScreenPlatform::FullScreenPlatform(HINSTANCE instance)
+    : instance_(instance),
+      twips_per_px_x_(TwipsPerPixel(LOGPIXELSX)),
+      twips_per_px_y_(TwipsPerPixel(LOGPIXELSY)),
+      input_(twips_per_px_x_ / kTwipsPerLayoutUnit) {
+  // Sleeps of the loop end within a millisecond of their deadline, so that the frame clock
+  // keeps its rate.
+  timeBeginPeriod(1);
+  back_brush_ = CreateSolidBrush(ToColorRef(back_rgb_));
+
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = WindowProc;
+  wc.hInstance = instance_;
+  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  wc.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(100));
+  wc.lpszClassName = kWindowClass;
+  if (!RegisterClassExW(&wc)) ThrowLastError("RegisterClassEx (window)");
+  wc.style = CS_OWNDC;
+  wc.hIcon = nullptr;
+  wc.lpszClassName = kPlayerClass;
+  if (!RegisterClassExW(&wc)) ThrowLastError("RegisterClassEx (player)");
+
+  // The primary monitor's rectangle: its top-left corner is the virtual screen's origin.
+  primary_ = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  window_ = Create(Role::Window, WS_POPUP | WS_CLIPCHILDREN, WS_EX_TOPMOST, primary_, nullptr);
+  player_ =
+      Create(Role::Player, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, RECT{0, 0, 0, 0}, window_);
+  CoverOtherMonitors();
+
+  // The pointer's resting place is where movement is measured from.
+  POINT p{};
+  if (GetCursorPos(&p)) {
+    input_.SetPointerPosition(static_cast<float>(p.x - primary_.left),
+                              static_cast<float>(p.y - primary_.top));
+  }
+}
+
+FullScreenPlatform::~FullScreenPlatform() {
+  for (HWND m : monitors_) DestroyWindow(m);
+  if (window_) DestroyWindow(window_);
+  if (back_brush_) DeleteObject(back_brush_);
+  timeEndPeriod(1);
+}
+
+HWND FullScreenPlatform::Create(Role role, DWORD style, DWORD ex_style, const RECT& r,
+                                HWND parent) {
+  auto* data = new WindowData{this, static_cast<int>(role)};
+  HWND hwnd = CreateWindowExW(ex_style, role == Role::Player ? kPlayerClass : kWindowClass, kTitle,
+                              style, r.left, r.top, r.right - r.left, r.bottom - r.top, parent,
+                              nullptr, instance_, data);
+  if (!hwnd) {
+    delete data;
+    ThrowLastError("CreateWindowEx");
+  }
+  return hwnd;
+}
+
+void FullScreenPlatform::CoverOtherMonitors() {
+  std::vector<RECT> others;
+  EnumDisplayMonitors(
+      nullptr, nullptr,
+      [](HMONITOR monitor, HDC, LPRECT, LPARAM list) -> BOOL {
+        MONITORINFO info{};
+        info.cbSize = sizeof info;
+        if (GetMonitorInfoW(monitor, &info) && !(info.dwFlags & MONITORINFOF_PRIMARY)) {
+          reinterpret_cast<std::vector<RECT>*>(list)->push_back(info.rcMonitor);
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&others));
+  for (const RECT& r : others) {
+    monitors_.push_back(
+        Create(Role::Monitor, WS_POPUP, WS_EX_TOPMOST | WS_EX_TOOLWINDOW, r, nullptr));
+  }
+}
+
+LRESULT CALLBACK FullScreenPlatform::WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (msg == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* data = reinterpret_cast<WindowData*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!data) return DefWindowProcW(hwnd, msg, wparam, lparam);
+  if (msg == WM_NCDESTROY) {
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    delete data;
+    return DefWindowProcW(hwnd, msg, wparam, lparam);
+  }
+  FullScreenPlatform& self = *data->platform;
+  // No exception may cross the system's frames: it waits for the loop, which rethrows it.
+  try {
+    return self.Handle(hwnd, static_cast<Role>(data->role), msg, wparam, lparam);
+  } catch (...) {
+    if (!self.failure_) self.failure_ = std::current_exception();
+    return 0;
+  }
+}
+
+LRESULT FullScreenPlatform::Handle(HWND hwnd, Role role, UINT msg, WPARAM wparam, LPARAM lparam) {
+  switch (msg) {
+    case WM_ERASEBKGND:
+      return 1;  // WM_PAINT fills every pixel
+    case WM_PAINT:
+      PaintWindow(hwnd, role);
+      return 0;
+    case WM_GETMINMAXINFO:
+      if (role == Role::Window) {
+        // Maximised, the window covers the primary monitor: no frame, no task bar.
+        auto* mm = reinterpret_cast<MINMAXINFO*>(lparam);
+        mm->ptMaxPosition = POINT{0, 0};
+        mm->ptMaxSize = POINT{primary_.right - primary_.left, primary_.bottom - primary_.top};
+        mm->ptMaxTrackSize = mm->ptMaxSize;
+        return 0;
+      }
+      break;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+      Pointer(hwnd, msg, wparam, lparam);
+      return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      // The window's key preview: every key goes to its handler, whichever window has focus.
+      input_.Key(static_cast<int16_t>(wparam & 0xffff), KeyShiftState());
+      return 0;
+    case WM_SYSCOMMAND:
+      // No second saver over this one, no window menu.
+      if ((wparam & 0xfff0) == SC_SCREENSAVE || (wparam & 0xfff0) == SC_KEYMENU) return 0;
+      break;
+    case WM_CLOSE:
+      // Closed from outside (the system ending the session, say): end as EndSaver does.
+      if (cursor_count_ < 0) ::ShowCursor(TRUE);
+      EndProgram();
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd, msg, wparam, lparam);
+}
+
+void FullScreenPlatform::Pointer(HWND from, UINT msg, WPARAM wparam, LPARAM lparam) {
+  // Positions arrive in the client pixels of the window under the pointer; the router wants
+  // them in the saver window's.
+  POINT p{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
+  if (from != window_) MapWindowPoints(from, window_, &p, 1);
+  const float x = static_cast<float>(p.x), y = static_cast<float>(p.y);
+  switch (msg) {
+    case WM_MOUSEMOVE:
+      input_.PointerMove(x, y, ButtonState(wparam), ShiftState(wparam));
+      break;
+    case WM_LBUTTONDOWN:
+      input_.PointerDown(x, y, kButtonLeft, ShiftState(wparam));
+      break;
+    case WM_RBUTTONDOWN:
+      input_.PointerDown(x, y, kButtonRight, ShiftState(wparam));
+      break;
+    case WM_MBUTTONDOWN:
+      input_.PointerDown(x, y, kButtonMiddle, ShiftState(wparam));
+      break;
+    case WM_LBUTTONUP:
+      input_.PointerUp(x, y, kButtonLeft, ShiftState(wparam));
+      break;
+    case WM_RBUTTONUP:
+      input_.PointerUp(x, y, kButtonRight, ShiftState(wparam));
+      break;
+    case WM_MBUTTONUP:
+      input_.PointerUp(x, y, kButtonMiddle, ShiftState(wparam));
+      break;
+    default:
+      break;
+  }
+}
+
+void FullScreenPlatform::PaintWindow(HWND hwnd, Role role) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  if (role == Role::Player && frame_.pixels) {
+    const player::IntRect r{ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom};
+    PutPixels(dc, frame_, r, child_w_, child_h_);
+  } else if (role == Role::Monitor) {
+    FillRect(dc, &ps.rcPaint, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  } else {
+    FillRect(dc, &ps.rcPaint, back_brush_);
+    // The player's window has no pixels yet: the next round draws them.
+    if (role == Role::Player) child_dirty_ = true;
+  }
+  EndPaint(hwnd, &ps);
+}
+
+float FullScreenPlatform::ScreenWidthTwips() const {
+  return static_cast<float>(primary_.right - primary_.left) * twips_per_px_x_;
+}
+float FullScreenPlatform::ScreenHeightTwips() const {
+  return static_cast<float>(primary_.bottom - primary_.top) * twips_per_px_y_;
+}
+
+void FullScreenPlatform::SetWindowState(WindowState state) {
+  // Applied when the window is shown: a hidden window keeps the size the load handler gives it.
+  state_ = state;
+}
+
+void FullScreenPlatform::SetWindowWidth(float twips) {
+  RECT r;
+  GetWindowRect(window_, &r);
+  const int w = std::max(1, static_cast<int>(std::lround(twips / twips_per_px_x_)));
+  SetWindowPos(window_, nullptr, 0, 0, w, r.bottom - r.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void FullScreenPlatform::SetWindowHeight(float twips) {
+  RECT r;
+  GetWindowRect(window_, &r);
+  const int h = std::max(1, static_cast<int>(std::lround(twips / twips_per_px_y_)));
+  SetWindowPos(window_, nullptr, 0, 0, r.right - r.left, h,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+float FullScreenPlatform::GetWindowWidth() const {
+  RECT r;
+  GetWindowRect(window_, &r);
+  return static_cast<float>(r.right - r.left) * twips_per_px_x_;
+}
+
+float FullScreenPlatform::GetWindowHeight() const {
+  RECT r;
+  GetWindowRect(window_, &r);
+  return static_cast<float>(r.bottom - r.top) * twips_per_px_y_;
+}
+
+void FullScreenPlatform::SetBackColor(uint32_t rgb) {
+  back_rgb_ = rgb & 0xffffff;
+  HBRUSH brush = CreateSolidBrush(ToColorRef(back_rgb_));
+  if (!brush) ThrowLastError("CreateSolidBrush");
+  if (back_brush_) DeleteObject(back_brush_);
+  back_brush_ = brush;
+  InvalidateRect(window_, nullptr, FALSE);
+}
+
+void FullScreenPlatform::ShowWindow() {
+  for (HWND m : monitors_) ::ShowWindow(m, SW_SHOWNOACTIVATE);
+  ::ShowWindow(window_, state_ == WindowState::Maximized ? SW_SHOWMAXIMIZED : SW_SHOW);
+  SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SetForegroundWindow(window_);
+  SetFocus(window_);
+  shown_ = true;
+  child_dirty_ = true;
+  UpdateWindow(window_);
+  Present();
+}
+
+int FullScreenPlatform::ShowCursor(bool show) {
+  cursor_count_ = ::ShowCursor(show ? TRUE : FALSE);
+  return cursor_count_;
+}
+
+void FullScreenPlatform::SetChildWindow(ChildWindow* child) {
+  child_ = child;
+  frame_ = {};
+  input_.SetChild(child);
+  child_dirty_ = true;
+}
+
+void FullScreenPlatform::SetChildBounds(int x, int y, int width, int height) {
+  child_w_ = std::max(width, 0);
+  child_h_ = std::max(height, 0);
+  MoveWindow(player_, x, y, child_w_, child_h_, TRUE);
+  input_.SetChildBounds(x, y, child_w_, child_h_);
+  child_dirty_ = true;
+}
+
+void FullScreenPlatform::InvalidateChild() {
+  child_dirty_ = true;
+}
+
+void FullScreenPlatform::SetWindowEvents(WindowEvents* events) {
+  input_.SetEvents(events);
+}
+
+void FullScreenPlatform::StartTimer(int interval_ms, std::function<void()> on_tick) {
+  timers_.Add(NowMs(), interval_ms, std::move(on_tick));
+}
+
+void FullScreenPlatform::PostEvent(std::function<void()> event) {
+  posted_.push_back(std::move(event));
+}
+
+void FullScreenPlatform::RunPosted() {
+  // Only what was queued before this round; events posted by these handlers wait for the next.
+  size_t n = posted_.size();
+  while (n-- > 0 && !posted_.empty()) {
+    std::function<void()> event = std::move(posted_.front());
+    posted_.pop_front();
+    event();
+  }
+}
+
+void FullScreenPlatform::DoEvents() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      if (cursor_count_ < 0) ::ShowCursor(TRUE);
+      EndProgram();
+    }
+    DispatchMessageW(&msg);
+    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+  }
+  timers_.RunDue(NowMs());
+  RunPosted();
+  Present();
+}
+
+void FullScreenPlatform::RunEventLoop() {
+  for (;;) {
+    const bool busy = !posted_.empty() || (shown_ && child_dirty_);
+    if (!busy) WaitForMessages(timers_.NextDeadline(), kMaxWaitMs);
+    DoEvents();
+  }
+}
+
+void FullScreenPlatform::EndProgram() {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  ExitProcess(0);
+}
+
+void FullScreenPlatform::Present() {
+  if (!shown_ || !child_dirty_ || !child_ || child_w_ <= 0 || child_h_ <= 0) return;
+  child_dirty_ = false;
+  dirty_.clear();
+  const player::FrameBuffer& fb = child_->Paint(dirty_);
+  const bool first = frame_.pixels == nullptr;
+  frame_ = fb;
+  if (first) dirty_.assign(1, player::IntRect{0, 0, fb.width, fb.height});
+  if (dirty_.empty()) return;
+  HDC dc = GetDC(player_);
+  for (const player::IntRect& r : dirty_) PutPixels(dc, fb, r, child_w_, child_h_);
+  ReleaseDC(player_, dc);
+}
+
+TimeOfDay FullScreenPlatform::Time() {
+  return LocalTimeOfDay();
+}
+CalendarDate FullScreenPlatform::Date() {
+  return LocalDate();
+}
+float FullScreenPlatform::Timer() {
+  return LocalTimer();
+}
+
+}  // namespace ws::platform::win32

@@ -1,0 +1,107 @@
+// The Windows platform's full-screen mode, the saver window's platform: a borderless topmost
+// popup over the primary monitor (maximised to it), plain white windows over every other
+// monitor, the player in a child window of its own, the pointer hidden with ShowCursor, input
+// routed to the player or to the window's handlers (every key to the window first), and one
+// event loop on one thread that sleeps until a message arrives or a timer deadline is due.
+//
+// The process is DPI-aware (its manifest says so): sizes are the monitors' real pixels, and a
+// twip is 1/1440 of the screen's real inch.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <vector>
+
+#include "platform/input_router.h"
+#include "platform/platform.h"
+#include "platform/timer_queue.h"
+
+namespace ws::platform::win32 {
+
+class FullScreenPlatform final : public Platform {
+ public:
+  static constexpr float kTwipsPerInch = 1440.0f;
+  static constexpr float kTwipsPerLayoutUnit = 10.0f;
+
+  // Makes the (still hidden) windows. Throws Win32Error.
+  explicit FullScreenPlatform(HINSTANCE instance);
+  ~FullScreenPlatform() override;
+  FullScreenPlatform(const FullScreenPlatform&) = delete;
+  FullScreenPlatform& operator=(const FullScreenPlatform&) = delete;
+
+  float ScreenWidthTwips() const override;
+  float ScreenHeightTwips() const override;
+  float TwipsPerPixelX() const override { return twips_per_px_x_; }
+  float TwipsPerPixelY() const override { return twips_per_px_y_; }
+
+  void SetWindowState(WindowState state) override;
+  WindowState GetWindowState() const override { return state_; }
+  void SetWindowWidth(float twips) override;
+  void SetWindowHeight(float twips) override;
+  float GetWindowWidth() const override;
+  float GetWindowHeight() const override;
+  void SetBackColor(uint32_t rgb) override;
+  void ShowWindow() override;
+
+  int ShowCursor(bool show) override;
+
+  void SetChildWindow(ChildWindow* child) override;
+  void SetChildBounds(int x, int y, int width, int height) override;
+  void InvalidateChild() override;
+  void SetWindowEvents(WindowEvents* events) override;
+
+  void StartTimer(int interval_ms, std::function<void()> on_tick) override;
+  void PostEvent(std::function<void()> event) override;
+  void DoEvents() override;
+  [[noreturn]] void RunEventLoop() override;
+  [[noreturn]] void EndProgram() override;
+
+  TimeOfDay Time() override;
+  CalendarDate Date() override;
+  float Timer() override;
+
+  HWND window() const { return window_; }
+
+ private:
+  enum class Role : uint8_t { Window, Player, Monitor };
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+  LRESULT Handle(HWND hwnd, Role role, UINT msg, WPARAM wparam, LPARAM lparam);
+  // Input from any of the windows, in the saver window's client pixels.
+  void Pointer(HWND from, UINT msg, WPARAM wparam, LPARAM lparam);
+  void PaintWindow(HWND hwnd, Role role);
+  void CoverOtherMonitors();
+  void RunPosted();
+  // Sends what changed in the player's pixels to its window.
+  void Present();
+  HWND Create(Role role, DWORD style, DWORD ex_style, const RECT& r, HWND parent);
+
+  HINSTANCE instance_;
+  HWND window_ = nullptr;
+  HWND player_ = nullptr;
+  std::vector<HWND> monitors_;
+  RECT primary_{};  // the primary monitor, virtual-screen pixels
+  float twips_per_px_x_ = 15.0f, twips_per_px_y_ = 15.0f;
+  WindowState state_ = WindowState::Normal;
+  uint32_t back_rgb_ = 0xffffff;
+  HBRUSH back_brush_ = nullptr;
+  bool shown_ = false;
+  bool child_dirty_ = false;
+  int cursor_count_ = 0;
+
+  ChildWindow* child_ = nullptr;
+  int child_w_ = 0, child_h_ = 0;
+  player::FrameBuffer frame_;  // the player's last pixels, valid until its next Paint
+  std::vector<player::IntRect> dirty_;
+
+  InputRouter input_;
+  TimerQueue timers_;
+  std::deque<std::function<void()>> posted_;
+  // A handler's failure, carried out of the window procedure and rethrown by the loop.
+  std::exception_ptr failure_;
+};
+
+}  // namespace ws::platform::win32

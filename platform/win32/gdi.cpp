@@ -1,0 +1,82 @@
+#include "platform/win32/gdi.h"
+
+#include <algorithm>
+
+namespace ws::platform::win32 {
+
+void ThrowLastError(const char* call) {
+  const DWORD code = GetLastError();
+  wchar_t* text = nullptr;
+  const DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string reason;
+  if (n > 0 && text) {
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(n), nullptr, 0, nullptr, nullptr);
+    reason.resize(static_cast<size_t>(size));
+    WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(n), reason.data(), size, nullptr,
+                        nullptr);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
+                               reason.back() == ' ' || reason.back() == '.')) {
+      reason.pop_back();
+    }
+  }
+  if (text) LocalFree(text);
+  throw Win32Error(std::string(call) + " failed (error " + std::to_string(code) +
+                   (reason.empty() ? ")" : ": " + reason + ")"));
+}
+
+uint64_t NowMs() {
+  static const int64_t frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return f.QuadPart;
+  }();
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return static_cast<uint64_t>(now.QuadPart / frequency * 1000 +
+                               now.QuadPart % frequency * 1000 / frequency);
+}
+
+void WaitForMessages(std::optional<uint64_t> deadline_ms, int max_ms) {
+  DWORD wait = static_cast<DWORD>(std::max(max_ms, 0));
+  if (deadline_ms) {
+    const uint64_t now = NowMs();
+    wait =
+        *deadline_ms <= now ? 0 : static_cast<DWORD>(std::min<uint64_t>(*deadline_ms - now, wait));
+  }
+  if (wait == 0) return;
+  // MWMO_INPUTAVAILABLE: also wake for input that is queued but was seen by a peek already.
+  MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+}
+
+player::IntRect ClipToTarget(const player::FrameBuffer& fb, player::IntRect r, int target_w,
+                             int target_h) {
+  r.x0 = std::max(r.x0, 0);
+  r.y0 = std::max(r.y0, 0);
+  r.x1 = std::min({r.x1, fb.width, target_w});
+  r.y1 = std::min({r.y1, fb.height, target_h});
+  return r;
+}
+
+void PutPixels(HDC dc, const player::FrameBuffer& fb, player::IntRect r, int target_w,
+               int target_h) {
+  r = ClipToTarget(fb, r, target_w, target_h);
+  if (r.Empty() || !fb.pixels) return;
+  // A top-down bitmap that starts at the rectangle's first row and is as high as the
+  // rectangle: its rows are the frame's rows, so GDI reads them where they lie.
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = fb.stride;
+  info.bmiHeader.biHeight = -r.Height();
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  const uint32_t* first_row =
+      fb.pixels + static_cast<size_t>(r.y0) * static_cast<size_t>(fb.stride);
+  SetDIBitsToDevice(dc, r.x0, r.y0, static_cast<DWORD>(r.Width()), static_cast<DWORD>(r.Height()),
+                    r.x0, 0, 0, static_cast<UINT>(r.Height()), first_row, &info, DIB_RGB_COLORS);
+}
+
+}  // namespace ws::platform::win32

@@ -1,0 +1,44 @@
+// What the Windows platform's two modes share: errors with the system's reason, a millisecond
+// clock for timer deadlines, the wait for input or a deadline, and the presentation of the
+// player's pixels with GDI.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "player/frame_buffer.h"
+
+namespace ws::platform::win32 {
+
+// A system call failed; what() names the call and gives the system's reason.
+class Win32Error : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Throws Win32Error for `call` with the text of GetLastError().
+[[noreturn]] void ThrowLastError(const char* call);
+
+// Milliseconds of a monotonic clock (the performance counter).
+uint64_t NowMs();
+
+// Sleeps until a message arrives for the thread or `deadline_ms` (of NowMs) passes; without a
+// deadline, until a message arrives or at most `max_ms`.
+void WaitForMessages(std::optional<uint64_t> deadline_ms, int max_ms);
+
+// The part of `r` that lies in the frame and in a target of target_w x target_h pixels whose
+// top-left corner shows the frame's (0, 0).
+player::IntRect ClipToTarget(const player::FrameBuffer& fb, player::IntRect r, int target_w,
+                             int target_h);
+
+// Sends the rectangle `r` of the frame (clipped as above) to `dc` at the same place, with
+// SetDIBitsToDevice straight from the frame's rows: no copy. The player's pixels are opaque,
+// its background being drawn first, so their alpha byte is no concern of GDI's.
+void PutPixels(HDC dc, const player::FrameBuffer& fb, player::IntRect r, int target_w,
+               int target_h);
+
+}  // namespace ws::platform::win32
