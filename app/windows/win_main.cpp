@@ -72,7 +72,7 @@ int RunFullScreen(HINSTANCE instance) {
   }
 }
 
-int RunPreview(HINSTANCE instance, const ws::saver_args::Start& start) {
+int RunPreview(const ws::saver_args::Start& start) {
   if (start.window == 0) {
     Report(start.error, false);
     return 2;
@@ -81,7 +81,7 @@ int RunPreview(HINSTANCE instance, const ws::saver_args::Start& start) {
     ws::platform::LocalClock clock;
     ws::hack::WatchHack program(clock);
     const auto parent = reinterpret_cast<HWND>(static_cast<uintptr_t>(start.window));
-    return ws::platform::win32::RunPreview(instance, parent, program);
+    return ws::platform::win32::RunPreview(parent, program);
   } catch (const std::exception& e) {
     Report(e.what(), false);
     return 1;
@@ -103,7 +103,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
       return 0;
     }
     case ws::saver_args::StartMode::Preview:
-      return RunPreview(instance, start);
+      return RunPreview(start);
     case ws::saver_args::StartMode::Saver:
       break;
   }
