@@ -1,0 +1,277 @@
+#!/bin/bash
+# WatchSaver.scr, the real program, under Wine in a virtual display. The cases share one Wine
+# prefix, made in a temporary folder; Wine's server is ended after every case and at the end.
+#   saver_wine_test.sh WINE64 SCR PREVIEW_HOST XHELPER CASE...
+# CASE:
+#   screen-key  on 1024 x 768 the window covers the screen, the first watch shows centred on
+#               white, the pointer is hidden; a key ends the program within 2 s (status 0) and
+#               the pointer shows again; prints the time from start to the first frame
+#   movie       the pointer moving onto the movie ends the program within 2 s
+#   margin      a pointer move in the margin ends it within 2 s
+#   idle        started with the pointer resting over the movie: the window appearing under it
+#               and the pointer being hidden are no movement; the saver is still running after
+#               110 s without input (past one cycle of the watches); a key then ends it
+#   preview     "/p <HWND>" draws the movie into a window that the test makes, covers nothing
+#               else, and ends when that window is destroyed
+#   configure   "/c" shows a small message box that does not cover the screen; Enter ends it
+#   monitors    two monitors (Xinerama in Xephyr): the movie on the primary one, the other one
+#               white; a pointer move on the other monitor ends the saver
+. "$(dirname "$0")/../e2e/lib.sh"
+WINE64=$1 SCR=$2 PREVIEW_HOST=$3 XHELPER=$4
+shift 4
+WINESERVER=$(dirname "$WINE64")/wineserver
+
+export WINEPREFIX=$E2E_TMP/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wine_cleanup() {
+  timeout 20 "$WINESERVER" -k 2>/dev/null
+  e2e_cleanup
+}
+trap wine_cleanup EXIT
+
+# Ends every Windows process of the prefix and waits until its server has gone.
+wine_stop() {
+  timeout 20 "$WINESERVER" -k 2>/dev/null
+  timeout 20 "$WINESERVER" -w 2>/dev/null
+}
+
+# A Windows path for a file of this machine (Wine's drive Z: is the root).
+windows_path() { echo "Z:${1//\//\\}"; }
+
+# Starts Xephyr with two monitors side by side (800 x 600 and 640 x 480) inside a private Xvfb,
+# its RandR off so that Wine takes the monitors from Xinerama, and exports DISPLAY.
+start_two_monitors() {
+  start_xvfb 1600x700x24
+  local n
+  for n in $(seq $((500 + RANDOM % 300)) 899); do
+    [ -e /tmp/.X$n-lock ] && continue
+    [ -e /tmp/.X11-unix/X$n ] && continue
+    timeout 900 Xephyr :$n -screen 800x600 -screen 640x480 +xinerama -extension RANDR \
+      -nolisten tcp -ac >"$E2E_TMP/xephyr.log" 2>&1 &
+    local pid=$!
+    E2E_PIDS+=("$pid")
+    local i
+    for i in $(seq 1 50); do
+      if ! kill -0 "$pid" 2>/dev/null; then break; fi
+      if DISPLAY=:$n timeout 2 xdotool getdisplaygeometry >/dev/null 2>&1; then
+        export DISPLAY=:$n
+        return 0
+      fi
+      sleep 0.1
+    done
+  done
+  echo "cannot start Xephyr" >&2
+  exit 1
+}
+
+# Starts the saver with ARGS; sets PID and START_NS.
+start_saver() {
+  START_NS=$(date +%s%N)
+  start_program saver "$WINE64" "$SCR" "$@"
+  PID=$LAST_PID
+}
+
+# Waits until the saver's window shows (at most 30 s).
+saver_window() {
+  if ! timeout 30 xdotool search --sync --onlyvisible --name '^Watch Saver$' >/dev/null 2>&1; then
+    if wait_exit "$PID" 1; then fail "the saver ended at start, status $EXIT_STATUS"
+    else fail "no saver window within 30 s"; fi
+    return 1
+  fi
+}
+
+# Waits (at most 20 s) until the region shows the movie: more than 16 colours.
+movie_shows() {  # SHOT GEOMETRY
+  local i n
+  for i in $(seq 1 80); do
+    screenshot "$1"
+    n=$(colours "$1" "$2")
+    [ "${n:-0}" -gt 16 ] && return 0
+    sleep 0.25
+  done
+  return 1
+}
+
+ends_within() {  # SECONDS WHAT
+  if wait_exit "$PID" "$1"; then
+    [ "$EXIT_STATUS" = 0 ] && pass "$2 ends the saver within $1 s, status 0" \
+      || fail "$2: exit status $EXIT_STATUS"
+  else
+    fail "$2: still running $1 s later"
+  fi
+}
+
+still_running() {  # WHAT
+  if kill -0 "$PID" 2>/dev/null; then pass "$1"; return 0; fi
+  wait "$PID"
+  fail "ended (status $?) before: $1"
+  return 1
+}
+
+case_screen_key() {
+  xdotool mousemove 1 1
+  start_saver /s
+  saver_window || return
+  if movie_shows first 512x384+256+192; then
+    local ms=$(( ($(date +%s%N) - START_NS) / 1000000 ))
+    pass "the first frame shows $ms ms after start"
+  else
+    fail "the centre of the screen stays blank"
+  fi
+  local geometry
+  geometry=$(xdotool search --onlyvisible --name '^Watch Saver$' getwindowgeometry)
+  grep -q 'Position: 0,0' <<<"$geometry" && grep -q 'Geometry: 1024x768' <<<"$geometry" \
+    && pass "window at 0,0, 1024x768" || fail "window geometry: $geometry"
+  sleep 1
+  screenshot shot
+  local xy p
+  for xy in "0 0" "1 1" "1023 0" "0 767" "1023 767" "0 384" "1023 384" "512 0" "512 767"; do
+    p=$(pixel shot $xy)
+    [ "$p" = FFFFFF ] || fail "margin pixel ($xy) is $p, not white"
+  done
+  pass "white margin"
+  # The movie is centred: its stage fills the player, so the left and right halves, and the top
+  # and bottom, both show some of it.
+  local part
+  for part in 400x700+100+30 400x700+524+30; do
+    [ "$(colours shot $part)" -gt 8 ] || fail "nothing of the movie in $part"
+  done
+  [ "$(timeout 5 "$XHELPER" cursor)" = hidden ] && pass "pointer hidden" \
+    || fail "pointer not hidden while the saver runs"
+  xdotool key shift
+  ends_within 2 "Shift"
+  [ "$(timeout 5 "$XHELPER" cursor)" = shown ] && pass "pointer shown again" \
+    || fail "pointer still hidden"
+}
+
+case_movie() {
+  xdotool mousemove 1 1
+  start_saver /s
+  saver_window || return
+  sleep 3  # the movie starts and sends its start-up command
+  still_running "running 3 s after its window showed" || return
+  xdotool mousemove 512 384
+  ends_within 2 "the pointer onto the movie"
+}
+
+case_margin() {
+  xdotool mousemove 1 1
+  start_saver /s
+  saver_window || return
+  sleep 3
+  still_running "running 3 s after its window showed" || return
+  xdotool mousemove 1 600
+  ends_within 2 "a pointer move in the margin"
+}
+
+case_idle() {
+  xdotool mousemove 512 384
+  start_saver /s
+  saver_window || return
+  sleep 4
+  still_running "still running 4 s after start under the resting pointer" || return
+  sleep 106
+  still_running "still running 110 s after start, without input" || return
+  xdotool key a
+  ends_within 2 "a key after the cycle"
+}
+
+case_preview() {
+  local go=$E2E_TMP/preview.go
+  start_program host "$WINE64" "$PREVIEW_HOST" "$SCR" 100 100 320 240 "$(windows_path "$go")"
+  local host=$LAST_PID
+  if ! wait_for_line "$E2E_TMP/host.out" '^started' 30; then
+    fail "the preview host did not start the saver"
+    return
+  fi
+  if movie_shows preview 320x240+100+100; then
+    pass "the movie plays in the preview window"
+  else
+    fail "nothing drawn in the preview window"
+  fi
+  local p
+  for xy in "20 20" "600 600" "1000 700" "450 200"; do
+    p=$(pixel preview $xy)
+    [ "$p" = 000000 ] || fail "pixel ($xy) outside the preview window is $p: the screen is covered"
+  done
+  [ "$(timeout 5 "$XHELPER" cursor)" = shown ] && pass "pointer not hidden" \
+    || fail "the preview hid the pointer"
+  touch "$go"
+  if wait_for_line "$E2E_TMP/host.out" '^(ended|still running)' 15; then
+    grep -q '^ended 0' "$E2E_TMP/host.out" \
+      && pass "the preview ends with its window" \
+      || fail "the preview: $(tail -1 "$E2E_TMP/host.out")"
+  else
+    fail "the preview host did not finish"
+  fi
+  wait_exit "$host" 5 || true
+}
+
+case_configure() {
+  start_saver /c
+  if ! timeout 30 xdotool search --sync --onlyvisible --name '^Watch Saver$' >/dev/null 2>&1; then
+    fail "no message box within 30 s"
+    return
+  fi
+  sleep 1
+  local geometry
+  geometry=$(xdotool search --onlyvisible --name '^Watch Saver$' getwindowgeometry | grep Geometry)
+  local w=${geometry##* }
+  w=${w%x*}
+  [ "${w:-1024}" -lt 800 ] && pass "a small window: $geometry" || fail "a large window: $geometry"
+  screenshot configure
+  local xy p
+  for xy in "2 2" "1021 2" "2 765" "1021 765"; do
+    p=$(pixel configure $xy)
+    [ "$p" = 000000 ] || fail "pixel ($xy) is $p: the screen is covered"
+  done
+  still_running "the settings box stays until answered" || return
+  # Without a window manager nobody gives the box the keyboard: the test does.
+  xdotool search --onlyvisible --name '^Watch Saver$' windowfocus --sync key Return
+  ends_within 5 "Enter on the settings box"
+}
+
+case_monitors() {
+  start_two_monitors
+  xdotool mousemove 1 1
+  start_saver /s
+  saver_window || return
+  if movie_shows monitors 400x300+200+150; then
+    pass "the movie plays on the primary monitor"
+  else
+    fail "nothing drawn on the primary monitor"
+  fi
+  local xy p
+  for xy in "801 1" "1439 1" "1100 240" "801 479" "1439 479" "2 2" "797 597"; do
+    p=$(pixel monitors $xy)
+    [ "$p" = FFFFFF ] || fail "pixel ($xy) is $p, not white"
+  done
+  pass "both monitors covered, the second one white"
+  still_running "running on two monitors" || return
+  xdotool mousemove 1100 300
+  ends_within 2 "a pointer move on the second monitor"
+}
+
+# One Xvfb for the cases on one monitor; Wine's prefix is made once, on it.
+start_xvfb 1024x768x24
+if ! timeout 180 "$WINE64" wineboot -i >"$E2E_TMP/wineboot.out" 2>&1; then
+  fail "cannot make the Wine prefix"
+  finish
+fi
+wine_stop
+for c in "$@"; do
+  echo "--- $c"
+  case "$c" in
+    screen-key) case_screen_key ;;
+    movie) case_movie ;;
+    margin) case_margin ;;
+    idle) case_idle ;;
+    preview) case_preview ;;
+    configure) case_configure ;;
+    monitors) case_monitors ;;
+    *) fail "unknown case $c" ;;
+  esac
+  [ -n "${PID:-}" ] && kill "$PID" 2>/dev/null
+  PID=
+  wine_stop
+done
+finish
