@@ -258,8 +258,10 @@ if ! timeout 180 "$WINE64" wineboot -i >"$E2E_TMP/wineboot.out" 2>&1; then
   finish
 fi
 wine_stop
+ONE_MONITOR=$DISPLAY
 for c in "$@"; do
   echo "--- $c"
+  export DISPLAY=$ONE_MONITOR
   case "$c" in
     screen-key) case_screen_key ;;
     movie) case_movie ;;
