@@ -1,3 +1,4 @@
+// Engine-internal header.
 // The platform's JPEG decoder, behind one function: libjpeg-turbo on Linux, the Windows
 // Imaging Component on Windows. It receives one complete stream (the movie's shared tables
 // already merged in) and fills pixels whose size the reader measured beforehand.

@@ -1,3 +1,4 @@
+// Engine-internal header.
 // The movie's JPEG streams as the platform's decoder wants them. A movie stores the shared
 // quantisation and Huffman tables once (JPEGTables) and each image as an abbreviated stream
 // without them; some writers also leave an end-of-image / start-of-image pair inside a stream.
