@@ -20,11 +20,6 @@ constexpr wchar_t kTitle[] = L"Watch Saver";
 // Longest sleep of the loop when no timer is due sooner.
 constexpr int kMaxWaitMs = 1000;
 
-struct WindowData {
-  FullScreenPlatform* platform;
-  int role;
-};
-
 // Twips per pixel along one axis, from the screen's pixels per inch.
 float TwipsPerPixel(int caps_index) {
   HDC screen = GetDC(nullptr);
@@ -62,6 +57,11 @@ COLORREF ToColorRef(uint32_t rgb) {
 }
 
 }  // namespace
+
+struct FullScreenPlatform::WindowData {
+  FullScreenPlatform* platform;
+  Role role;
+};
 
 FullScreenPlatform::FullScreenPlatform(HINSTANCE instance)
     : instance_(instance),
@@ -110,14 +110,11 @@ FullScreenPlatform::~FullScreenPlatform() {
 
 HWND FullScreenPlatform::Create(Role role, DWORD style, DWORD ex_style, const RECT& r,
                                 HWND parent) {
-  auto* data = new WindowData{this, static_cast<int>(role)};
+  window_data_.push_back(std::make_unique<WindowData>(WindowData{this, role}));
   HWND hwnd = CreateWindowExW(ex_style, role == Role::Player ? kPlayerClass : kWindowClass, kTitle,
                               style, r.left, r.top, r.right - r.left, r.bottom - r.top, parent,
-                              nullptr, instance_, data);
-  if (!hwnd) {
-    delete data;
-    ThrowLastError("CreateWindowEx");
-  }
+                              nullptr, instance_, window_data_.back().get());
+  if (!hwnd) ThrowLastError("CreateWindowEx");
   return hwnd;
 }
 
@@ -146,16 +143,11 @@ LRESULT CALLBACK FullScreenPlatform::WindowProc(HWND hwnd, UINT msg, WPARAM wpar
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
   auto* data = reinterpret_cast<WindowData*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (!data) return DefWindowProcW(hwnd, msg, wparam, lparam);
-  if (msg == WM_NCDESTROY) {
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-    delete data;
-    return DefWindowProcW(hwnd, msg, wparam, lparam);
-  }
+  if (!data || msg == WM_NCDESTROY) return DefWindowProcW(hwnd, msg, wparam, lparam);
   FullScreenPlatform& self = *data->platform;
   // No exception may cross the system's frames: it waits for the loop, which rethrows it.
   try {
-    return self.Handle(hwnd, static_cast<Role>(data->role), msg, wparam, lparam);
+    return self.Handle(hwnd, data->role, msg, wparam, lparam);
   } catch (...) {
     if (!self.failure_) self.failure_ = std::current_exception();
     return 0;

@@ -14,6 +14,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/input_router.h"
@@ -68,6 +69,7 @@ class FullScreenPlatform final : public Platform {
 
  private:
   enum class Role : uint8_t { Window, Player, Monitor };
+  struct WindowData;  // what a window's procedure finds in it: the platform and the role
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
   LRESULT Handle(HWND hwnd, Role role, UINT msg, WPARAM wparam, LPARAM lparam);
   // Input from any of the windows, in the saver window's client pixels.
@@ -80,6 +82,7 @@ class FullScreenPlatform final : public Platform {
   HWND Create(Role role, DWORD style, DWORD ex_style, const RECT& r, HWND parent);
 
   HINSTANCE instance_;
+  std::vector<std::unique_ptr<WindowData>> window_data_;
   HWND window_ = nullptr;
   HWND player_ = nullptr;
   std::vector<HWND> monitors_;
