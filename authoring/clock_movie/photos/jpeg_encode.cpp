@@ -41,13 +41,13 @@ void Configure(jpeg_compress_struct* cinfo, int width, int height) {
                                                1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
   jpeg_add_quant_table(cinfo, 0, kOnes, 100, TRUE);
   jpeg_add_quant_table(cinfo, 1, kOnes, 100, TRUE);
-  // Colour at full resolution (4:4:4): decoders differ in how they enlarge subsampled colour
-  // (libjpeg-turbo, the Windows Imaging Component), and the pictures are to look the same on
-  // every platform.
-  for (int c = 0; c < 3; ++c) {
+  cinfo->comp_info[0].h_samp_factor = 2;
+  cinfo->comp_info[0].v_samp_factor = 2;
+  cinfo->comp_info[0].quant_tbl_no = 0;
+  for (int c = 1; c < 3; ++c) {
     cinfo->comp_info[c].h_samp_factor = 1;
     cinfo->comp_info[c].v_samp_factor = 1;
-    cinfo->comp_info[c].quant_tbl_no = c == 0 ? 0 : 1;
+    cinfo->comp_info[c].quant_tbl_no = 1;
   }
   cinfo->optimize_coding = FALSE;  // keep the standard Huffman tables
   cinfo->write_JFIF_header = TRUE;

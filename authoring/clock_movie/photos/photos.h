@@ -20,7 +20,7 @@ constexpr int kWidth = 518, kHeight = 578;
 std::vector<uint8_t> JpegTables();
 
 // One abbreviated JPEG image: SOI, JFIF APP0, SOF0 (baseline, 8 bits, three components
-// YCbCr, every component sampled 1x1: 4:4:4), SOS, scan data, EOI. It holds no
+// YCbCr, luminance sampled 2x2 against 1x1 chroma: 4:2:0), SOS, scan data, EOI. It holds no
 // tables: they come from JpegTables(). The same watch always gives the same bytes.
 std::vector<uint8_t> EncodePhoto(Watch w);
 

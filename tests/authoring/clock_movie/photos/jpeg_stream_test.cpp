@@ -154,7 +154,7 @@ TEST_P(EncodedPhoto, IsAnAbbreviatedBaseline420Image) {
   // Precision, height, width, then (id, sampling, quant table) per component.
   const std::vector<uint8_t> sof{8,           kHeight >> 8,  kHeight & 0xff,
                                  kWidth >> 8, kWidth & 0xff, 3,
-                                 1,           0x11,          0,
+                                 1,           0x22,          0,
                                  2,           0x11,          1,
                                  3,           0x11,          1};
   EXPECT_EQ(segs[2].body, sof);
@@ -174,8 +174,8 @@ TEST_P(EncodedPhoto, DecodesWithTheSharedTablesToTheDrawnPicture) {
   ASSERT_EQ(drawn.size(), d.rgb.size());
   double sum = 0;
   for (size_t i = 0; i < drawn.size(); ++i) sum += std::abs(int{drawn[i]} - int{d.rgb[i]});
-  // Unit quantisation and full-resolution colour leave only rounding.
-  EXPECT_LT(sum / static_cast<double>(drawn.size()), 0.5);
+  // Unit quantisation leaves only the colour subsampling and rounding.
+  EXPECT_LT(sum / static_cast<double>(drawn.size()), 1.5);
 }
 
 TEST_P(EncodedPhoto, CannotBeDecodedWithoutTheTables) {
