@@ -103,6 +103,7 @@ struct Movie {
   RGBA background{255, 255, 255, 255};
   Timeline main;
   std::vector<Character> dictionary;  // indexed by id; kind None where undefined
+  size_t model_bytes = 0;  // what the reader's records take, as counted against their budget
 
   const Character* Find(uint16_t id) const {
     if (id >= dictionary.size() || dictionary[id].kind == CharacterKind::None) return nullptr;

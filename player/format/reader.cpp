@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <unordered_set>
 
+#include "player/budgets.h"
 #include "player/format/bytes.h"
 #include "player/format/movie.h"
 
@@ -72,10 +74,11 @@ std::string TagLabel(Tag code, size_t offset) {
   return s + " (tag at byte " + std::to_string(offset) + ")";
 }
 
-constexpr size_t kMaxImagePixels = size_t{1} << 24;  // 16 Mpixels: 64 MiB decoded
-constexpr int kMaxImageSide = 16384;
-constexpr uint32_t kMaxMovieLength = 1u << 28;  // 256 MiB
-constexpr int kMaxNesting = 64;                 // sprites within sprites
+// "64 MiB" for budgets that are whole mebibytes, else the byte count.
+std::string Size(size_t bytes) {
+  if (bytes % (size_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
 
 // A tag's header: its code, the length of its body and where that starts, and its name and
 // place for messages.
@@ -146,6 +149,8 @@ class Reader {
   // One style-change record (after its edge flag); false for the end record.
   bool ReadStyleChange(ByteReader& r, int version, EdgeSink sink, Character* ch, RecordWalk& w);
   std::shared_ptr<const Bitmap> BitmapFor(uint16_t id, Character& ch);
+  // Counts `bytes` of records against the model's budget; refuses the movie past it.
+  void Charge(const ByteReader& r, size_t bytes);
 
   std::span<const uint8_t> bytes_;
   Movie movie_;
@@ -153,10 +158,25 @@ class Reader {
   uint32_t next_serial_ = 1;
   int sprite_id_ = -1;      // the sprite whose tags are being read
   int sprite_nesting_ = 0;  // deepest chain of sprites that it places
+  size_t model_bytes_ = 0;  // what the records built so far take
+  // The images that the character being read already lists.
+  const Character* images_of_ = nullptr;
+  std::unordered_set<const JpegImage*> images_seen_;
 };
 
+void Reader::Charge(const ByteReader& r, size_t bytes) {
+  model_bytes_ += bytes;
+  if (model_bytes_ > budget::kModelBytes) {
+    r.Fail("the movie's records pass their budget of " + Size(budget::kModelBytes) +
+           " (records take far more memory than the bytes they are read from)");
+  }
+}
+
 Character& Reader::Define(ByteReader& r, uint16_t id, CharacterKind kind) {
-  if (id >= movie_.dictionary.size()) movie_.dictionary.resize(size_t{id} + 1);
+  if (id >= movie_.dictionary.size()) {
+    Charge(r, (size_t{id} + 1 - movie_.dictionary.size()) * sizeof(Character));
+    movie_.dictionary.resize(size_t{id} + 1);
+  }
   Character& ch = movie_.dictionary[id];
   if (ch.kind != CharacterKind::None)
     r.Fail("character " + std::to_string(id) + " is defined twice");
@@ -182,8 +202,12 @@ void Reader::CheckPlaceable(ByteReader& r, uint16_t id) {
 std::shared_ptr<const Bitmap> Reader::BitmapFor(uint16_t id, Character& ch) {
   const Character* img = movie_.Find(id);
   if (!img || img->kind != CharacterKind::Bitmap) return nullptr;  // 0xFFFF: no image
-  if (std::find(ch.images.begin(), ch.images.end(), img->image) == ch.images.end())
-    ch.images.push_back(img->image);
+  if (images_of_ != &ch) {
+    images_of_ = &ch;
+    images_seen_.clear();
+    for (const auto& i : ch.images) images_seen_.insert(i.get());
+  }
+  if (images_seen_.insert(img->image.get()).second) ch.images.push_back(img->image);
   return img->image->bitmap;
 }
 
@@ -236,10 +260,15 @@ void Reader::ReadStyles(ByteReader& r, int version, std::vector<FillStyle>& fill
   if (n == 0xFF && version >= 2) n = r.U16();
   // Each fill style takes at least 4 bytes (solid RGB); refuse counts the data cannot hold.
   if (n * 4 > r.Remaining()) r.Fail(std::to_string(n) + " fill styles cannot fit in the tag");
-  for (size_t i = 0; i < n; ++i) fills.push_back(ReadFillStyle(r, version, ch));
+  Charge(r, n * sizeof(FillStyle));
+  for (size_t i = 0; i < n; ++i) {
+    fills.push_back(ReadFillStyle(r, version, ch));
+    Charge(r, fills.back().stops.size() * sizeof(GradientStop));
+  }
   n = r.U8();
   if (n == 0xFF && version >= 2) n = r.U16();
   if (n * 5 > r.Remaining()) r.Fail(std::to_string(n) + " line styles cannot fit in the tag");
+  Charge(r, n * sizeof(LineStyle));
   for (size_t i = 0; i < n; ++i) {
     LineStyle l;
     l.width = r.U16();
@@ -345,6 +374,7 @@ void Reader::ReadRecords(ByteReader& r, int version, EdgeSink sink, Character* c
   w.line_count = sink.lines ? sink.lines->size() : 0;
   for (;;) {
     if (r.Flag()) {
+      Charge(r, sizeof(Edge));
       sink.edges->push_back(ReadEdge(r, w));
     } else if (!ReadStyleChange(r, version, sink, ch, w)) {
       break;
@@ -380,6 +410,7 @@ Rect EdgeBounds(const std::vector<Edge>& edges) {
 void Reader::ReadShape(ByteReader& r, int version) {
   const uint16_t id = r.U16();
   Character& ch = Define(r, id, CharacterKind::Shape);
+  Charge(r, sizeof(Shape));
   auto shape = std::make_shared<Shape>();
   shape->bounds = r.ReadRect();
   ReadStyles(r, version, shape->fills, shape->lines, ch);
@@ -427,6 +458,7 @@ MorphFillStyle Reader::ReadMorphFillStyle(ByteReader& r, Character& ch) {
 void Reader::ReadMorph(ByteReader& r) {
   const uint16_t id = r.U16();
   Character& ch = Define(r, id, CharacterKind::Morph);
+  Charge(r, sizeof(MorphShape));
   auto morph = std::make_shared<MorphShape>();
   morph->start_bounds = r.ReadRect();
   morph->end_bounds = r.ReadRect();
@@ -437,11 +469,16 @@ void Reader::ReadMorph(ByteReader& r) {
   size_t n = r.U8();
   if (n == 0xFF) n = r.U16();
   if (n * 9 > r.Remaining()) r.Fail(std::to_string(n) + " morph fill styles cannot fit in the tag");
-  for (size_t i = 0; i < n; ++i) morph->fills.push_back(ReadMorphFillStyle(r, ch));
+  Charge(r, n * (sizeof(MorphFillStyle) + sizeof(FillStyle)));
+  for (size_t i = 0; i < n; ++i) {
+    morph->fills.push_back(ReadMorphFillStyle(r, ch));
+    Charge(r, 2 * morph->fills.back().start_stops.size() * sizeof(GradientStop));
+  }
   n = r.U8();
   if (n == 0xFF) n = r.U16();
   if (n * 12 > r.Remaining())
     r.Fail(std::to_string(n) + " morph line styles cannot fit in the tag");
+  Charge(r, n * (sizeof(MorphLineStyle) + sizeof(LineStyle)));
   for (size_t i = 0; i < n; ++i) {
     MorphLineStyle l;
     l.start_width = r.U16();
@@ -459,6 +496,7 @@ void Reader::ReadMorph(ByteReader& r) {
   if (r.Pos() > end_at) r.Fail("start edges run past the end edges offset");
   ByteReader end(r.Data().subspan(end_at), r.Offset() - r.Pos() + end_at, r.What());
   ReadRecords(end, 1, {&morph->end_edges, nullptr, nullptr}, nullptr);
+  Charge(r, morph->start_edges.size() * sizeof(Edge));  // drawn, a morph is a shape of them
   if (morph->start_edges.size() != morph->end_edges.size()) {
     r.Fail("start outline has " + std::to_string(morph->start_edges.size()) +
            " edges, end outline " + std::to_string(morph->end_edges.size()));
@@ -501,6 +539,7 @@ void Reader::ReadFont(ByteReader& r) {
                " lies outside the tag");
       }
       ByteReader g(r.Data().subspan(begin, end - begin), r.Offset() - r.Pos() + begin, r.What());
+      Charge(r, sizeof(Shape) + sizeof(FillStyle));
       Shape shape;
       FillStyle ink;  // the text's colour replaces it when drawn
       shape.fills.push_back(ink);
@@ -523,12 +562,14 @@ void Reader::ReadFontInfo(ByteReader& r) {
   font.flags = r.U8();
   const bool wide = font.flags & 1;
   font.codes.clear();
+  Charge(r, font.glyphs.size() * sizeof(uint16_t));
   for (size_t i = 0; i < font.glyphs.size(); ++i) font.codes.push_back(wide ? r.U16() : r.U8());
 }
 
 void Reader::ReadText(ByteReader& r, int version) {
   const uint16_t id = r.U16();
   Character& ch = Define(r, id, CharacterKind::Text);
+  Charge(r, sizeof(Text));
   auto text = std::make_shared<Text>();
   text->bounds = r.ReadRect();
   text->matrix = r.ReadMatrix();
@@ -562,6 +603,7 @@ void Reader::ReadText(ByteReader& r, int version) {
     run.y = y;
     run.height = height;
     const unsigned count = r.U8();
+    Charge(r, sizeof(TextRun) + count * sizeof(TextGlyph));
     for (unsigned i = 0; i < count; ++i) {
       TextGlyph g;
       const uint32_t index = r.UBits(glyph_bits);
@@ -609,6 +651,7 @@ void Reader::ReadButtonRecords(ByteReader& r, int version, Button& button) {
     rec.depth = r.U16();
     rec.matrix = r.ReadMatrix();
     if (version >= 2) rec.cx = r.ReadCxform(true);
+    Charge(r, sizeof(ButtonRecord));
     button.records.push_back(rec);
   }
   std::stable_sort(button.records.begin(), button.records.end(),
@@ -690,6 +733,9 @@ void Reader::ReadButton(ByteReader& r, int version) {
   }
   ReadButtonRecords(r, version, *button);
   ReadButtonActions(r, version, actions_at, *button);
+  size_t action_bytes = sizeof(Button);
+  for (const ButtonAction& a : button->actions) action_bytes += sizeof(a) + a.actions.size();
+  Charge(r, action_bytes);
   ch.bounds = DrawnBounds(*button);
   ch.button = std::move(button);
 }
@@ -700,14 +746,16 @@ void Reader::ReadBits(ByteReader& r, bool own_tables) {
   auto image = std::make_shared<JpegImage>();
   image->bitmap = std::make_shared<Bitmap>();
   auto data = r.Bytes(r.Remaining());
+  Charge(r, sizeof(JpegImage) + sizeof(Bitmap) + sizeof(Shape) + 4 * sizeof(Edge) +
+                sizeof(FillStyle) + data.size() + (own_tables ? 0 : jpeg_tables_.size()));
   image->data.assign(data.begin(), data.end());
   if (!own_tables) image->tables = jpeg_tables_;
   int w = 0, h = 0;
   std::string error;
   if (!ProbeJpeg(image->tables, image->data, w, h, &error))
     r.Fail("unreadable JPEG image: " + error);
-  if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide ||
-      static_cast<size_t>(w) * static_cast<size_t>(h) > kMaxImagePixels) {
+  if (w <= 0 || h <= 0 || w > budget::kImageSide || h > budget::kImageSide ||
+      static_cast<size_t>(w) * static_cast<size_t>(h) > budget::kImagePixels) {
     r.Fail("JPEG image of " + std::to_string(w) + "x" + std::to_string(h) + " pixels is too large");
   }
   image->bitmap->width = w;
@@ -743,6 +791,7 @@ void Reader::ReadBits(ByteReader& r, bool own_tables) {
 void Reader::ReadSprite(ByteReader& r) {
   const uint16_t id = r.U16();
   Character& ch = Define(r, id, CharacterKind::Sprite);
+  Charge(r, sizeof(Timeline));
   auto tl = std::make_shared<Timeline>();
   tl->frame_count = r.U16();
   ByteReader body(r.Data().subspan(r.Pos()), r.Offset(), r.What());
@@ -751,9 +800,9 @@ void Reader::ReadSprite(ByteReader& r) {
   ReadTags(body, *tl, true);
   sprite_id_ = -1;
   movie_.dictionary[id].nesting = sprite_nesting_ + 1;
-  if (sprite_nesting_ + 1 > kMaxNesting) {
+  if (sprite_nesting_ + 1 > budget::kSpriteNesting) {
     r.Fail("sprites nest " + std::to_string(sprite_nesting_ + 1) + " deep (at most " +
-           std::to_string(kMaxNesting) + ")");
+           std::to_string(budget::kSpriteNesting) + ")");
   }
   // `ch` may have moved if nested definitions grew the dictionary: look it up again.
   movie_.dictionary[id].sprite = std::move(tl);
@@ -803,6 +852,7 @@ void Reader::ReadDefinition(Tag code, ByteReader& r) {
       break;
     case Tag::JPEGTables: {
       auto b = r.Bytes(r.Remaining());
+      Charge(r, b.size());
       jpeg_tables_.assign(b.begin(), b.end());
       break;
     }
@@ -875,22 +925,28 @@ PlaceCommand Reader::ReadRemoveObject(ByteReader& t, Tag code) {
 bool Reader::ReadControlTag(Tag code, ByteReader& t, Timeline& tl, Frame& frame) {
   switch (code) {
     case Tag::PlaceObject:
+      Charge(t, sizeof(PlaceCommand));
       frame.commands.push_back(ReadPlaceObject(t));
       return true;
     case Tag::PlaceObject2:
+      Charge(t, sizeof(PlaceCommand));
       frame.commands.push_back(ReadPlaceObject2(t));
+      if (frame.commands.back().name) Charge(t, frame.commands.back().name->size());
       return true;
     case Tag::RemoveObject:
     case Tag::RemoveObject2:
+      Charge(t, sizeof(PlaceCommand));
       frame.commands.push_back(ReadRemoveObject(t, code));
       return true;
     case Tag::DoAction: {
       auto list = CheckActionList(t.Data(), t.Offset(), std::string(t.What()));
+      Charge(t, sizeof(std::vector<uint8_t>) + list.size());
       frame.actions.emplace_back(list.begin(), list.end());
       return true;
     }
     case Tag::FrameLabel:
       frame.label = t.CString();
+      Charge(t, 2 * frame.label.size() + 64);  // the label and its entry in the table
       tl.labels.emplace(frame.label, static_cast<int>(tl.frames.size()) + 1);
       return true;
     default:
@@ -910,6 +966,7 @@ void Reader::ReadTags(ByteReader& r, Timeline& tl, bool in_sprite) {
     ByteReader t(r.Bytes(h.length), h.body_at, h.label);
     if (h.code == Tag::End) break;
     if (h.code == Tag::ShowFrame) {
+      Charge(t, sizeof(Frame));
       tl.frames.push_back(std::move(pending));
       pending = Frame{};
       pending_used = false;
@@ -919,7 +976,10 @@ void Reader::ReadTags(ByteReader& r, Timeline& tl, bool in_sprite) {
       ReadDefinition(h.code, t);  // definitions inside a sprite are skipped
     }
   }
-  if (pending_used) tl.frames.push_back(std::move(pending));
+  if (pending_used) {
+    Charge(r, sizeof(Frame));
+    tl.frames.push_back(std::move(pending));
+  }
   tl.frame_count = std::max(tl.frame_count, static_cast<int>(tl.frames.size()));
 }
 
@@ -938,9 +998,14 @@ Movie Reader::Read() {
   std::vector<uint8_t> inflated;
   std::span<const uint8_t> body = bytes_.subspan(8);
   if (compressed) {
-    if (length < 8 || length > kMaxMovieLength) {
+    if (length < 8) {
       throw MovieError("movie header at byte offset 4: file length " + std::to_string(length) +
                        " is not plausible");
+    }
+    if (length - 8 > budget::kInflatedBytes) {
+      throw MovieError("movie header at byte offset 4: the compressed body inflates to " +
+                       std::to_string(length - 8) + " bytes, past its budget of " +
+                       Size(budget::kInflatedBytes));
     }
     // Grow the output as data arrives: a header that promises much costs nothing until the
     // compressed stream delivers it.
@@ -981,6 +1046,7 @@ Movie Reader::Read() {
   ByteReader tags(body.subspan(r.Pos()), 8 + r.Pos(), "movie tags");
   ReadTags(tags, movie_.main, false);
   if (movie_.main.frame_count == 0) movie_.main.frame_count = 1;
+  movie_.model_bytes = model_bytes_;
   return std::move(movie_);
 }
 
