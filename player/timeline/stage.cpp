@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "player/budgets.h"
+
 namespace ws::player::timeline {
 namespace {
 
@@ -102,8 +104,22 @@ void Stage::Insert(Instance& parent, std::shared_ptr<Instance> inst) {
 }
 
 void Stage::Detach(Instance& inst) {
+  if (inst.removed) return;
   inst.removed = true;
-  if (inst.has_drawn) removed_rects_.push_back(inst.drawn);
+  --instances_;
+  if (inst.origin == 0) --clones_;
+  for (const auto& [key, value] : inst.variables) variable_bytes_ -= VariableCost(key, value);
+  if (inst.has_drawn) {
+    if (removed_rects_.size() >= 256) {
+      IntRect all = removed_rects_[0];
+      for (const IntRect& r : removed_rects_) {
+        all = {std::min(all.x0, r.x0), std::min(all.y0, r.y0), std::max(all.x1, r.x1),
+               std::max(all.y1, r.y1)};
+      }
+      removed_rects_.assign(1, all);
+    }
+    removed_rects_.push_back(inst.drawn);
+  }
   inst.has_drawn = false;
   for (auto& c : inst.children) Detach(*c);
 }
@@ -121,6 +137,16 @@ std::shared_ptr<Instance> Stage::Create(Instance& parent, uint16_t character, in
                                         uint32_t origin) {
   const format::Character* def = movie_->Find(character);
   if (!def) return nullptr;  // the reader refuses such movies; nothing to make
+  if (instances_ >= budget::kInstances) {
+    if (!reported_instances_ && report_) {
+      report_("the stage holds " + std::to_string(budget::kInstances) +
+              " instances, its budget: placements beyond it are not made");
+    }
+    reported_instances_ = true;
+    return nullptr;
+  }
+  ++instances_;
+  peak_instances_ = std::max(peak_instances_, instances_);
   auto inst = std::make_shared<Instance>();
   inst->def = def;
   inst->kind = def->kind;
@@ -136,6 +162,7 @@ std::shared_ptr<Instance> Stage::Create(Instance& parent, uint16_t character, in
 void Stage::ApplyFrame(Instance& clip, int frame) {
   const format::Frame* f = clip.timeline ? clip.timeline->FrameAt(frame) : nullptr;
   if (!f) return;
+  work_ += 1 + f->commands.size();
   for (const format::PlaceCommand& c : f->commands) {
     if (c.op == format::PlaceCommand::Op::Remove) {
       Remove(clip, c.depth);
@@ -180,26 +207,25 @@ void Stage::Rebuild(Instance& clip, int frame) {
   Reconcile(clip, scratch_);
 }
 
-// The display list that frames 1..frame of `clip` build, as data, into scratch_.
+// The display list that frames 1..frame of `clip` build, as data, into scratch_ (by rising
+// depth).
 void Stage::BuildDesired(const Instance& clip, int frame) {
   std::vector<Desired>& want = scratch_;
   want.clear();
-  auto find = [&](int depth) {
-    return std::lower_bound(want.begin(), want.end(), depth,
-                            [](const Desired& d, int v) { return d.depth < v; });
-  };
-  for (int k = 1; k <= frame; ++k) {
-    const format::Frame* f = clip.timeline->FrameAt(k);
-    if (!f) continue;
-    for (const format::PlaceCommand& c : f->commands) {
-      auto it = find(c.depth);
-      const bool taken = it != want.end() && it->depth == c.depth;
+  if (slot_of_depth_.empty()) slot_of_depth_.assign(size_t{1} << 16, -1);
+  const int last = std::min(frame, static_cast<int>(clip.timeline->frames.size()));
+  for (int k = 1; k <= last; ++k) {
+    const format::Frame& f = clip.timeline->frames[static_cast<size_t>(k - 1)];
+    work_ += 1 + f.commands.size();
+    for (const format::PlaceCommand& c : f.commands) {
+      int32_t& slot = slot_of_depth_[c.depth];
+      Desired* it = slot >= 0 ? &want[static_cast<size_t>(slot)] : nullptr;
       if (c.op == format::PlaceCommand::Op::Remove) {
-        if (taken) want.erase(it);
+        slot = -1;  // its entry stays in the list, unreachable, and is dropped below
         continue;
       }
-      if (!c.move && taken) continue;
-      if (c.move && taken && (!c.character || *c.character == it->character)) {
+      if (!c.move && it) continue;
+      if (c.move && it && (!c.character || *c.character == it->character)) {
         if (c.matrix) it->matrix = *c.matrix;
         if (c.cx) it->cx = *c.cx;
         if (c.ratio) it->ratio = *c.ratio;
@@ -209,7 +235,7 @@ void Stage::BuildDesired(const Instance& clip, int frame) {
       }
       if (!c.character) continue;
       Desired d;
-      if (taken) d = *it;
+      if (it) d = *it;
       d.depth = c.depth;
       d.character = *c.character;
       d.origin = c.serial;
@@ -218,13 +244,26 @@ void Stage::BuildDesired(const Instance& clip, int frame) {
       if (c.ratio) d.ratio = *c.ratio;
       if (c.name) d.name = *c.name;
       d.clip_depth = c.clip_depth;
-      if (taken) {
+      if (it) {
         *it = std::move(d);
       } else {
-        want.insert(it, std::move(d));
+        slot = static_cast<int32_t>(want.size());
+        want.push_back(std::move(d));
       }
     }
   }
+  // Keep the entries that their depths still point at, by rising depth, and clear the index.
+  size_t kept = 0;
+  for (size_t i = 0; i < want.size(); ++i) {
+    int32_t& slot = slot_of_depth_[static_cast<uint16_t>(want[i].depth)];
+    if (slot != static_cast<int32_t>(i)) continue;
+    slot = -1;
+    if (kept != i) want[kept] = std::move(want[i]);
+    ++kept;
+  }
+  want.resize(kept);
+  std::sort(want.begin(), want.end(),
+            [](const Desired& a, const Desired& b) { return a.depth < b.depth; });
 }
 
 // Keeps the instances that `want` holds at the same depth, with the same character, made by
@@ -291,7 +330,9 @@ void Stage::GotoFrame(Instance& clip, int frame) {
   if (frame == clip.frame) return;
   const size_t mark = queue_.size();
   if (frame > clip.frame) {
-    for (int k = clip.frame + 1; k <= frame; ++k) ApplyFrame(clip, k);
+    // Frames past the last one that holds anything change nothing.
+    const int last = std::min(frame, static_cast<int>(clip.timeline->frames.size()));
+    for (int k = clip.frame + 1; k <= last; ++k) ApplyFrame(clip, k);
   } else {
     Rebuild(clip, frame);
   }
@@ -317,6 +358,16 @@ void Stage::Step(Instance& clip, bool loop_root) {
   QueueFrame(clip, 1, mark);
 }
 
+Instance* Stage::Named(const Instance& parent, std::string_view name) const {
+  work_ += 1 + parent.children.size();
+  return parent.ChildNamed(name);
+}
+
+Instance* Stage::AtDepth(const Instance& parent, int depth) const {
+  work_ += 1;
+  return parent.ChildAt(depth);
+}
+
 Instance* Stage::ResolveHost(std::string_view path) const {
   Instance* cur = root_.get();
   size_t i = 0;
@@ -328,9 +379,9 @@ Instance* Stage::ResolveHost(std::string_view path) const {
     if (!seg.empty()) {
       Instance* next = nullptr;
       if (auto d = DepthSegment(seg)) {
-        next = cur->ChildAt(*d);
+        next = AtDepth(*cur, *d);
       } else {
-        next = cur->ChildNamed(seg);
+        next = Named(*cur, seg);
       }
       if (!next) return nullptr;
       cur = next;
@@ -360,10 +411,10 @@ Instance* Stage::Resolve(Instance* base, std::string_view path) const {
     } else if (SameName(seg, "_root") || SameName(seg, "_level0")) {
       cur = root_.get();
     } else if (auto d = DepthSegment(seg)) {
-      cur = cur->ChildAt(*d);
+      cur = AtDepth(*cur, *d);
       if (!cur) return nullptr;
     } else {
-      cur = cur->ChildNamed(seg);
+      cur = Named(*cur, seg);
       if (!cur) return nullptr;
     }
     i = j + 1;
@@ -392,9 +443,19 @@ std::string Stage::HostPath(const Instance& i) {
 
 Instance* Stage::Clone(Instance& source, std::string_view name, int depth) {
   if (!source.parent || !source.IsClip() || source.removed) return nullptr;
+  if (clones_ >= budget::kClones) {
+    if (!reported_clones_ && report_) {
+      report_("the stage holds " + std::to_string(budget::kClones) +
+              " script-made copies, their budget: clones beyond it are not made");
+    }
+    reported_clones_ = true;
+    return nullptr;
+  }
   Instance& parent = *source.parent;
   auto inst = Create(parent, source.character, depth, 0);
   if (!inst) return nullptr;
+  ++clones_;
+  peak_clones_ = std::max(peak_clones_, clones_);
   inst->matrix = source.matrix;
   inst->cx = source.cx;
   inst->ratio = source.ratio;

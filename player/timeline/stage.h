@@ -14,9 +14,15 @@
 //
 // The timeline knows nothing of the action machine: actions/ includes timeline/, never the
 // other way round. The queued scripts are run by the machine, which the player owns.
+//
+// Costs: the stage holds at most budget::kInstances instances and budget::kClones script-made
+// copies (placements and clones beyond are not made, and reported once); it counts its work in
+// steps (a frame replayed, a display-list change applied, an instance looked at), which the
+// machine holds to each burst's budget.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -122,8 +128,26 @@ class Stage {
   }
   size_t PendingCount() const { return queue_.size() - queue_head_; }
 
-  // Pixel rectangles of drawn instances that have left the display tree since last asked.
+  // Pixel rectangles of drawn instances that have left the display tree since last asked
+  // (merged into one when many pile up unasked).
   std::vector<IntRect>& removed_rects() { return removed_rects_; }
+
+  // Work done since the stage was made, in steps.
+  uint64_t work() const { return work_; }
+  void AddWork(uint64_t steps) const { work_ += steps; }
+  // Instances and script-made copies on stage now, and the most there ever were.
+  size_t instances() const { return instances_; }
+  size_t clones() const { return clones_; }
+  size_t peak_instances() const { return peak_instances_; }
+  size_t peak_clones() const { return peak_clones_; }
+  // Bytes that the script variables of the instances on stage take (names, texts and an
+  // allowance for each); the action machine keeps it up to date as it sets variables.
+  size_t& variable_bytes() { return variable_bytes_; }
+  static size_t VariableCost(const std::string& key, const Value& v) {
+    return key.size() + (v.kind == Value::Kind::String ? v.str.size() : 0) + 64;
+  }
+  // Where cut-offs are reported.
+  void set_report(std::function<void(const std::string&)> report) { report_ = std::move(report); }
 
  private:
   struct Desired {
@@ -147,6 +171,9 @@ class Stage {
   void Insert(Instance& parent, std::shared_ptr<Instance> inst);
   void Remove(Instance& parent, int depth);
   void Detach(Instance& inst);  // marks a subtree removed, remembers what it drew
+  // The child of `parent` named `name` (any case), the children looked at counted as work.
+  Instance* Named(const Instance& parent, std::string_view name) const;
+  Instance* AtDepth(const Instance& parent, int depth) const;
   void QueueFrame(Instance& clip, int frame, size_t mark);
 
   std::shared_ptr<const format::Movie> movie_;
@@ -155,7 +182,16 @@ class Stage {
   std::vector<Pending> queue_;
   size_t queue_head_ = 0;
   std::vector<IntRect> removed_rects_;
+  // BuildDesired's list, and for each depth a placement can name the index of its entry in it
+  // (-1: none), so that every change costs the same however many depths are taken.
   std::vector<Desired> scratch_;
+  std::vector<int32_t> slot_of_depth_;
+  mutable uint64_t work_ = 0;
+  size_t instances_ = 0, clones_ = 0;
+  size_t peak_instances_ = 0, peak_clones_ = 0;
+  size_t variable_bytes_ = 0;
+  bool reported_instances_ = false, reported_clones_ = false;
+  std::function<void(const std::string&)> report_;
 };
 
 }  // namespace ws::player::timeline
