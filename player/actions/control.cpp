@@ -56,8 +56,8 @@ void If(Step& s) {
 
 void Call(Step& s) {
   const std::string path_and_frame = s.Pop().ToString();  // "path:frame" or "frame"
-  if (s.call_depth >= Machine::kMaxCallDepth) {
-    s.Report("calls nest deeper than " + std::to_string(Machine::kMaxCallDepth));
+  if (s.call_depth >= budget::kCallDepth) {
+    s.Report("calls nest deeper than " + std::to_string(budget::kCallDepth));
     return;
   }
   const TargetPath tp = SplitTargetPath(path_and_frame);

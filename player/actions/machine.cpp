@@ -1,5 +1,6 @@
 #include "player/actions/machine.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -100,8 +101,83 @@ void Machine::Report(const std::string& message) {
 }
 
 void Machine::NewBurst() {
-  budget_used_ = 0;
+  actions_ = 0;
+  stage_work_at_start_ = stage_.work();
+  string_bytes_ = 0;
   exhausted_ = false;
+}
+
+uint64_t Machine::Steps() const {
+  return actions_ + (stage_.work() - stage_work_at_start_);
+}
+
+bool Machine::BurstSpent() {
+  const uint64_t steps = Steps();
+  peaks_.burst_steps = std::max(peaks_.burst_steps, steps);
+  if (!exhausted_ && steps > budget::kBurstSteps) {
+    exhausted_ = true;
+    Report("timelines cut off: the burst spent its budget of " +
+           std::to_string(budget::kBurstSteps) + " steps");
+  }
+  return exhausted_;
+}
+
+void Machine::CutOff(const Instance& clip, const std::string& why) {
+  if (exhausted_) return;
+  exhausted_ = true;
+  Report("script of " + timeline::Stage::TargetPath(clip) + " cut off: " + why);
+}
+
+void Machine::PushValue(const Instance& clip, Value v) {
+  if (exhausted_) return;
+  if (stack_.size() >= budget::kStackValues) {
+    CutOff(clip, "the stack holds " + std::to_string(budget::kStackValues) + " values, its budget");
+    return;
+  }
+  if (v.kind == Value::Kind::String && !ChargeString(clip, v.str.size())) return;
+  stack_.push_back(std::move(v));
+  peaks_.stack_values = std::max(peaks_.stack_values, stack_.size());
+}
+
+bool Machine::ChargeString(const Instance& clip, size_t bytes) {
+  if (exhausted_) return false;
+  if (bytes > budget::kStringBytes) {
+    CutOff(clip, "a string of " + std::to_string(bytes) + " bytes passes the budget of " +
+                     std::to_string(budget::kStringBytes) + " bytes for one string");
+    return false;
+  }
+  string_bytes_ += bytes;
+  peaks_.string_bytes = std::max(peaks_.string_bytes, bytes);
+  peaks_.burst_string_bytes = std::max(peaks_.burst_string_bytes, string_bytes_);
+  if (string_bytes_ > budget::kBurstStringBytes) {
+    CutOff(clip, "its burst made more than " + std::to_string(budget::kBurstStringBytes) +
+                     " bytes of strings, their budget");
+    return false;
+  }
+  return true;
+}
+
+void Machine::SetVariable(const Instance& clip, Instance& owner, const std::string& key, Value v) {
+  if (exhausted_) return;
+  auto it = owner.variables.find(key);
+  if (!owner.removed) {  // a removed clip's variables go with it
+    size_t& total = stage_.variable_bytes();
+    const size_t before =
+        it != owner.variables.end() ? timeline::Stage::VariableCost(key, it->second) : 0;
+    const size_t after = timeline::Stage::VariableCost(key, v);
+    if (total - before + after > budget::kVariableBytes) {
+      CutOff(clip, "script variables would pass their budget of " +
+                       std::to_string(budget::kVariableBytes) + " bytes");
+      return;
+    }
+    total = total - before + after;
+    peaks_.variable_bytes = std::max(peaks_.variable_bytes, total);
+  }
+  if (it != owner.variables.end()) {
+    it->second = std::move(v);
+  } else {
+    owner.variables.emplace(key, std::move(v));
+  }
 }
 
 void Machine::Run(Instance& clip, std::span<const uint8_t> code) {
@@ -126,17 +202,19 @@ void Machine::RunPending() {
   if (exhausted_) {
     const size_t dropped = stage_.PendingCount();
     stage_.ClearPending();
-    Report("scripts cut off after " + std::to_string(kActionBudget) + " actions; " +
-           std::to_string(dropped) + " queued frame scripts dropped");
+    Report("scripts cut off; " + std::to_string(dropped) + " queued frame scripts dropped");
   }
 }
 
 bool Machine::Spend(const Instance& clip) {
   if (exhausted_) return false;
-  if (++budget_used_ > kActionBudget) {
-    exhausted_ = true;
-    Report("script of " + timeline::Stage::TargetPath(clip) + " cut off after " +
-           std::to_string(kActionBudget) + " actions");
+  ++actions_;
+  const uint64_t steps = Steps();
+  peaks_.burst_steps = std::max(peaks_.burst_steps, steps);
+  if (steps > budget::kBurstSteps) {
+    CutOff(clip, "its burst spent the budget of " + std::to_string(budget::kBurstSteps) +
+                     " steps (actions, frames replayed, display-list changes, instances "
+                     "looked at)");
     return false;
   }
   return true;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "player/budgets.h"
 #include "player/timeline/stage.h"
 #include "player/timeline/value.h"
 
@@ -53,11 +54,12 @@ enum class Property : int {
 
 struct Step;  // one action being carried out (step.h, internal)
 
+// The budgets of player/budgets.h that scripts meet: the steps of a burst (actions, and the
+// stage's work done meanwhile), call depth, string length and the strings a burst makes, the
+// stack's depth and the variables' bytes. A script that would pass one is cut off there, and
+// with it the rest of the burst's scripts.
 class Machine {
  public:
-  static constexpr uint32_t kActionBudget = 100000;  // per burst of script running
-  static constexpr int kMaxCallDepth = 32;
-
   Machine(timeline::Stage& stage, MachineHooks hooks, uint8_t version);
 
   // Runs `code` with `clip` as the timeline that owns the script.
@@ -67,10 +69,23 @@ class Machine {
   // the rest are dropped and reported). Starts a fresh budget.
   void RunPending();
 
-  // Starts a fresh action budget: the player calls it before each outside event (a tick, a
-  // go-to from the host, a pointer event).
+  // Starts a fresh budget: the player calls it before each outside event (a tick, a go-to
+  // from the host, a pointer event).
   void NewBurst();
   bool exhausted() const { return exhausted_; }
+  // Whether the burst's steps are spent (reported the first time); the player stops moving
+  // timelines on once they are.
+  bool BurstSpent();
+
+  // What scripts have used at most, for tests and tools.
+  struct Peaks {
+    uint64_t burst_steps = 0;
+    size_t stack_values = 0;
+    size_t burst_string_bytes = 0;
+    size_t string_bytes = 0;  // the longest string made
+    size_t variable_bytes = 0;
+  };
+  const Peaks& peaks() const { return peaks_; }
 
   // Properties shared by the whole player.
   bool high_quality = true;
@@ -83,19 +98,33 @@ class Machine {
   Value GetProperty(timeline::Instance& target, Property p) const;
   void SetProperty(timeline::Instance& target, Property p, const Value& v);
 
+  // The value stack, within its budgets: a value that would pass one is not pushed and the
+  // script is cut off.
+  void PushValue(const timeline::Instance& clip, Value v);
+  // Counts a string of `bytes` that a script makes; false (the script cut off) past a budget.
+  bool ChargeString(const timeline::Instance& clip, size_t bytes);
+  // Sets a variable of `owner`, within the variables' budget.
+  void SetVariable(const timeline::Instance& clip, timeline::Instance& owner,
+                   const std::string& key, Value v);
+
  private:
   friend struct Step;
 
   void Execute(timeline::Instance& clip, std::span<const uint8_t> code, int call_depth);
   bool Spend(const timeline::Instance& clip);  // one action off the budget; false when spent
+  uint64_t Steps() const;                      // of this burst
+  void CutOff(const timeline::Instance& clip, const std::string& why);
   void Report(const std::string& message);
 
   timeline::Stage& stage_;
   MachineHooks hooks_;
   uint8_t version_;
   std::vector<Value> stack_;
-  uint32_t budget_used_ = 0;
+  uint64_t actions_ = 0;              // of this burst
+  uint64_t stage_work_at_start_ = 0;  // the stage's work when the burst began
+  size_t string_bytes_ = 0;           // made by this burst's scripts
   bool exhausted_ = false;
+  Peaks peaks_;
 };
 
 }  // namespace ws::player::actions

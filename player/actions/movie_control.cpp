@@ -94,6 +94,7 @@ void GotoFrame(Step& s) {
 void GoToLabel(Step& s) {
   size_t at = 0;
   const std::string label = OperandString(s.operands, at);
+  if (!s.machine.ChargeString(s.clip, label.size())) return;
   if (!IsClip(s.target)) return;
   if (const int f = Stage::FrameOfLabel(*s.target, label))
     GotoAndStay(s.stage(), s.target, f, false);
@@ -110,7 +111,9 @@ void GotoFrame2(Step& s) {
 
 void SetTarget(Step& s) {
   size_t at = 0;
-  SetTargetPath(s, OperandString(s.operands, at));
+  const std::string path = OperandString(s.operands, at);
+  if (!s.machine.ChargeString(s.clip, path.size())) return;
+  SetTargetPath(s, path);
 }
 
 void SetTarget2(Step& s) {
@@ -136,6 +139,7 @@ void GetURL(Step& s) {
   size_t at = 0;
   const std::string url = OperandString(s.operands, at);
   const std::string window = OperandString(s.operands, at);
+  if (!s.machine.ChargeString(s.clip, url.size() + window.size())) return;
   HandleUrl(s, url, window);
 }
 

@@ -18,9 +18,12 @@ double NormalizeDegrees(double deg) {
   return r;
 }
 
-// Drawn width (or height) in pixels under the instance's matrix; 0 when it draws nothing.
-double DrawnSize(const Instance& t, bool width) {
-  const BoundsBuilder box = timeline::ContentBounds(t, t.matrix);
+// Drawn width (or height) in pixels under the instance's matrix; 0 when it draws nothing. The
+// instances looked at count as the stage's work.
+double DrawnSize(const timeline::Stage& stage, const Instance& t, bool width) {
+  uint64_t visited = 0;
+  const BoundsBuilder box = timeline::ContentBounds(t, t.matrix, &visited);
+  stage.AddWork(visited);
   if (!box.any) return 0;
   return (width ? box.x1 - box.x0 : box.y1 - box.y0) / 20.0;
 }
@@ -46,8 +49,8 @@ void SetScale(Instance& t, bool x, double scale) {
 }
 
 // Stretches the x (or y) axis so that the drawing is `size` pixels wide (or high).
-void SetSize(Instance& t, bool width, double size) {
-  const double cur = DrawnSize(t, width);
+void SetSize(const timeline::Stage& stage, Instance& t, bool width, double size) {
+  const double cur = DrawnSize(stage, t, width);
   if (cur <= 0) return;
   const double f = size / cur;
   Matrix& m = t.matrix;
@@ -109,7 +112,7 @@ Value Machine::GetProperty(Instance& t, Property p) const {
       return Value::Bool(t.visible);
     case P::Width:
     case P::Height:
-      return Value::Num(DrawnSize(t, p == P::Width));
+      return Value::Num(DrawnSize(stage_, t, p == P::Width));
     case P::Rotation:
       return Value::Num(t.Rotation());
     case P::Target:
@@ -154,7 +157,7 @@ void Machine::SetProperty(Instance& t, Property p, const Value& v) {
       break;
     case P::Width:
     case P::Height:
-      if (n >= 0) SetSize(t, p == P::Width, n);
+      if (n >= 0) SetSize(stage_, t, p == P::Width, n);
       break;
     case P::Rotation:
       SetRotation(t, n);

@@ -124,7 +124,7 @@ namespace ops {
 
 void Push(Step& s) {
   size_t at = 0;
-  while (at < s.operands.size()) PushOne(s, at);
+  while (at < s.operands.size() && !s.machine.exhausted()) PushOne(s, at);
 }
 
 void Pop(Step& s) {
@@ -147,7 +147,7 @@ void SetVariable(Step& s) {
   const std::string name = s.Pop().ToString();
   std::string key;
   Instance* owner = VariableOwner(s, name, key);
-  if (owner && !key.empty()) owner->variables[key] = std::move(v);
+  if (owner && !key.empty()) s.machine.SetVariable(s.clip, *owner, key, std::move(v));
 }
 
 }  // namespace ops

@@ -32,7 +32,7 @@ struct Step {
   uint8_t version() const { return machine.version_; }
   const MachineHooks& hooks() const { return machine.hooks_; }
   Value Pop();
-  void Push(Value v) { machine.stack_.push_back(std::move(v)); }
+  void Push(Value v) { machine.PushValue(clip, std::move(v)); }
   void Report(const std::string& message) const { machine.Report(message); }
   // Runs `list` as a script of `callee`, one call deeper.
   void Call(Instance& callee, std::span<const uint8_t> list) {

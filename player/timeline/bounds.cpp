@@ -3,8 +3,9 @@
 namespace ws::player::timeline {
 namespace {
 
-void AddContent(const Instance& inst, const Matrix& m, BoundsBuilder& box) {
+void AddContent(const Instance& inst, const Matrix& m, BoundsBuilder& box, uint64_t& visited) {
   using K = format::CharacterKind;
+  ++visited;
   switch (inst.kind) {
     case K::Shape:
     case K::Morph:
@@ -14,7 +15,8 @@ void AddContent(const Instance& inst, const Matrix& m, BoundsBuilder& box) {
       if (inst.def) box.Add(inst.def->bounds, m);
       break;
     case K::Sprite:
-      for (const auto& c : inst.children) AddContent(*c, Matrix::Concat(m, c->matrix), box);
+      for (const auto& c : inst.children)
+        AddContent(*c, Matrix::Concat(m, c->matrix), box, visited);
       break;
     default:
       break;
@@ -23,9 +25,11 @@ void AddContent(const Instance& inst, const Matrix& m, BoundsBuilder& box) {
 
 }  // namespace
 
-BoundsBuilder ContentBounds(const Instance& inst, const Matrix& m) {
+BoundsBuilder ContentBounds(const Instance& inst, const Matrix& m, uint64_t* visited) {
   BoundsBuilder box;
-  AddContent(inst, m, box);
+  uint64_t count = 0;
+  AddContent(inst, m, box, count);
+  if (visited) *visited += count;
   return box;
 }
 
