@@ -125,6 +125,9 @@ struct ColorTransform {
 struct Bitmap {
   int width = 0, height = 0;
   std::vector<uint32_t> pixels;
+  // Whether every pixel is opaque, once a painter has looked (-1: not yet). An image's pixels
+  // do not change once decoded, so one look serves every fill that uses it.
+  mutable int8_t opaque = -1;
 };
 
 enum class FillKind : uint8_t { Solid, LinearGradient, RadialGradient, Bitmap };

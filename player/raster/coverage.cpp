@@ -15,6 +15,7 @@ void Rasterizer::Reset(const IntRect& box) {
 }
 
 void Rasterizer::AddLine(int32_t style, double x0, double y0, double x1, double y1) {
+  ++lines_added_;
   if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
   if (y0 == y1 || box_.Empty()) return;
   const double top = box_.y0, bottom = box_.y1, left = box_.x0, right = box_.x1;
@@ -123,6 +124,7 @@ void Rasterizer::AddRowPiece(int32_t style, int row, double xa, double xb, doubl
 }
 
 void Rasterizer::AddCell(int32_t style, int row, int x, float cover, float area) {
+  ++cells_added_;
   std::vector<Cell>& cells = rows_[row - box_.y0];
   if (!cells.empty() && cells.back().x == x && cells.back().style == style) {
     cells.back().cover += cover;
@@ -142,16 +144,20 @@ std::span<const Cell> Rasterizer::SortedRow(int y) {
   return cells;
 }
 
-namespace {
+std::span<const Cell> Rasterizer::SortedRowByX(int y) {
+  std::vector<Cell>& cells = rows_[y - box_.y0];
+  std::sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) {
+    return a.x != b.x ? a.x < b.x : a.style < b.style;
+  });
+  return cells;
+}
 
-inline int CoverageToAlpha(double v, bool antialias) {
+int CoverageToAlpha(double v, bool antialias) {
   v = std::fabs(v);
   if (!antialias) return v >= 0.5 ? 255 : 0;
   if (v >= 1.0) return 255;
   return static_cast<int>(v * 255.0 + 0.5);
 }
-
-}  // namespace
 
 void SweepCells(std::span<const Cell> cells, int x_end, bool antialias, std::vector<Span>& spans,
                 uint8_t* mask) {

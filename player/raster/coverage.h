@@ -47,6 +47,12 @@ class Rasterizer {
 
   // The cells of row y, sorted by style slot and then by x.
   std::span<const Cell> SortedRow(int y);
+  // The cells of row y, sorted by x and then by style slot.
+  std::span<const Cell> SortedRowByX(int y);
+
+  // Segments and cells added since the rasterizer was made: what its work is counted by.
+  uint64_t lines_added() const { return lines_added_; }
+  uint64_t cells_added() const { return cells_added_; }
 
  private:
   void AddInside(int32_t style, double x0, double y0, double x1, double y1);
@@ -56,7 +62,12 @@ class Rasterizer {
   IntRect box_;
   std::vector<std::vector<Cell>> rows_;  // indexed by y - box_.y0; keeps capacity
   int row_begin_ = 0, row_end_ = 0;      // absolute rows that hold cells
+  uint64_t lines_added_ = 0, cells_added_ = 0;
 };
+
+// A pixel's coverage 0..255 from its accumulated signed area (non-zero rule); with antialias
+// off, 255 from one half up and 0 below.
+int CoverageToAlpha(double v, bool antialias);
 
 // Turns cells of one style (sorted by x) into spans, running to x_end. Coverage uses the
 // non-zero rule. Per-pixel coverage is written to mask[x]. With antialias off, a pixel is

@@ -251,15 +251,14 @@ void Paint::Setup(const FillStyle& fill, const Matrix& to_pixels, const ColorTra
       // may be written straight into the target where coverage is full.
       opaque_ = cx.am * 255.0f + cx.aa >= 255.0f && cx.am >= 0.0f && cx.aa >= 0.0f;
       if (opaque_ && cx.aa < 255.0f) {
-        // Whether the image itself is opaque is remembered for as long as it lives.
-        if (scanned_.lock().get() != bmp) {
+        // Whether the image itself is opaque is remembered with it.
+        if (bmp->opaque < 0) {
           uint32_t all = 0xFF000000u;
           const size_t count = static_cast<size_t>(bmp->width) * bmp->height;
           for (size_t i = 0; i < count; ++i) all &= bmp->pixels[i];
-          scanned_opaque_ = (all >> 24) == 255;
-          scanned_ = fill.bitmap;
+          bmp->opaque = (all >> 24) == 255 ? 1 : 0;
         }
-        opaque_ = scanned_opaque_;
+        opaque_ = bmp->opaque == 1;
       }
       const Matrix placement = Matrix::Concat(to_pixels, fill.matrix);
       if (cache != nullptr && smooth_ && !repeat_ && placement.b == 0 && placement.c == 0)

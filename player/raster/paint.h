@@ -56,9 +56,7 @@ class Paint {
   ColorTransform cx_;
   bool cx_identity_ = true;
   bool opaque_ = false;
-  mutable std::vector<uint32_t> columns_;  // scratch: image rows blended per column
-  std::weak_ptr<const Bitmap> scanned_;    // the last image checked for transparency
-  bool scanned_opaque_ = false;
+  mutable std::vector<uint32_t> columns_;                  // scratch: image rows blended per column
   std::shared_ptr<const ScaledImageCache::Entry> cached_;  // resampled rows, or null
   int origin_x_ = 0, origin_y_ = 0;                        // whole-pixel origin of the cached image
 };

@@ -38,7 +38,7 @@ class RasterPainter final : public Painter {
 
   void DrawShape(const Shape& shape, const Matrix& to_pixels, const ColorTransform& cx,
                  const RGBA* solid) override {
-    if (clip_.Empty() || !UsableMatrix(to_pixels)) return;
+    if (clip_.Empty() || !UsableMatrix(to_pixels) || Spent()) return;
     DrawFills(shape, to_pixels, cx, solid);
     DrawLines(shape, to_pixels, cx);
   }
@@ -51,7 +51,14 @@ class RasterPainter final : public Painter {
     images_.set_upscale(filter);
   }
 
+  // A segment handed to coverage counts 4, a cell of coverage 2, a pixel painted 1.
+  uint64_t Work() const override {
+    return work_ + 4 * rast_.lines_added() + 2 * rast_.cells_added();
+  }
+  void SetWorkLimit(uint64_t limit) override { limit_ = limit; }
+
  private:
+  bool Spent() const { return Work() >= limit_; }
   uint32_t* Row(int y) const { return target_.pixels + static_cast<size_t>(y) * target_.stride; }
   bool Antialias() const { return quality_ == Quality::High; }
 
@@ -73,6 +80,7 @@ class RasterPainter final : public Painter {
       if (slots_used_ >= paints_.size()) paints_.emplace_back();
       Paint& p = paints_[slots_used_];
       p.Setup(style, to_pixels_, cx, solid, quality_ == Quality::High, &images_);
+      work_ += p.kind() == Paint::Kind::Linear || p.kind() == Paint::Kind::Radial ? 256 : 1;
       if (p.kind() == Paint::Kind::Solid) {
         int shared = -1;
         for (size_t s = 0; s < slots_used_; ++s)
@@ -97,6 +105,7 @@ class RasterPainter final : public Painter {
     if (slots_used_ == 0) return;
     rast_.Reset(clip_);
     for (const Edge& e : shape.edges) {
+      if (Spent()) return;  // an outline cut short would paint streaks: nothing of it
       const int s0 = SlotOf(shape, e.fill0), s1 = SlotOf(shape, e.fill1);
       if (s0 == s1) continue;  // the same paint on both sides: no boundary
       FlattenEdge(e, m, clip_, pts_);
@@ -127,6 +136,7 @@ class RasterPainter final : public Painter {
       int32_t next_style = 0;
       for (const Edge& e : shape.edges) {
         if (e.line != l) continue;
+        if (Spent()) return;
         FlattenEdge(e, m, clip_, pts_);
         StrokePolyline(rast_, &next_style, pts_, width);
       }
@@ -155,11 +165,13 @@ class RasterPainter final : public Painter {
   void RenderUnion(uint32_t color) {
     uint8_t* cov = union_.data();
     for (int y = rast_.RowBegin(); y < rast_.RowEnd(); ++y) {
+      if (Spent()) return;
       std::span<const Cell> cells = rast_.SortedRow(y);
       if (cells.empty()) continue;
       int xmin = clip_.x1, xmax = clip_.x0;
       SweepStyles(cells, [&](int32_t) {
         for (const Span& s : spans_) {
+          work_ += static_cast<uint64_t>(s.x1 - s.x0);
           if (s.cov == kMaskCoverage) {
             for (int x = s.x0; x < s.x1; ++x) cov[x] = std::max(cov[x], mask_[x]);
           } else {
@@ -182,12 +194,14 @@ class RasterPainter final : public Painter {
     if (paint.kind() == Paint::Kind::None) return;
     const bool solid = paint.kind() == Paint::Kind::Solid;
     for (int y = rast_.RowBegin(); y < rast_.RowEnd(); ++y) {
+      if (Spent()) return;
       std::span<const Cell> cells = rast_.SortedRow(y);
       if (cells.empty()) continue;
       SweepCells(cells, clip_.x1, Antialias(), spans_, mask_.data());
       uint32_t* row = Row(y);
       for (const Span& s : spans_) {
         const int n = s.x1 - s.x0;
+        work_ += static_cast<uint64_t>(n);
         const uint8_t* mask = mask_.data() + s.x0;
         if (solid) {
           CompositeRow(row + s.x0, nullptr, paint.color(), n, s.cov, mask);
@@ -204,6 +218,7 @@ class RasterPainter final : public Painter {
   // Several paints: each pixel sums the coverage-weighted paints of all slots first.
   void RenderAccumulated() {
     for (int y = rast_.RowBegin(); y < rast_.RowEnd(); ++y) {
+      if (Spent()) return;
       std::span<const Cell> cells = rast_.SortedRow(y);
       if (cells.empty()) continue;
       int xmin = clip_.x1, xmax = clip_.x0;
@@ -213,6 +228,7 @@ class RasterPainter final : public Painter {
         if (paint.kind() == Paint::Kind::None) return;
         for (const Span& s : spans_) {
           const int n = s.x1 - s.x0;
+          work_ += static_cast<uint64_t>(n);
           const uint32_t* src = nullptr;
           if (!solid) {
             paint.Fetch(s.x0, y, n, src_.data());
@@ -231,6 +247,8 @@ class RasterPainter final : public Painter {
   }
 
   Quality quality_;
+  uint64_t work_ = 0;  // pixels painted and paints set up; segments and cells come from rast_
+  uint64_t limit_ = UINT64_MAX;
   FrameBuffer target_;
   IntRect clip_;
   Matrix to_pixels_;

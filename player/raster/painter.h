@@ -39,6 +39,14 @@ class Painter {
   // How pictures shown larger than they are stored are resampled, for painters that keep
   // resampled pictures; others ignore it.
   virtual void SetUpscaleFilter(UpscaleFilter /*filter*/) {}
+
+  // Drawing work. A painter that counts it reports, in units of about one pixel painted (a
+  // segment of an outline or a cell of coverage counts a few), the work it has done since it
+  // was made, and does no more once the count reaches the limit, until the limit is moved
+  // (shapes are then drawn in part or not at all). The engine holds each frame to its budget
+  // this way. Others report 0 and ignore the limit.
+  virtual uint64_t Work() const { return 0; }
+  virtual void SetWorkLimit(uint64_t /*limit*/) {}
 };
 
 // Our own painter (enlarged pictures resampled with UpscaleFilter::CatmullRom).
