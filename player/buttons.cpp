@@ -117,6 +117,7 @@ void PlayerImpl::PointerLeave() {
 
 Instance* PlayerImpl::HitButton(Instance& clip, const Matrix& m, Point p) {
   for (size_t i = clip.children.size(); i-- > 0;) {
+    if (hit_edges_left_ == 0) return nullptr;
     Instance& c = *clip.children[i];
     if (!c.visible || c.clip_depth) continue;
     const Matrix cm = Matrix::Concat(m, c.matrix);
@@ -137,6 +138,17 @@ bool PlayerImpl::HitTest(const Instance& button, const Matrix& m, Point p) {
     Matrix inv;
     if (!Matrix::Concat(m, rec.matrix).Invert(inv)) continue;
     const Point local = inv.Apply(p);
+    const size_t edges = def->shape   ? def->shape->edges.size()
+                         : def->morph ? def->morph->start_edges.size()
+                                      : 1;
+    if (edges > hit_edges_left_) {
+      hit_edges_left_ = 0;
+      ReportOnce(reported_hits_, "pointer tests cut off: one pointer event passed the budget of " +
+                                     std::to_string(budget::kHitTestEdges) +
+                                     " edges tested; buttons beyond are not hit");
+      return false;
+    }
+    hit_edges_left_ -= edges;
     switch (def->kind) {
       case CharacterKind::Shape:
         if (PointInShape(*def->shape, local, parity_)) return true;
@@ -168,7 +180,9 @@ void PlayerImpl::Transition(Instance& b, ButtonState to, uint16_t condition) {
 
 void PlayerImpl::UpdatePointer(Point p) {
   // Button scripts run inside the transitions and may remove buttons: hold what we use.
+  hit_edges_left_ = budget::kHitTestEdges;
   Instance* hit = pointer_in_ ? HitButton(stage_.root(), Matrix{}, p) : nullptr;
+  peak_hit_edges_ = std::max(peak_hit_edges_, budget::kHitTestEdges - hit_edges_left_);
   const std::shared_ptr<Instance> over = hit ? hit->shared_from_this() : nullptr;
   auto alive = [](const std::shared_ptr<Instance>& i) { return i && !i->removed; };
   if (auto b = pressed_button_.lock(); alive(b)) {

@@ -109,6 +109,7 @@ double StrokePad(const format::Character& def, const Matrix& m) {
 }  // namespace
 
 void PlayerImpl::Render(FrameBuffer& target, Painter& painter, std::vector<IntRect>& dirty) {
+  BeginReports();
   dirty.clear();
   leaves_.clear();
   rects_.clear();
@@ -125,6 +126,13 @@ void PlayerImpl::Render(FrameBuffer& target, Painter& painter, std::vector<IntRe
   for (IntRect& r : rects_) r = Intersect(r, view);
   MergeRects(rects_, 4);
   const RGBA bg = Background();
+  // The frame's painting work, held to its budget.
+  const uint64_t start = painter.Work();
+  const uint64_t budget = budget::kFrameWorkBase + budget::kFrameWorkPerPixel *
+                                                       static_cast<uint64_t>(view_w_) *
+                                                       static_cast<uint64_t>(view_h_);
+  draw_limit_ = start + budget;
+  painter.SetWorkLimit(draw_limit_);
   for (const IntRect& r : rects_) {
     // Around the stage the player shows the background alone: what lies off the stage is not
     // the movie's to show.
@@ -145,12 +153,22 @@ void PlayerImpl::Render(FrameBuffer& target, Painter& painter, std::vector<IntRe
     }
     painter.Begin(target, on_stage, bg);
     for (const Leaf& leaf : leaves_) {
+      if (painter.Work() >= draw_limit_) break;
       if (Intersect(leaf.box, on_stage).Empty()) continue;
       Draw(painter, *leaf.inst, leaf.m, leaf.cx);
     }
     painter.End();
   }
+  const uint64_t used = painter.Work() - start;
+  peak_frame_work_ = std::max(peak_frame_work_, used);
+  if (used >= budget) {
+    ReportOnce(reported_drawing_, "drawing cut off: a frame passed its budget of " +
+                                      std::to_string(budget) + " units of painting work");
+  }
+  draw_limit_ = UINT64_MAX;
+  painter.SetWorkLimit(UINT64_MAX);
   dirty = rects_;
+  EndReports();
 }
 
 void PlayerImpl::Collect(Instance& clip, const Matrix& m, const ColorTransform& cx, bool shown) {
@@ -193,6 +211,19 @@ void PlayerImpl::Collect(Instance& clip, const Matrix& m, const ColorTransform& 
 void PlayerImpl::EnsureImages(const format::Character& def) {
   for (const auto& img : def.images) {
     if (img->decoded) continue;
+    const size_t pixels =
+        static_cast<size_t>(img->bitmap->width) * static_cast<size_t>(img->bitmap->height);
+    if (decoded_pixels_ + pixels > budget::kDecodedPixels) {
+      // Never decoded: its bitmap has no pixels and draws transparent.
+      img->decoded = img->failed = true;
+      ReportOnce(reported_images_, "image of " + std::to_string(img->bitmap->width) + "x" +
+                                       std::to_string(img->bitmap->height) +
+                                       " pixels not decoded: decoded images would pass "
+                                       "their budget of " +
+                                       std::to_string(budget::kDecodedPixels) + " pixels");
+      continue;
+    }
+    decoded_pixels_ += pixels;
     std::string error;
     if (!format::DecodeJpeg(*img, &error)) Diagnose("image cannot be decoded: " + error);
   }
@@ -219,6 +250,7 @@ void PlayerImpl::DrawCharacter(Painter& painter, const format::Character& def, u
         const double s = run.height / 1024.0;
         double x = run.x;
         for (const TextGlyph& g : run.glyphs) {
+          if (painter.Work() >= draw_limit_) return;
           const Matrix gm = Matrix::Concat(tm, Matrix{s, 0, 0, s, x, run.y});
           painter.DrawShape(run.font->glyphs[g.index], gm, cx, &run.color);
           x += g.advance;

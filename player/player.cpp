@@ -27,6 +27,7 @@ PlayerImpl::PlayerImpl(std::shared_ptr<format::Movie> movie, const Settings& set
       stage_(movie_),
       machine_(stage_, Hooks(), movie_->version) {
   machine_.high_quality = settings_.quality == Quality::High;
+  stage_.set_report([this](const std::string& m) { Diagnose(m); });
 }
 
 void PlayerImpl::Start() {
@@ -108,6 +109,10 @@ actions::MachineHooks PlayerImpl::Hooks() {
 }
 
 void PlayerImpl::Diagnose(const std::string& m) const {
+  if (++reports_ > budget::kBurstDiagnostics) {
+    ++dropped_reports_;
+    return;
+  }
   if (settings_.on_diagnostic) {
     settings_.on_diagnostic(m);
   } else {
@@ -115,7 +120,45 @@ void PlayerImpl::Diagnose(const std::string& m) const {
   }
 }
 
+void PlayerImpl::BeginReports() const {
+  reports_ = 0;
+  dropped_reports_ = 0;
+}
+
+void PlayerImpl::EndReports() const {
+  if (dropped_reports_ == 0) return;
+  const int dropped = dropped_reports_;
+  reports_ = 0;
+  dropped_reports_ = 0;
+  Diagnose(std::to_string(dropped) + " more reports dropped (at most " +
+           std::to_string(budget::kBurstDiagnostics) + " at a time)");
+}
+
+void PlayerImpl::ReportOnce(bool& reported, const std::string& m) const {
+  if (reported) return;
+  reported = true;
+  Diagnose(m);
+}
+
+BudgetUse PlayerImpl::Usage() const {
+  BudgetUse u;
+  u.model_bytes = movie_->model_bytes;
+  u.instances = stage_.peak_instances();
+  u.clones = stage_.peak_clones();
+  const actions::Machine::Peaks& p = machine_.peaks();
+  u.burst_steps = p.burst_steps;
+  u.stack_values = p.stack_values;
+  u.string_bytes = p.string_bytes;
+  u.burst_string_bytes = p.burst_string_bytes;
+  u.variable_bytes = p.variable_bytes;
+  u.decoded_pixels = decoded_pixels_;
+  u.frame_work = peak_frame_work_;
+  u.hit_test_edges = peak_hit_edges_;
+  return u;
+}
+
 void PlayerImpl::Advance(Instance& clip) {
+  if (machine_.BurstSpent()) return;  // the rest of the timelines rest this tick
   if (clip.playing) stage_.Step(clip, settings_.loop);
   for (size_t i = 0; i < clip.children.size(); ++i) {
     Instance& c = *clip.children[i];

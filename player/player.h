@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "player/budgets.h"
 #include "player/format/error.h"
 #include "player/model/model.h"
 #include "player/raster/painter.h"
@@ -53,6 +54,22 @@ struct InstanceInfo {
   bool playing = false;
   bool visible = true;
   double rotation = 0;  // degrees, as _rotation reads it
+};
+
+// How much of each budget (player/budgets.h) a movie has used: the largest use seen since the
+// player was made, for tests and tools.
+struct BudgetUse {
+  size_t model_bytes = 0;         // the reader's records
+  size_t instances = 0;           // on stage at once
+  size_t clones = 0;              // script-made copies on stage at once
+  uint64_t burst_steps = 0;       // the steps of one burst
+  size_t stack_values = 0;        // on the script stack
+  size_t string_bytes = 0;        // the longest string a script made
+  size_t burst_string_bytes = 0;  // the string bytes of one burst
+  size_t variable_bytes = 0;      // all script variables
+  size_t decoded_pixels = 0;      // all decoded images
+  uint64_t frame_work = 0;        // the painting work of one frame (painters that count it)
+  uint64_t hit_test_edges = 0;    // the edges tested for one pointer event
 };
 
 class Player {
@@ -102,6 +119,7 @@ class Player {
   // nullopt when the path names no instance.
   virtual std::optional<bool> IsShown(std::string_view path) const = 0;
   virtual std::optional<InstanceInfo> Find(std::string_view path) const = 0;
+  virtual BudgetUse Usage() const = 0;
 };
 
 }  // namespace ws::player

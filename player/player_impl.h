@@ -54,6 +54,7 @@ class PlayerImpl final : public Player {
   std::vector<InstanceInfo> Inspect() const override;
   std::optional<bool> IsShown(std::string_view path) const override;
   std::optional<InstanceInfo> Find(std::string_view path) const override;
+  BudgetUse Usage() const override;
 
  private:
   // Every call that runs scripts holds an Entry. Commands that scripts raise are handed to the
@@ -72,19 +73,28 @@ class PlayerImpl final : public Player {
     PlayerImpl& p_;
   };
 
-  // One outside event (the start, a tick, the host's go-to, pointer input): a fresh action
-  // budget, the event's own work in `step`, then the frame scripts it queued.
+  // One outside event (the start, a tick, the host's go-to, pointer input): a fresh budget,
+  // the event's own work in `step`, then the frame scripts it queued.
   template <typename Step>
   void RunBurst(Step&& step) {
     Entry entry(*this);
+    BeginReports();
     machine_.NewBurst();
     step();
     machine_.RunPending();
+    (void)machine_.BurstSpent();  // notes the burst's steps among the peaks
+    EndReports();
   }
 
   void DeliverCommands();
   actions::MachineHooks Hooks();
+  // Reports go to the diagnostic callback, at most budget::kBurstDiagnostics of them between
+  // BeginReports and EndReports; EndReports counts the rest in one line.
   void Diagnose(const std::string& m) const;
+  void BeginReports() const;
+  void EndReports() const;
+  // A budget's cut-off, reported the first time only.
+  void ReportOnce(bool& reported, const std::string& m) const;
   void Advance(timeline::Instance& clip);
 
   // buttons.cpp
@@ -140,6 +150,15 @@ class PlayerImpl final : public Player {
   std::vector<IntRect> rects_;
 
   Shape morph_scratch_;  // a morph at one ratio, for drawing and hit tests
+
+  // Budgets and reports.
+  mutable int reports_ = 0, dropped_reports_ = 0;
+  mutable bool reported_images_ = false, reported_drawing_ = false, reported_hits_ = false;
+  size_t decoded_pixels_ = 0;
+  uint64_t draw_limit_ = UINT64_MAX;  // the painter's work at which this frame's drawing stops
+  uint64_t peak_frame_work_ = 0;
+  uint64_t hit_edges_left_ = 0;  // of this pointer event
+  uint64_t peak_hit_edges_ = 0;
 };
 
 }  // namespace ws::player
