@@ -1,5 +1,6 @@
 // Our painter: edges -> coverage -> paint -> composite.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -82,16 +83,33 @@ class RasterPainter final : public Painter {
       p.Setup(style, to_pixels_, cx, solid, quality_ == Quality::High, &images_);
       work_ += p.kind() == Paint::Kind::Linear || p.kind() == Paint::Kind::Radial ? 256 : 1;
       if (p.kind() == Paint::Kind::Solid) {
-        int shared = -1;
-        for (size_t s = 0; s < slots_used_; ++s)
-          if (paints_[s].kind() == Paint::Kind::Solid && paints_[s].color() == p.color())
-            shared = static_cast<int>(s);
-        if (shared >= 0) {
+        const int shared = SolidSlot(p.color(), static_cast<int>(slots_used_));
+        if (shared != static_cast<int>(slots_used_)) {
           slot_of_fill_[f] = shared;
           continue;
         }
       }
       slot_of_fill_[f] = static_cast<int>(slots_used_++);
+    }
+    for (const size_t at : colour_used_) colour_table_[at] = 0;
+    colour_used_.clear();
+  }
+
+  // The slot of a solid colour already given one, else `fresh`, which it is given: an open
+  // table from colour to slot, as large as twice the shape's fills, emptied after each shape.
+  int SolidSlot(uint32_t colour, int fresh) {
+    const size_t want = std::bit_ceil(std::max<size_t>(16, 2 * (slot_of_fill_.size() + 1)));
+    if (colour_table_.size() < want) colour_table_.assign(want, 0);
+    const size_t mask = colour_table_.size() - 1;
+    for (size_t at = (colour * 0x9E3779B1u) & mask;; at = (at + 1) & mask) {
+      const uint64_t entry = colour_table_[at];
+      if (entry == 0) {
+        colour_table_[at] = (uint64_t{colour} << 32) | (static_cast<uint32_t>(fresh) + 1);
+        colour_used_.push_back(at);
+        return fresh;
+      }
+      if (static_cast<uint32_t>(entry >> 32) == colour)
+        return static_cast<int>(static_cast<uint32_t>(entry) - 1);
     }
   }
 
@@ -126,16 +144,27 @@ class RasterPainter final : public Painter {
     if (shape.lines.empty()) return;
     // The line width follows the matrix's mean scale, never thinner than one pixel.
     const double scale = std::sqrt(std::fabs(m.Determinant()));
-    for (size_t l = 1; l <= shape.lines.size(); ++l) {
+    // The edges of each line style, in their order, found in one pass over the edges: edges
+    // of style l are line_edges_[line_first_[l] .. line_first_[l + 1]).
+    const size_t nlines = shape.lines.size();
+    line_first_.assign(nlines + 2, 0);
+    for (const Edge& e : shape.edges)
+      if (e.line != 0 && e.line <= nlines) ++line_first_[e.line + 1];
+    for (size_t l = 2; l <= nlines + 1; ++l) line_first_[l] += line_first_[l - 1];
+    line_edges_.resize(line_first_[nlines + 1]);
+    line_next_.assign(line_first_.begin(), line_first_.end());
+    for (size_t i = 0; i < shape.edges.size(); ++i) {
+      const uint16_t l = shape.edges[i].line;
+      if (l != 0 && l <= nlines) line_edges_[line_next_[l]++] = static_cast<uint32_t>(i);
+    }
+    for (size_t l = 1; l <= nlines; ++l) {
+      if (line_first_[l] == line_first_[l + 1]) continue;
       const LineStyle& style = shape.lines[l - 1];
-      bool any = false;
-      for (const Edge& e : shape.edges) any = any || e.line == l;
-      if (!any) continue;
       const double width = std::max(1.0, style.width * scale);
       rast_.Reset(clip_);
       int32_t next_style = 0;
-      for (const Edge& e : shape.edges) {
-        if (e.line != l) continue;
+      for (size_t k = line_first_[l]; k < line_first_[l + 1]; ++k) {
+        const Edge& e = shape.edges[line_edges_[k]];
         if (Spent()) return;
         FlattenEdge(e, m, clip_, pts_);
         StrokePolyline(rast_, &next_style, pts_, width);
@@ -215,35 +244,136 @@ class RasterPainter final : public Painter {
     }
   }
 
-  // Several paints: each pixel sums the coverage-weighted paints of all slots first.
+  // Several paints: each pixel sums the coverage-weighted paints of all slots first. One sweep
+  // along the row keeps every slot's running coverage and, for the solid paints, the sum of
+  // their colours at that coverage; a pixel with cells changes that sum only by the slots it
+  // has cells of. So a row costs its cells and its pixels, however many solid fills reach
+  // across it. Paints that vary along the row (gradients, bitmaps) are fetched for the pixels
+  // where their coverage is not zero.
   void RenderAccumulated() {
+    const size_t nslots = slots_used_;
+    slot_cover_.assign(nslots, 0.0);
+    slot_alpha_.assign(nslots, 0);
+    slot_active_at_.assign(nslots, -1);
+    slot_column_.assign(nslots, -1);
+    slot_column_alpha_.assign(nslots, 0);
+    int64_t column_id = 0;
+    const bool aa = Antialias();
     for (int y = rast_.RowBegin(); y < rast_.RowEnd(); ++y) {
       if (Spent()) return;
-      std::span<const Cell> cells = rast_.SortedRow(y);
+      std::span<const Cell> cells = rast_.SortedRowByX(y);
       if (cells.empty()) continue;
+      int64_t run[4] = {0, 0, 0, 0};  // the solid slots at their running coverage
+      active_.clear();                // the other slots whose running coverage is not zero
+      touched_.clear();
       int xmin = clip_.x1, xmax = clip_.x0;
-      SweepStyles(cells, [&](int32_t slot) {
-        const Paint& paint = paints_[slot];
-        const bool solid = paint.kind() == Paint::Kind::Solid;
-        if (paint.kind() == Paint::Kind::None) return;
-        for (const Span& s : spans_) {
-          const int n = s.x1 - s.x0;
-          work_ += static_cast<uint64_t>(n);
-          const uint32_t* src = nullptr;
-          if (!solid) {
-            paint.Fetch(s.x0, y, n, src_.data());
-            src = src_.data();
+      size_t i = 0;
+      while (i < cells.size()) {
+        const int x = cells[i].x;
+        ++column_id;
+        // Pixel x: the slots with cells here at their coverage in it, the others at their run's.
+        int64_t px[4] = {run[0], run[1], run[2], run[3]};
+        column_.clear();
+        while (i < cells.size() && cells[i].x == x) {
+          const int32_t s = cells[i].style;
+          double area = 0, cover = 0;
+          for (; i < cells.size() && cells[i].x == x && cells[i].style == s; ++i) {
+            area += cells[i].area;
+            cover += cells[i].cover;
           }
-          AccumulateRow(acc_.data() + 4 * static_cast<size_t>(s.x0), src, paint.color(), n, s.cov,
-                        mask_.data() + s.x0);
-          xmin = std::min(xmin, s.x0);
-          xmax = std::max(xmax, s.x1);
+          const int a = CoverageToAlpha(slot_cover_[s] + area, aa);
+          column_.push_back({s, a, cover});
+          slot_column_[s] = column_id;
+          slot_column_alpha_[s] = a;
+          if (paints_[s].kind() == Paint::Kind::Solid)
+            AddColour(px, paints_[s].color(), a - slot_alpha_[s]);
         }
-      });
-      if (xmax > xmin)
+        uint32_t* acc = acc_.data() + 4 * static_cast<size_t>(x);
+        bool any = px[0] != 0;
+        if (any) Store(acc, px);
+        for (const int32_t s : active_) {
+          const int a = slot_column_[s] == column_id ? slot_column_alpha_[s] : slot_alpha_[s];
+          any = AccumulatePaint(s, x, y, 1, a, acc) || any;
+        }
+        for (const ColumnSlot& c : column_) {
+          if (slot_alpha_[c.slot] == 0 && paints_[c.slot].kind() != Paint::Kind::Solid)
+            any = AccumulatePaint(c.slot, x, y, 1, c.alpha, acc) || any;
+        }
+        if (any) {
+          xmin = std::min(xmin, x);
+          xmax = std::max(xmax, x + 1);
+        }
+        // The runs after the pixel.
+        for (const ColumnSlot& c : column_) {
+          const int32_t s = c.slot;
+          if (slot_cover_[s] == 0 && slot_alpha_[s] == 0) touched_.push_back(s);
+          slot_cover_[s] += c.cover;
+          const int a = CoverageToAlpha(slot_cover_[s], aa);
+          if (paints_[s].kind() == Paint::Kind::Solid) {
+            AddColour(run, paints_[s].color(), a - slot_alpha_[s]);
+          } else if (a > 0 && slot_alpha_[s] == 0) {
+            slot_active_at_[s] = static_cast<int32_t>(active_.size());
+            active_.push_back(s);
+          } else if (a == 0 && slot_alpha_[s] > 0) {
+            const int32_t last = active_.back();
+            active_[static_cast<size_t>(slot_active_at_[s])] = last;
+            slot_active_at_[last] = slot_active_at_[s];
+            active_.pop_back();
+            slot_active_at_[s] = -1;
+          }
+          slot_alpha_[s] = a;
+        }
+        const int next = i < cells.size() ? cells[i].x : clip_.x1;
+        const int n = next - x - 1;
+        if (n <= 0) continue;
+        bool run_any = run[0] != 0;
+        if (run_any) {
+          uint32_t* a = acc_.data() + 4 * static_cast<size_t>(x + 1);
+          for (int k = 0; k < n; ++k) Store(a + 4 * k, run);
+          work_ += static_cast<uint64_t>(n);
+        }
+        for (const int32_t s : active_) {
+          run_any = AccumulatePaint(s, x + 1, y, n, slot_alpha_[s],
+                                    acc_.data() + 4 * static_cast<size_t>(x + 1)) ||
+                    run_any;
+        }
+        if (run_any) {
+          xmin = std::min(xmin, x + 1);
+          xmax = std::max(xmax, next);
+        }
+      }
+      for (const int32_t s : touched_) {
+        slot_cover_[s] = 0;
+        slot_alpha_[s] = 0;
+        slot_active_at_[s] = -1;
+      }
+      if (xmax > xmin) {
+        work_ += static_cast<uint64_t>(xmax - xmin);
         CompositeAccumulated(Row(y) + xmin, acc_.data() + 4 * static_cast<size_t>(xmin),
                              xmax - xmin);
+      }
     }
+  }
+
+  // Adds `alpha` (negative: takes away) times a premultiplied colour to a running sum.
+  static void AddColour(int64_t* sum, uint32_t c, int alpha) {
+    sum[0] += static_cast<int64_t>(c >> 24) * alpha;
+    sum[1] += static_cast<int64_t>((c >> 16) & 255) * alpha;
+    sum[2] += static_cast<int64_t>((c >> 8) & 255) * alpha;
+    sum[3] += static_cast<int64_t>(c & 255) * alpha;
+  }
+  static void Store(uint32_t* acc, const int64_t* sum) {
+    for (int k = 0; k < 4; ++k) acc[k] = static_cast<uint32_t>(sum[k]);
+  }
+  // Adds the paint of slot `s` over n pixels from (x, y) at coverage `alpha` to `acc`; true
+  // when it added anything.
+  bool AccumulatePaint(int32_t s, int x, int y, int n, int alpha, uint32_t* acc) {
+    const Paint& paint = paints_[s];
+    if (alpha <= 0 || paint.kind() == Paint::Kind::None) return false;
+    paint.Fetch(x, y, n, src_.data());
+    AccumulateRow(acc, src_.data(), 0, n, alpha, nullptr);
+    work_ += static_cast<uint64_t>(n);
+    return true;
   }
 
   Quality quality_;
@@ -264,6 +394,27 @@ class RasterPainter final : public Painter {
   std::vector<uint8_t> union_;  // per-pixel coverage of a line style's row, zero between rows
   std::vector<uint32_t> src_;
   std::vector<uint32_t> acc_;
+  // Slots of the solid colours, while slots are assigned: entries (colour << 32 | slot + 1),
+  // 0 for none, and which entries are taken.
+  std::vector<uint64_t> colour_table_;
+  std::vector<size_t> colour_used_;
+  // Line styles' edges: line_edges_ grouped by style, line_first_ where each group starts.
+  std::vector<uint32_t> line_edges_;
+  std::vector<size_t> line_first_, line_next_;
+  // The accumulating sweep: per slot its running coverage and alpha, its place in active_
+  // (-1: not there), and the last column with cells of it and its alpha there.
+  struct ColumnSlot {
+    int32_t slot;
+    int alpha;
+    double cover;
+  };
+  std::vector<double> slot_cover_;
+  std::vector<int> slot_alpha_;
+  std::vector<int32_t> slot_active_at_;
+  std::vector<int64_t> slot_column_;
+  std::vector<int> slot_column_alpha_;
+  std::vector<int32_t> active_, touched_;
+  std::vector<ColumnSlot> column_;
 };
 
 }  // namespace
