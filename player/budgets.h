@@ -57,7 +57,10 @@ inline constexpr size_t kDecodedPixels = size_t{32} << 20;
 // a cell of coverage counts a few): a fixed part and a part for every pixel of the view.
 // Whatever a frame would draw beyond it is not drawn.
 inline constexpr uint64_t kFrameWorkBase = uint64_t{8} << 20;
-inline constexpr uint64_t kFrameWorkPerPixel = 48;
+inline constexpr uint64_t kFrameWorkPerPixel = 32;
+// Cells of coverage that one shape or one line style holds at once, 16 bytes each; a shape
+// that needs more is not drawn.
+inline constexpr size_t kShapeCells = size_t{4} << 20;
 
 // --- pointer input ----------------------------------------------------------------------------
 // Edges tested against the pointer for one pointer event; buttons beyond are not hit.

@@ -128,6 +128,7 @@ void PlayerImpl::Render(FrameBuffer& target, Painter& painter, std::vector<IntRe
   const RGBA bg = Background();
   // The frame's painting work, held to its budget.
   const uint64_t start = painter.Work();
+  const uint64_t cut_before = painter.ShapesCut();
   const uint64_t budget = budget::kFrameWorkBase + budget::kFrameWorkPerPixel *
                                                        static_cast<uint64_t>(view_w_) *
                                                        static_cast<uint64_t>(view_h_);
@@ -164,6 +165,11 @@ void PlayerImpl::Render(FrameBuffer& target, Painter& painter, std::vector<IntRe
   if (used >= budget) {
     ReportOnce(reported_drawing_, "drawing cut off: a frame passed its budget of " +
                                       std::to_string(budget) + " units of painting work");
+  }
+  if (painter.ShapesCut() != cut_before) {
+    ReportOnce(reported_shapes_, "drawing cut off: a shape needed more than " +
+                                     std::to_string(budget::kShapeCells) +
+                                     " cells of coverage at once, its budget");
   }
   draw_limit_ = UINT64_MAX;
   painter.SetWorkLimit(UINT64_MAX);

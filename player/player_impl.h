@@ -154,6 +154,7 @@ class PlayerImpl final : public Player {
   // Budgets and reports.
   mutable int reports_ = 0, dropped_reports_ = 0;
   mutable bool reported_images_ = false, reported_drawing_ = false, reported_hits_ = false;
+  mutable bool reported_shapes_ = false;
   size_t decoded_pixels_ = 0;
   uint64_t draw_limit_ = UINT64_MAX;  // the painter's work at which this frame's drawing stops
   uint64_t peak_frame_work_ = 0;

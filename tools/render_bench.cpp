@@ -25,9 +25,31 @@ player::ScaleMode ParseScale(const std::string& s) {
 
 }  // namespace
 
+void PrintBudgetUse(const player::BudgetUse& u, int width, int height, std::ostream& out) {
+  namespace b = player::budget;
+  const uint64_t frame = b::kFrameWorkBase + b::kFrameWorkPerPixel * static_cast<uint64_t>(width) *
+                                                 static_cast<uint64_t>(height);
+  const std::pair<const char*, std::pair<uint64_t, uint64_t>> rows[] = {
+      {"model_bytes", {u.model_bytes, b::kModelBytes}},
+      {"instances", {u.instances, b::kInstances}},
+      {"clones", {u.clones, b::kClones}},
+      {"burst_steps", {u.burst_steps, b::kBurstSteps}},
+      {"stack_values", {u.stack_values, b::kStackValues}},
+      {"string_bytes", {u.string_bytes, b::kStringBytes}},
+      {"burst_string_bytes", {u.burst_string_bytes, b::kBurstStringBytes}},
+      {"variable_bytes", {u.variable_bytes, b::kVariableBytes}},
+      {"decoded_pixels", {u.decoded_pixels, b::kDecodedPixels}},
+      {"frame_work", {u.frame_work, frame}},
+      {"hit_test_edges", {u.hit_test_edges, b::kHitTestEdges}},
+  };
+  for (const auto& [key, v] : rows)
+    out << "budget " << key << " " << v.first << " " << v.second << "\n";
+}
+
 int Render(const std::vector<std::string>& args) {
   std::string movie_path, out_dir = ".";
   int width = 640, height = 480, frames = 1;
+  bool budgets = false;
   player::Settings settings;
   settings.play = true;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -50,6 +72,8 @@ int Render(const std::vector<std::string>& args) {
       out_dir = value();
     } else if (a == "--scale") {
       settings.scale = ParseScale(value());
+    } else if (a == "--budgets") {
+      budgets = true;
     } else if (!a.empty() && a[0] == '-') {
       throw ToolError("unknown option \"" + a + "\" for render");
     } else if (movie_path.empty()) {
@@ -84,6 +108,7 @@ int Render(const std::vector<std::string>& args) {
     std::string error;
     if (!player::WritePng(out_dir + name, fb, &error)) throw ToolError(error);
   }
+  if (budgets) PrintBudgetUse(movie->Usage(), width, height, std::cout);
   return 0;
 }
 

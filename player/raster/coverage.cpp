@@ -8,6 +8,7 @@ namespace ws::player::raster {
 void Rasterizer::Reset(const IntRect& box) {
   for (int y = row_begin_; y < row_end_; ++y) rows_[y - box_.y0].clear();
   box_ = box;
+  cells_at_reset_ = cells_added_;
   if (box_.Empty()) box_ = {};
   if (rows_.size() < static_cast<size_t>(box_.Height())) rows_.resize(box_.Height());
   row_begin_ = box_.y1;

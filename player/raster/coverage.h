@@ -53,6 +53,8 @@ class Rasterizer {
   // Segments and cells added since the rasterizer was made: what its work is counted by.
   uint64_t lines_added() const { return lines_added_; }
   uint64_t cells_added() const { return cells_added_; }
+  // Cells added since the last Reset (at least as many as it holds).
+  uint64_t cells_since_reset() const { return cells_added_ - cells_at_reset_; }
 
  private:
   void AddInside(int32_t style, double x0, double y0, double x1, double y1);
@@ -62,7 +64,7 @@ class Rasterizer {
   IntRect box_;
   std::vector<std::vector<Cell>> rows_;  // indexed by y - box_.y0; keeps capacity
   int row_begin_ = 0, row_end_ = 0;      // absolute rows that hold cells
-  uint64_t lines_added_ = 0, cells_added_ = 0;
+  uint64_t lines_added_ = 0, cells_added_ = 0, cells_at_reset_ = 0;
 };
 
 // A pixel's coverage 0..255 from its accumulated signed area (non-zero rule); with antialias

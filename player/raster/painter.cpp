@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "player/budgets.h"
 #include "player/raster/composite.h"
 #include "player/raster/coverage.h"
 #include "player/raster/geometry.h"
@@ -39,7 +40,8 @@ class RasterPainter final : public Painter {
 
   void DrawShape(const Shape& shape, const Matrix& to_pixels, const ColorTransform& cx,
                  const RGBA* solid) override {
-    if (clip_.Empty() || !UsableMatrix(to_pixels) || Spent()) return;
+    if (clip_.Empty() || !UsableMatrix(to_pixels) || Work() >= limit_) return;
+    cut_this_shape_ = false;
     DrawFills(shape, to_pixels, cx, solid);
     DrawLines(shape, to_pixels, cx);
   }
@@ -52,14 +54,24 @@ class RasterPainter final : public Painter {
     images_.set_upscale(filter);
   }
 
-  // A segment handed to coverage counts 4, a cell of coverage 2, a pixel painted 1.
+  // A segment handed to coverage counts 4, a cell of coverage 4, a pixel painted 1.
   uint64_t Work() const override {
-    return work_ + 4 * rast_.lines_added() + 2 * rast_.cells_added();
+    return work_ + 4 * rast_.lines_added() + 4 * rast_.cells_added();
   }
   void SetWorkLimit(uint64_t limit) override { limit_ = limit; }
+  uint64_t ShapesCut() const override { return shapes_cut_; }
 
  private:
-  bool Spent() const { return Work() >= limit_; }
+  // The work limit reached, or the shape holding more cells than one shape may (then the
+  // shape is counted as cut).
+  bool Spent() {
+    if (rast_.cells_since_reset() > budget::kShapeCells) {
+      if (!cut_this_shape_) ++shapes_cut_;
+      cut_this_shape_ = true;
+      return true;
+    }
+    return Work() >= limit_;
+  }
   uint32_t* Row(int y) const { return target_.pixels + static_cast<size_t>(y) * target_.stride; }
   bool Antialias() const { return quality_ == Quality::High; }
 
@@ -379,6 +391,8 @@ class RasterPainter final : public Painter {
   Quality quality_;
   uint64_t work_ = 0;  // pixels painted and paints set up; segments and cells come from rast_
   uint64_t limit_ = UINT64_MAX;
+  uint64_t shapes_cut_ = 0;
+  bool cut_this_shape_ = false;
   FrameBuffer target_;
   IntRect clip_;
   Matrix to_pixels_;

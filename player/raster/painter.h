@@ -47,6 +47,9 @@ class Painter {
   // this way. Others report 0 and ignore the limit.
   virtual uint64_t Work() const { return 0; }
   virtual void SetWorkLimit(uint64_t /*limit*/) {}
+  // Shapes left undrawn, or drawn in part, for a limit of the painter's own (the coverage one
+  // shape may hold at once), since the painter was made.
+  virtual uint64_t ShapesCut() const { return 0; }
 };
 
 // Our own painter (enlarged pictures resampled with UpscaleFilter::CatmullRom).
