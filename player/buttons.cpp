@@ -117,7 +117,12 @@ void PlayerImpl::PointerLeave() {
 
 Instance* PlayerImpl::HitButton(Instance& clip, const Matrix& m, Point p) {
   for (size_t i = clip.children.size(); i-- > 0;) {
-    if (hit_edges_left_ == 0) return nullptr;
+    if (hit_edges_left_ == 0) {
+      ReportOnce(reported_hits_, "pointer tests cut off: one pointer event spent the budget of " +
+                                     std::to_string(budget::kHitTestEdges) +
+                                     " edges tested; buttons beyond are not hit");
+      return nullptr;
+    }
     Instance& c = *clip.children[i];
     if (!c.visible || c.clip_depth) continue;
     const Matrix cm = Matrix::Concat(m, c.matrix);
@@ -142,10 +147,7 @@ bool PlayerImpl::HitTest(const Instance& button, const Matrix& m, Point p) {
                          : def->morph ? def->morph->start_edges.size()
                                       : 1;
     if (edges > hit_edges_left_) {
-      hit_edges_left_ = 0;
-      ReportOnce(reported_hits_, "pointer tests cut off: one pointer event passed the budget of " +
-                                     std::to_string(budget::kHitTestEdges) +
-                                     " edges tested; buttons beyond are not hit");
+      hit_edges_left_ = 0;  // the next button met reports it
       return false;
     }
     hit_edges_left_ -= edges;

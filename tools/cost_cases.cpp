@@ -336,13 +336,16 @@ Bytes PushFlood() {
   return m.ShowFrame().End().Build();
 }
 
-// A clip cloned for as long as the budget lasts on every pass of a two-frame main timeline,
-// each copy at a depth of its own, so copies pile up tick after tick.
+// A clip of eight squares cloned for as long as the budget lasts on every pass of a two-frame
+// main timeline, each copy at a depth of its own, so copies pile up tick after tick.
 Bytes CloneFlood() {
   MovieBytes m(2);
   m.Tag(T::DefineShape, Rect(1, 0, 0, 300, 300));
   Bytes sprite;
-  Append(sprite, Place2({.depth = 1, .character = 1}));
+  for (uint16_t d = 1; d <= 8; ++d) {
+    const Mx at{1, 0, 0, 1, 400 * d, 0};
+    Append(sprite, Place2({.depth = d, .character = 1, .matrix = &at}));
+  }
   Append(sprite, Tag(T::ShowFrame, {}));
   Append(sprite, Tag(T::End, {}));
   m.Tag(T::DefineSprite, SpriteBody(2, 1, sprite));
@@ -591,6 +594,44 @@ const std::vector<CostCase>& CostCases() {
       {"bitmap_ids", "reader: one shape with bitmap fills of 32,000 images", BitmapIds},
   };
   return cases;
+}
+
+Played PlayMovie(std::span<const uint8_t> movie, int frames, int width, int height) {
+  Played out;
+  player::Settings settings;
+  settings.play = true;
+  settings.on_diagnostic = [&out](const std::string& m) { out.diagnostics.push_back(m); };
+  auto p =
+      player::Player::Create(movie, settings, [&out](const std::string& c, const std::string&) {
+        if (out.commands.size() < 1000) out.commands.push_back(c);
+      });
+  p->SetViewSize(width, height);
+  auto painter = player::MakePainter(player::Quality::High);
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+  player::FrameBuffer fb{pixels.data(), width, height, width};
+  std::vector<player::IntRect> dirty;
+  for (int f = 0; f < frames; ++f) {
+    if (f > 0) p->Tick();
+    std::vector<std::pair<std::string, int>> clips;
+    for (const player::InstanceInfo& i : p->Inspect())
+      if (i.kind == "sprite" && !i.name.empty()) clips.emplace_back(i.path, i.frame_count);
+    for (const auto& [path, count] : clips) {
+      p->GotoFrame(path, count - 1);
+      p->GotoFrame(path, 0);
+    }
+    const float fx = static_cast<float>(width), fy = static_cast<float>(height);
+    p->PointerMove(fx / 2, fy / 2);
+    p->PointerDown(fx / 4 + static_cast<float>(f), fy / 3);
+    p->PointerUp(fx / 4 + static_cast<float>(f), fy / 3);
+    p->PointerMove(fx * 3 / 4, fy * 2 / 3);
+    p->PointerLeave();
+    p->Render(fb, *painter, dirty);
+  }
+  out.usage = p->Usage();
+  out.frame_budget = player::budget::kFrameWorkBase + player::budget::kFrameWorkPerPixel *
+                                                          static_cast<uint64_t>(width) *
+                                                          static_cast<uint64_t>(height);
+  return out;
 }
 
 const CostCase* FindCostCase(std::string_view name) {

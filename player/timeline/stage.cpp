@@ -359,8 +359,12 @@ void Stage::Step(Instance& clip, bool loop_root) {
 }
 
 Instance* Stage::Named(const Instance& parent, std::string_view name) const {
-  work_ += 1 + parent.children.size();
-  return parent.ChildNamed(name);
+  work_ += 1;
+  for (const auto& c : parent.children) {
+    ++work_;
+    if (!c->name.empty() && SameName(c->name, name)) return c.get();
+  }
+  return nullptr;
 }
 
 Instance* Stage::AtDepth(const Instance& parent, int depth) const {
