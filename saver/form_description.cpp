@@ -28,6 +28,21 @@ Guid ParseGuid(const char* text) {
   return g;
 }
 
+std::string Printable(std::string_view name) {
+  std::string out;
+  for (const char c : name) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b < 0x7F && b != '\\') {
+      out.push_back(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", b);
+      out += hex;
+    }
+  }
+  return out;
+}
+
 namespace {
 
 class Reader : public movie::ByteReader<FormError> {
@@ -166,7 +181,7 @@ void ReadPlayerRecord(Reader& r, PlayerRecord& p) {
   const size_t type_at = r.pos();
   p.type_name = r.Name16("player type name");
   if (FindComponent(p.type_name) == nullptr) {
-    r.Fail("type name \"" + p.type_name + "\" is not in the component list", type_at);
+    r.Fail("type name \"" + Printable(p.type_name) + "\" is not in the component list", type_at);
   }
   bool have_state = false;
   while (true) {

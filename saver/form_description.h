@@ -96,4 +96,8 @@ struct FormDescription {
 // records' markers, kinds and names, the component's type name. Throws FormError.
 FormDescription ReadFormDescription(std::span<const uint8_t> block);
 
+// A name read from a block, fit for a message: bytes outside printable ASCII (a NUL would cut
+// the message short) written as \xNN.
+std::string Printable(std::string_view name);
+
 }  // namespace ws::saver

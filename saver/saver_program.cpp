@@ -22,8 +22,8 @@ SaverProgram::SaverProgram(platform::Platform& platform, std::span<const uint8_t
       module1_(platform),
       form_(platform, module1_) {
   if (description_.name != "frmScreenSaver") {
-    throw FormError("stored window description: the window is named \"" + description_.name +
-                    "\", not \"frmScreenSaver\"");
+    throw FormError("stored window description: the window is named \"" +
+                    Printable(description_.name) + "\", not \"frmScreenSaver\" at offset 98");
   }
   const PlayerRecord& record = description_.player;
   player_ =
