@@ -1,0 +1,6 @@
+// libFuzzer entry point of the form harness (harness.h).
+#include "tests/fuzz/harness.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return ws::fuzz::Form(data, size);
+}
