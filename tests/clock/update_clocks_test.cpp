@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "clock/command_table.h"
 #include "platform/sim/sim_platform.h"
 
 namespace ws::clock {
@@ -70,6 +69,40 @@ SimOptions At(int day, int h, int m, int s) {
   return o;
 }
 
+// The 29 targets in the order of sending, written out here: a target misspelt in the
+// driver's table does not match them.
+const char* const kTargets[29] = {
+    "Veloria/seconde",
+    "Veloria/seconde shadow",
+    "Veloria/minute",
+    "Veloria/minute shadow",
+    "Veloria/heure",
+    "Veloria/heure shadow",
+    "Tarnvik/seconde",
+    "Tarnvik/seconde shadow",
+    "Tarnvik/minute",
+    "Tarnvik/minute shadow",
+    "Tarnvik/heure",
+    "Tarnvik/heure shadow",
+    "Tarnvik/date",
+    "Milrose/minute",
+    "Milrose/minute shadow",
+    "Milrose/heure",
+    "Milrose/heure shadow",
+    "Quenby/seconde",
+    "Quenby/seconde shadow",
+    "Quenby/minute",
+    "Quenby/minute shadow",
+    "Quenby/heure",
+    "Quenby/heure shadow",
+    "Veloria2/seconde",
+    "Veloria2/seconde shadow",
+    "Veloria2/minute",
+    "Veloria2/minute shadow",
+    "Veloria2/heure",
+    "Veloria2/heure shadow",
+};
+
 TEST(UpdateClocks, SendsTheTableInOrderWithTheIndices) {
   SimPlatform platform(At(5, 13, 7, 42));
   RecordingPlayer player;
@@ -80,7 +113,7 @@ TEST(UpdateClocks, SendsTheTableInOrderWithTheIndices) {
   std::map<std::string, int> per_watch;
   for (size_t i = 0; i < player.sent.size(); ++i) {
     const Sent& s = player.sent[i];
-    EXPECT_EQ(s.target, kCommandTable[i].target) << i;
+    EXPECT_EQ(s.target, kTargets[i]) << i;
     const std::string watch = s.target.substr(0, s.target.find('/'));
     std::string hand = s.target.substr(s.target.find('/') + 1);
     hand = hand.substr(0, hand.find(' '));
