@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "player/format/movie.h"
 #include "player/player.h"
+#include "tests/player/fixture.h"
 #include "tests/player/jpeg_bytes.h"
 #include "tests/player/swf_bytes.h"
 
@@ -636,6 +639,7 @@ TEST(Reader, DamagedMoviesAreRefusedOrPlayed) {
     return static_cast<uint32_t>(state >> 33);
   };
   int refused = 0, played = 0;
+  std::set<std::string> reasons;  // the refusals, without their places
   for (int round = 0; round < 400; ++round) {
     Bytes bad = good;
     const int flips = 1 + static_cast<int>(next() % 4);
@@ -651,14 +655,29 @@ TEST(Reader, DamagedMoviesAreRefusedOrPlayed) {
       for (int t = 0; t < 4; ++t) player->Tick();
       player->GotoFrame("a", 1);
       (void)player->Inspect();
+      auto painter = MakePainter(Quality::High);
+      Canvas canvas(64, 48);
+      player->SetViewSize(64, 48);
+      std::vector<IntRect> dirty;
+      player->Render(canvas.fb, *painter, dirty);
+      EXPECT_EQ(dirty.size(), 1u);  // the first render draws the whole view
       ++played;
-    } catch (const MovieError&) {
+    } catch (const MovieError& e) {
+      // A refusal names where: "... at byte offset N" or "(tag at byte N)".
+      const std::string what = e.what();
+      EXPECT_NE(what.find("at byte"), std::string::npos) << what;
+      std::string reason;  // the problem, numbers left out
+      for (const char c : what.substr(what.rfind(": ") + 2))
+        if (!std::isdigit(static_cast<unsigned char>(c))) reason.push_back(c);
+      reasons.insert(reason);
       ++refused;
     }
   }
-  EXPECT_EQ(refused + played, 400);
+  // Both outcomes occur, and the refusals are of several kinds, not one check that catches
+  // everything.
   EXPECT_GT(refused, 0);
   EXPECT_GT(played, 0);
+  EXPECT_GE(reasons.size(), 4u) << refused << " refusals";
 }
 
 }  // namespace
