@@ -15,6 +15,7 @@ struct Case {
   std::string name;
   int width = 64, height = 64;
   std::function<std::vector<Draw>()> make;
+  int worst = 6;  // the largest difference of one channel of one pixel away from edges
 };
 
 Draw Make(Shape s, Matrix m, ColorTransform cx = {}) {
@@ -190,7 +191,8 @@ std::vector<Case> Cases() {
          AddCircle(s, 0, 0, 500, 1, 1);
          return std::vector{Make(s, Then(Matrix::Translate(32, 32),
                                          Then(Matrix::Scale(1, 0.6), Then(Rotate(30), Px()))))};
-       }},
+       },
+       16},  // the squashed stroke's rim, where the two painters round its width apart
       {"two_fills_with_hole", 64, 64,
        [=] {
          Shape s;
@@ -308,7 +310,8 @@ TEST_P(CompareWithCairo, MatchesAwayFromEdgesAndCloselyAtEdges) {
   const double mean_edge = n_edge ? sum_edge / (4.0 * static_cast<double>(n_edge)) : 0;
   RecordProperty("interior_mean", std::to_string(mean_in));
   RecordProperty("edge_mean", std::to_string(mean_edge));
-  EXPECT_LE(mean_in, 1.0) << "interior mean difference per channel, worst pixel " << worst_in;
+  EXPECT_LE(mean_in, 1.0) << "interior mean difference per channel";
+  EXPECT_LE(worst_in, c.worst) << "the worst pixel away from edges";
   EXPECT_LE(mean_edge, 6.0) << "edge mean difference per channel over " << n_edge << " pixels";
   // The fixture must draw something: a blank picture would match trivially.
   size_t changed = 0;
@@ -318,6 +321,51 @@ TEST_P(CompareWithCairo, MatchesAwayFromEdgesAndCloselyAtEdges) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, CompareWithCairo, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<Case>& p) { return p.param.name; });
+
+// The reference painter computes colour transforms the way ours does, so agreeing with it
+// proves nothing about them: a square of each paint under a transform, over white, against the
+// colour worked out by hand (channel * mult + add, clamped; then over white).
+TEST(ColourTransforms, MatchValuesWorkedOutByHand) {
+  struct Row {
+    const char* name;
+    FillStyle fill;
+    ColorTransform cx;
+    RGBA want;
+  };
+  auto flat = std::make_shared<Bitmap>();
+  flat->width = flat->height = 4;
+  flat->pixels.assign(16, 0xFF6496C8u);  // (100, 150, 200), opaque
+  const Row rows[] = {
+      // (220, 30, 40) -> (150, 20, 255) at alpha 153, premultiplied (90, 12, 153), over white
+      // + 255 * 102 / 255 = 102 each.
+      {"solid, half red, blue added past full, alpha 0.6",
+       SolidFill({220, 30, 40, 255}),
+       Cx(0.5f, 1, 0, 0.6f, 40, -10, 255, 0),
+       {192, 114, 255, 255}},
+      // (100, 150, 200) -> (60, 250, 0): -100 clamps to 0; opaque.
+      {"bitmap, green doubled, blue taken away",
+       BitmapFill(flat, Matrix::Scale(20, 20), true, false),
+       Cx(0.5f, 2, 1, 1, 10, -50, -300, 0),
+       {60, 250, 0, 255}},
+      // (80, 40, 20) -> (120, 140, 20) at alpha 127 (127.5 cut), premultiplied (60, 70, 10),
+      // over white + 128.
+      {"gradient of one colour, alpha halved",
+       GradientFill(FillKind::LinearGradient, {{0, {80, 40, 20, 255}}, {255, {80, 40, 20, 255}}},
+                    Matrix::Scale(0.05, 0.05)),
+       Cx(1.5f, 1, 1, 0.5f, 0, 100, 0, 0),
+       {188, 198, 138, 255}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    auto ours = MakePainter(Quality::High);
+    const Image img = Render(*ours, {Make(RectShape(r.fill, 0, 0, 640, 640), Px(), r.cx)}, 48, 48);
+    const uint32_t p = img.at(16, 16);
+    EXPECT_NEAR(Channel(p, 2), r.want.r, 1);
+    EXPECT_NEAR(Channel(p, 1), r.want.g, 1);
+    EXPECT_NEAR(Channel(p, 0), r.want.b, 1);
+    EXPECT_EQ(Channel(p, 3), r.want.a);
+  }
+}
 
 }  // namespace
 }  // namespace ws::player::testing
