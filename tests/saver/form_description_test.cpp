@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "authoring/form/form_writer.h"
@@ -242,6 +243,128 @@ TEST_F(FormBlock, MalformedBlocksAreRefusedWithTheirOffset) {
       const std::string what = e.what();
       EXPECT_NE(what.find("offset"), std::string::npos) << c.name << ": " << what;
       EXPECT_NE(what.find(c.mentions), std::string::npos) << c.name << ": " << what;
+    }
+  }
+}
+
+// The offset of window setting `code` in a block as the writer lays it out: the settings
+// follow the window's kind byte at 115, each code followed by its value.
+size_t SettingAt(const std::vector<uint8_t>& b, uint8_t code) {
+  size_t at = 116;
+  while (b[at] != code) {
+    switch (b[at]) {
+      case 0x04:
+        at += 1 + 4;
+        break;
+      case 0x19:
+        at += 1 + 20;
+        break;
+      case 0x23:
+        at += 1 + 4 + U32(b, at + 1);
+        break;
+      case 0x24:
+        at += 1 + 2 + U16(b, at + 1) + 1;
+        break;
+      case 0x35:
+        at += 1 + 16;
+        break;
+      case 0x40:
+        at += 1 + 10 + 1 + b[at + 11];
+        break;
+      default:  // one-byte settings
+        at += 1 + 1;
+        break;
+    }
+    if (b[at] == 0xFF) throw std::logic_error("no window setting " + std::to_string(code));
+  }
+  return at;
+}
+
+// One damaged block for every check of the two readers: each is refused by that check, which
+// names what it refuses and where.
+TEST_F(FormBlock, EveryCheckOfTheReadersIsReached) {
+  struct Case {
+    const char* mentions;  // what only that check says
+    std::function<void(std::vector<uint8_t>&)> damage;
+  };
+  auto set32 = [](std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  auto set16 = [](std::vector<uint8_t>& b, size_t at, uint16_t v) {
+    b[at] = static_cast<uint8_t>(v);
+    b[at + 1] = static_cast<uint8_t>(v >> 8);
+  };
+  const size_t player = player_at, timer = timer_at, state = state_at;
+  const size_t properties = state + 8 + movie.size() + 12;  // the fourteen values
+  const uint32_t state_length = U32(block, player + 76);
+  const Case cases[] = {
+      {"header byte is 0x03, expected 0x02", [](auto& b) { b[4] = 0x03; }},
+      {"window type identifier", [](auto& b) { b[37] ^= 1; }},
+      {"window component number", [](auto& b) { b[97] = 1; }},
+      {"window name lacks its terminating NUL", [](auto& b) { b[114] = 'x'; }},
+      {"window kind is 0x0C", [](auto& b) { b[115] = 0x0C; }},
+      {"window setting codes out of order", [](auto& b) { b[SettingAt(b, 0x19)] = 0x04; }},
+      {"scale is not positive",
+       [&](auto& b) { set32(b, SettingAt(b, 0x19) + 1 + 2 + 8, 0xBF800000u); }},  // -1.0f
+      {"icon length out of range", [&](auto& b) { set32(b, SettingAt(b, 0x23) + 1, 3); }},
+      {"icon picture tag", [](auto& b) { b[SettingAt(b, 0x23) + 5] = 'm'; }},
+      {"icon picture flags not zero", [](auto& b) { b[SettingAt(b, 0x23) + 7] = 1; }},
+      {"icon file length disagrees",
+       [&](auto& b) { set32(b, SettingAt(b, 0x23) + 9, U32(b, SettingAt(b, 0x23) + 9) - 1); }},
+      {"unknown window setting 0x1E", [](auto& b) { b[SettingAt(b, 0x1D)] = 0x1E; }},
+      {"window settings run past their stated length",
+       [&](auto& b) { set32(b, 93, static_cast<uint32_t>(SettingAt(b, 0x49) + 1 - 93)); }},
+      {"not where their length says", [&](auto& b) { set32(b, 93, U32(b, 93) + 1); }},
+      {"player record length 2147483647 runs past the end",
+       [&](auto& b) { set32(b, player + 1, 0x7FFFFFFF); }},
+      {"player record is not an external component", [&](auto& b) { b[player + 16] = 0x0B; }},
+      {"unknown player property 0x10", [&](auto& b) { b[player + 68] = 0x10; }},
+      {"player record ends before its closing 0xFF",
+       [&](auto& b) { set32(b, player + 1, U32(b, player + 1) - 1); }},
+      {"player record's length disagrees with its contents",
+       [&](auto& b) { set32(b, player + 1, U32(b, player + 1) + 1); }},
+      {"player record holds no state block",
+       [&](auto& b) {  // the state block property taken out, every length kept true
+         const uint32_t cut = 9 + state_length;
+         b.erase(b.begin() + static_cast<long>(player + 71),
+                 b.begin() + static_cast<long>(player + 71 + cut));
+         set32(b, player + 1, U32(b, player + 1) - cut);
+         set32(b, 89, U32(b, 89) - cut);
+       }},
+      {"timer kind is 0x0C", [&](auto& b) { b[timer + 21] = 0x0C; }},
+      {"unknown timer setting 0x04", [&](auto& b) { b[timer + 22] = 0x04; }},
+      {"timer record ends before its closing 0xFF",
+       [&](auto& b) { set32(b, timer + 1, U32(b, timer + 1) - 1); }},
+      {"timer record's length disagrees", [&](auto& b) { set32(b, timer + 1, 38); }},
+      {"timer interval is not positive", [&](auto& b) { set32(b, timer + 23, 0); }},
+      {"movie length 99999 runs past the end of the block",
+       [&](auto& b) { set32(b, state + 4, 99999); }},
+      {"movie too short to hold its header", [&](auto& b) { set32(b, state + 4, 4); }},
+      {"bad property block opener", [&](auto& b) { set32(b, properties - 12, 0x301); }},
+      {"Movie: not a text value", [&](auto& b) { set16(b, properties, 3); }},
+      {"Movie: text lacks its terminator", [&](auto& b) { b[properties + 6 + 125] = 'x'; }},
+      {"Play: not a boolean value", [&](auto& b) { set16(b, properties + 284, 8); }},
+      {"unexpected bytes after the last property",
+       [&](auto& b) {  // one byte more in the state block, every length kept true
+         b.insert(b.begin() + static_cast<long>(state + state_length), 0);
+         set32(b, player + 76, state_length + 1);
+         set32(b, player + 1, U32(b, player + 1) + 1);
+         set32(b, 89, U32(b, 89) + 1);
+       }},
+      // A name with a NUL byte: written escaped, so that the message keeps its offset.
+      {"type name \"Vector\\x00ovieObjectsCtl", [&](auto& b) { b[player + 25] = 0; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mentions);
+    std::vector<uint8_t> damaged = block;
+    c.damage(damaged);
+    try {
+      ReadFormDescription(damaged);
+      ADD_FAILURE() << "accepted";
+    } catch (const FormError& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find(c.mentions), std::string::npos) << what;
+      EXPECT_NE(what.find(" at offset "), std::string::npos) << what;
     }
   }
 }
