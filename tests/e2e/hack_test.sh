@@ -48,6 +48,23 @@ done
 n=$(colours big 800x600+0+0)
 [ "${n:-0}" -gt 16 ] && pass "follows the resize to 800x600 ($n colours)" \
   || fail "after the resize the window shows $n colours"
+# The drawing follows the size: the big picture, scaled back to 400 x 300, is the small one
+# (but for hands that moved), and the small one's place in the big window is not.
+d=$(difference big 800x600+0+0 small 400x300+0+0 400x300)
+d_corner=$(difference big 400x300+0+0 small 400x300+0+0 400x300)
+awk -v d="$d" -v c="$d_corner" 'BEGIN { exit !(d < 0.08 && c > d * 2) }' \
+  && pass "the picture grows with the window (difference $d, $d_corner unscaled)" \
+  || fail "the picture did not grow with the window (difference $d, $d_corner unscaled)"
+
+# And shrinks with it.
+xdotool windowsize "$WIN" 200 150
+sleep 1.5
+screenshot shrunk
+d=$(difference shrunk 200x150+0+0 small 400x300+0+0 200x150)
+d_crop=$(difference shrunk 200x150+0+0 small 200x150+0+0 200x150)
+awk -v d="$d" -v c="$d_crop" 'BEGIN { exit !(d < 0.08 && c > d * 2) }' \
+  && pass "the picture shrinks with the window (difference $d, $d_crop uncut)" \
+  || fail "the picture did not shrink with the window (difference $d, $d_crop uncut)"
 
 # Input is XScreenSaver's business: the hack ignores it.
 xdotool mousemove 100 100 click 1 key a mousemove 300 200

@@ -21,9 +21,11 @@ e2e_cleanup() {
 trap e2e_cleanup EXIT
 trap 'exit 1' INT TERM
 
+# A failure also leaves a mark in $E2E_TMP, so that one inside $(...) counts as well.
 fail() {
   echo "FAIL: $*" >&2
   E2E_FAILED=1
+  touch "$E2E_TMP/failed"
 }
 
 pass() { echo "ok: $*"; }
@@ -116,17 +118,45 @@ process_ended() {
 
 # Saves the root window as $E2E_TMP/NAME.png.
 screenshot() {
-  timeout 20 import -window root "$E2E_TMP/$1.png"
+  rm -f "$E2E_TMP/$1.png"
+  timeout 20 import -window root "$E2E_TMP/$1.png" || fail "screenshot $1 could not be taken"
 }
 
-# pixel SHOT X Y: the pixel as RRGGBB hex.
+# pixel SHOT X Y: the pixel as RRGGBB hex; "unreadable" (and a failure) when it cannot be read.
 pixel() {
-  timeout 20 convert "$E2E_TMP/$1.png" -format '%[hex:p{'"$2,$3"'}]' info: | cut -c1-6
+  local v
+  v=$(timeout 20 convert "$E2E_TMP/$1.png" -format '%[hex:p{'"$2,$3"'}]' info: 2>/dev/null | cut -c1-6)
+  if ! [[ $v =~ ^[0-9A-Fa-f]{6}$ ]]; then
+    fail "pixel ($2,$3) of screenshot $1 cannot be read"
+    v=unreadable
+  fi
+  echo "$v"
 }
 
-# colours SHOT GEOMETRY: the number of distinct colours in a region (WxH+X+Y).
+# colours SHOT GEOMETRY: the number of distinct colours in a region (WxH+X+Y); 0 (and a
+# failure) when it cannot be read.
 colours() {
-  timeout 20 convert "$E2E_TMP/$1.png" -crop "$2" +repage -format '%k' info:
+  local v
+  v=$(timeout 20 convert "$E2E_TMP/$1.png" -crop "$2" +repage -format '%k' info: 2>/dev/null)
+  if ! [[ $v =~ ^[0-9]+$ ]]; then
+    fail "colours of $2 in screenshot $1 cannot be read"
+    v=0
+  fi
+  echo "$v"
+}
+
+# difference SHOT1 GEOMETRY1 SHOT2 GEOMETRY2 WxH: the two regions, each scaled to WxH, compared;
+# the root mean square difference from 0 (the same) to 1, to three decimals.
+difference() {
+  local a=$E2E_TMP/diff-a.png b=$E2E_TMP/diff-b.png v
+  timeout 20 convert "$E2E_TMP/$1.png" -crop "$2" +repage -resize "$5!" "$a" 2>/dev/null
+  timeout 20 convert "$E2E_TMP/$3.png" -crop "$4" +repage -resize "$5!" "$b" 2>/dev/null
+  v=$(timeout 20 compare -metric RMSE "$a" "$b" null: 2>&1 | sed -n 's/.*(\([0-9.e-]*\)).*/\1/p')
+  if [ -z "$v" ]; then
+    fail "cannot compare $2 of $1 with $4 of $3"
+    v=1
+  fi
+  awk -v v="$v" 'BEGIN { printf "%.3f\n", v }'
 }
 
 # drawn_difference SHOT REF: how much of what is drawn (not white) in SHOT and REF, two PNGs of
@@ -146,6 +176,7 @@ drawn_difference() {
 }
 
 finish() {
+  [ -e "$E2E_TMP/failed" ] && E2E_FAILED=1
   if [ "$E2E_FAILED" -ne 0 ]; then
     echo "--- program output ---" >&2
     local f
