@@ -212,12 +212,12 @@ void Stage::Rebuild(Instance& clip, int frame) {
 void Stage::BuildDesired(const Instance& clip, int frame) {
   std::vector<Desired>& want = scratch_;
   want.clear();
-  if (slot_of_depth_.empty()) slot_of_depth_.assign(size_t{1} << 16, -1);
   const int last = std::min(frame, static_cast<int>(clip.timeline->frames.size()));
   for (int k = 1; k <= last; ++k) {
     const format::Frame& f = clip.timeline->frames[static_cast<size_t>(k - 1)];
     work_ += 1 + f.commands.size();
     for (const format::PlaceCommand& c : f.commands) {
+      if (c.depth >= slot_of_depth_.size()) slot_of_depth_.resize(size_t{c.depth} + 1, -1);
       int32_t& slot = slot_of_depth_[c.depth];
       Desired* it = slot >= 0 ? &want[static_cast<size_t>(slot)] : nullptr;
       if (c.op == format::PlaceCommand::Op::Remove) {

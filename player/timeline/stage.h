@@ -182,8 +182,8 @@ class Stage {
   std::vector<Pending> queue_;
   size_t queue_head_ = 0;
   std::vector<IntRect> removed_rects_;
-  // BuildDesired's list, and for each depth a placement can name the index of its entry in it
-  // (-1: none), so that every change costs the same however many depths are taken.
+  // BuildDesired's list, and for each depth a placement has named the index of its entry in
+  // it (-1: none), so that every change costs the same however many depths are taken.
   std::vector<Desired> scratch_;
   std::vector<int32_t> slot_of_depth_;
   mutable uint64_t work_ = 0;
