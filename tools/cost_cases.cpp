@@ -326,6 +326,36 @@ Bytes StringDoubling() {
   return m.ShowFrame().End().Build();
 }
 
+// A 32 KiB string stored under one new variable name after another, on every pass of a
+// two-frame main timeline.
+Bytes VariableFlood() {
+  Script s;
+  s.Push("s").Push("ab").Op(A::SetVariable);
+  for (int i = 0; i < 14; ++i) {  // 2 bytes doubled 14 times
+    s.Push("s").Push("s").Op(A::GetVariable).Push("s").Op(A::GetVariable).Op(A::StringAdd);
+    s.Op(A::SetVariable);
+  }
+  Script body;
+  // "v" + n = s; n = n + 1
+  body.Push("v").Push("n").Op(A::GetVariable).Op(A::StringAdd).Push("s").Op(A::GetVariable);
+  body.Op(A::SetVariable);
+  body.Push("n").Push("n").Op(A::GetVariable).Push("1").Op(A::Add).Op(A::SetVariable);
+  Bytes code = s.bytes();
+  Append(code, Forever(body));
+  MovieBytes m(2);
+  m.Tag(T::DoAction, code);
+  return m.ShowFrame().ShowFrame().End().Build();
+}
+
+// A script that traces as long as it may.
+Bytes TraceFlood() {
+  Script body;
+  body.Push("tick").Op(A::Trace);
+  MovieBytes m(2);
+  m.Tag(T::DoAction, Forever(body));
+  return m.ShowFrame().ShowFrame().End().Build();
+}
+
 // Every action pushes 32,000 values.
 Bytes PushFlood() {
   Bytes payload(32000, 2);  // 2: a null value, one byte each
@@ -581,6 +611,8 @@ const std::vector<CostCase>& CostCases() {
       {"style_flood", "drawing: 30,000 fill and line styles over as many edges", StyleFlood},
       {"string_doubling", "scripts: a string doubled again and again", StringDoubling},
       {"push_flood", "scripts: 32,000 values pushed by every action", PushFlood},
+      {"variable_flood", "scripts: a 32 KiB string kept under ever new names", VariableFlood},
+      {"trace_flood", "reports: a script that traces without end", TraceFlood},
       {"clone_flood", "clones: thousands of copies made every other tick", CloneFlood},
       {"goto_thrash", "script work: go-tos between the last frames of a 65,535-frame clip",
        GotoThrash},

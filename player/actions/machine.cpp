@@ -146,14 +146,14 @@ bool Machine::ChargeString(const Instance& clip, size_t bytes) {
                      std::to_string(budget::kStringBytes) + " bytes for one string");
     return false;
   }
-  string_bytes_ += bytes;
-  peaks_.string_bytes = std::max(peaks_.string_bytes, bytes);
-  peaks_.burst_string_bytes = std::max(peaks_.burst_string_bytes, string_bytes_);
-  if (string_bytes_ > budget::kBurstStringBytes) {
+  if (string_bytes_ + bytes > budget::kBurstStringBytes) {
     CutOff(clip, "its burst made more than " + std::to_string(budget::kBurstStringBytes) +
                      " bytes of strings, their budget");
     return false;
   }
+  string_bytes_ += bytes;
+  peaks_.string_bytes = std::max(peaks_.string_bytes, bytes);
+  peaks_.burst_string_bytes = std::max(peaks_.burst_string_bytes, string_bytes_);
   return true;
 }
 

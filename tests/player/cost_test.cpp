@@ -44,6 +44,17 @@ const Expect kExpected[] = {
      }},
     {"push_flood", nullptr, "the stack holds 10000 values",
      [](const BudgetUse& u, const Played&) { return u.stack_values == b::kStackValues; }},
+    {"variable_flood", nullptr, "script variables would pass their budget",
+     [](const BudgetUse& u, const Played&) {
+       return u.variable_bytes <= b::kVariableBytes &&
+              u.variable_bytes + 2 * 32768 > b::kVariableBytes;
+     }},
+    // The script runs in five bursts (the start and every other tick): each reports its first
+    // kBurstDiagnostics lines and counts the rest in one.
+    {"trace_flood", nullptr, "more reports dropped",
+     [](const BudgetUse&, const Played& p) {
+       return p.diagnostics.size() == 5 * static_cast<size_t>(b::kBurstDiagnostics + 1);
+     }},
     {"clone_flood", nullptr, "clones beyond it are not made",
      [](const BudgetUse& u, const Played&) { return u.clones == b::kClones; }},
     {"goto_thrash", nullptr, "steps",
