@@ -1,5 +1,6 @@
 // watchsaver-tool render and bench.
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,6 +11,7 @@
 #include "player/raster/bench.h"
 #include "player/raster/png.h"
 #include "saver/saver_program.h"
+#include "tools/cost_cases.h"
 #include "tools/tool_common.h"
 
 namespace ws::tool {
@@ -150,6 +152,26 @@ int Bench(const std::vector<std::string>& args) {
         std::cout, options);
   }
   PrintPhotoPsnr(std::cout);
+
+  // The cost cases, each played as render plays it at 320x240 for ten frames (read, ticks,
+  // go-tos, pointer moves, renders; refused ones until the refusal): processor time of each,
+  // and of the slowest.
+  double slowest = 0;
+  for (const costs::CostCase& c : costs::CostCases()) {
+    const std::vector<uint8_t> bytes = c.make();
+    timespec t0{}, t1{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t0);
+    try {
+      (void)costs::PlayMovie(bytes);
+    } catch (const player::MovieError&) {
+    }
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t1);
+    const double ms = static_cast<double>(t1.tv_sec - t0.tv_sec) * 1e3 +
+                      static_cast<double>(t1.tv_nsec - t0.tv_nsec) / 1e6;
+    std::cout << "cost_case_ms_" << c.name << " " << ms << "\n";
+    slowest = std::max(slowest, ms);
+  }
+  std::cout << "cost_slowest_case_ms " << slowest << "\n";
   return 0;
 }
 
