@@ -7,10 +7,13 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "player/budgets.h"
 #include "player/player.h"
+#include "tools/cost_cases.h"
 
 namespace ws::player {
 namespace {
@@ -175,6 +178,32 @@ TEST(ClockMovieScale, ShowAllAndNoBorderAgreeOnViewsOfTheStagesShape) {
       drawn.push_back(std::move(pixels));
     }
     EXPECT_TRUE(drawn[0] == drawn[1]) << w << "x" << h;
+  }
+}
+
+// The clock movie is far inside every budget: played with go-tos to the first and last frame of
+// every named clip, pointer moves and presses, at a small and a large size, it uses at most an
+// eighth of each.
+TEST(ClockMovieBudgets, FarInsideEveryBudget) {
+  namespace b = budget;
+  const auto bytes = ClockBytes();
+  for (const auto& [w, h, frames] : {std::tuple{320, 240, 30}, std::tuple{1920, 1080, 3}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    const costs::Played p = costs::PlayMovie(bytes, frames, w, h);
+    EXPECT_TRUE(p.diagnostics.empty()) << p.diagnostics.front();
+    const BudgetUse& u = p.usage;
+    EXPECT_LE(u.model_bytes * 8, b::kModelBytes);
+    EXPECT_LE(u.instances * 8, b::kInstances);
+    EXPECT_EQ(u.clones, 0u);
+    EXPECT_LE(u.burst_steps * 8, b::kBurstSteps);
+    EXPECT_LE(u.stack_values * 8, b::kStackValues);
+    EXPECT_LE(u.string_bytes * 8, b::kStringBytes);
+    EXPECT_LE(u.burst_string_bytes * 8, b::kBurstStringBytes);
+    EXPECT_LE(u.variable_bytes * 8, b::kVariableBytes);
+    EXPECT_LE(u.decoded_pixels * 8, b::kDecodedPixels);
+    EXPECT_LE(u.frame_work * 8, p.frame_budget);
+    EXPECT_LE(u.hit_test_edges * 8, b::kHitTestEdges);
+    EXPECT_GT(u.frame_work, 0u);  // it was drawn
   }
 }
 
