@@ -49,8 +49,9 @@ inline constexpr size_t kStackValues = 10000;
 inline constexpr size_t kVariableBytes = size_t{16} << 20;
 
 // --- images -----------------------------------------------------------------------------------
-// Decoded images, all together (four bytes a pixel); images beyond are drawn transparent.
-inline constexpr size_t kDecodedPixels = size_t{32} << 20;
+// Decoded images, all together (four bytes a pixel): as much as one image of the largest size;
+// images beyond are drawn transparent.
+inline constexpr size_t kDecodedPixels = size_t{16} << 20;
 
 // --- drawing ----------------------------------------------------------------------------------
 // Painting work of one frame, in units of about one pixel painted (a segment of an outline or
