@@ -30,18 +30,17 @@ fail() {
 
 pass() { echo "ok: $*"; }
 
-# start_xvfb [SIZE [XVFB_ARGUMENT...]]: starts Xvfb on a free display number, screen 0 of SIZE,
-# and exports DISPLAY.
-start_xvfb() {
-  local size=${1:-1024x768x24} n
-  shift
-  local extra=("$@")
-  for n in $(seq $((100 + RANDOM % 300)) 499); do
+# start_x_server FIRST SERVER [ARGUMENT...]: starts the X server SERVER :N ARGUMENT... on a
+# free display number N from FIRST to FIRST + 399, waits until it answers and exports DISPLAY.
+# Its output goes to $E2E_TMP/xvfb.log for Xvfb (the server's name in lower case).
+start_x_server() {
+  local first=$1 server=$2 n
+  shift 2
+  for n in $(seq $((first + RANDOM % 300)) $((first + 399))); do
     [ -e /tmp/.X$n-lock ] && continue
     [ -e /tmp/.X11-unix/X$n ] && continue
     # The time limit ends the server even if this script is killed before it can clean up.
-    timeout 900 Xvfb :$n -screen 0 "$size" "${extra[@]}" -noreset -nolisten tcp \
-      >"$E2E_TMP/xvfb.log" 2>&1 &
+    timeout 900 "$server" :$n "$@" >"$E2E_TMP/${server,,}.log" 2>&1 &
     local pid=$!
     E2E_PIDS+=("$pid")
     local i
@@ -54,8 +53,16 @@ start_xvfb() {
       sleep 0.1
     done
   done
-  echo "cannot start Xvfb" >&2
+  echo "cannot start $server" >&2
   exit 1
+}
+
+# start_xvfb [SIZE [XVFB_ARGUMENT...]]: starts Xvfb on a free display number, screen 0 of SIZE,
+# and exports DISPLAY.
+start_xvfb() {
+  local size=${1:-1024x768x24}
+  shift
+  start_x_server 100 Xvfb -screen 0 "$size" "$@" -noreset -nolisten tcp
 }
 
 # set_monitors GEOMETRY...: shows the screen on RandR monitors WxH+X+Y instead of one, the first

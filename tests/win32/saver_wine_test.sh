@@ -41,26 +41,8 @@ windows_path() { echo "Z:${1//\//\\}"; }
 # its RandR off so that Wine takes the monitors from Xinerama, and exports DISPLAY.
 start_two_monitors() {
   start_xvfb 1600x700x24
-  local n
-  for n in $(seq $((500 + RANDOM % 300)) 899); do
-    [ -e /tmp/.X$n-lock ] && continue
-    [ -e /tmp/.X11-unix/X$n ] && continue
-    timeout 900 Xephyr :$n -screen 800x600 -screen 640x480 +xinerama -extension RANDR \
-      -nolisten tcp -ac >"$E2E_TMP/xephyr.log" 2>&1 &
-    local pid=$!
-    E2E_PIDS+=("$pid")
-    local i
-    for i in $(seq 1 50); do
-      if ! kill -0 "$pid" 2>/dev/null; then break; fi
-      if DISPLAY=:$n timeout 2 xdotool getdisplaygeometry >/dev/null 2>&1; then
-        export DISPLAY=:$n
-        return 0
-      fi
-      sleep 0.1
-    done
-  done
-  echo "cannot start Xephyr" >&2
-  exit 1
+  start_x_server 500 Xephyr -screen 800x600 -screen 640x480 +xinerama -extension RANDR \
+    -nolisten tcp -ac
 }
 
 # Starts the saver with ARGS; sets PID and START_NS.
