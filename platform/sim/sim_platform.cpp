@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/pixel_convert.h"
+
 namespace ws::platform::sim {
 
 namespace {
@@ -28,6 +30,36 @@ int SimPlatform::ShowCursor(bool show) {
 void SimPlatform::SetChildBounds(int x, int y, int width, int height) {
   child_bounds_ = {x, y, width, height};
   input_.SetChildBounds(x, y, width, height);
+  present_all_ = true;
+}
+
+void SimPlatform::ShowWindow() {
+  shown_ = true;
+  if (options_.present) Present();
+}
+
+void SimPlatform::Present() {
+  const bool all = present_all_;
+  if (!all && !child_dirty_) return;
+  present_all_ = child_dirty_ = false;
+  const int w = options_.screen_width, h = options_.screen_height;
+  const bool keep = options_.keep_screen;
+  if (all && keep) presented_.assign(static_cast<size_t>(w) * static_cast<size_t>(h), back_color_);
+  dirty_.clear();
+  if (child_ == nullptr) return;
+  const player::FrameBuffer& fb = child_->Paint(dirty_);
+  const Bounds& b = child_bounds_;
+  const PixelMasks masks;
+  if (!keep) {
+    // The screen lives elsewhere.
+  } else if (all) {
+    CopyPixels(fb, {0, 0, fb.width, fb.height}, presented_.data(), w, h, w, b.x, b.y, masks,
+               back_color_);
+  } else {
+    for (const player::IntRect& r : dirty_)
+      CopyPixels(fb, r, presented_.data(), w, h, w, b.x, b.y, masks, back_color_);
+  }
+  if (present_hook_) present_hook_(dirty_);
 }
 
 void SimPlatform::Schedule(Micros at_us, std::function<void()> event, Phase phase) {
@@ -72,6 +104,7 @@ void SimPlatform::Dispatch(Queue::iterator it) {
   std::function<void()> event = std::move(it->second);
   queue_.erase(it);
   event();
+  if (options_.present && shown_) Present();
   if (after_event_) after_event_();
 }
 

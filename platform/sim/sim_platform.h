@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,12 @@ struct SimOptions {
   float twips_per_pixel = 15.0f;
   CivilTime start{2026, 1, 1, 12, 0, 0, 0};
   int64_t pump_step_us = 1000;  // how far one DoEvents steps the clock when nothing is due
+  // Present as a real platform does: once the window is shown, after every event that left the
+  // player's pixels changed, bring them up to date (ChildWindow::Paint), and with keep_screen
+  // copy what changed onto a screen of the platform's own. Off: the player is painted only when
+  // the screen is looked at.
+  bool present = false;
+  bool keep_screen = true;
 };
 
 // Simulated time: whole microseconds since the program started, exact at every frame and
@@ -77,6 +84,13 @@ class SimPlatform : public Platform {
   // The screen as shown: the window's background with the player's pixels in their place;
   // premultiplied 0xAARRGGBB, row after row.
   std::vector<uint32_t> Screen();
+  // With SimOptions::present: the screen as last presented (0x00RRGGBB, row after row), and a
+  // hook called after each present with the rectangles of the player that it brought up to
+  // date (player pixels).
+  const std::vector<uint32_t>& presented() const { return presented_; }
+  void SetPresentHook(std::function<void(std::span<const player::IntRect> dirty)> hook) {
+    present_hook_ = std::move(hook);
+  }
 
   // --- Platform ----------------------------------------------------------------------------
   float ScreenWidthTwips() const override;
@@ -90,14 +104,14 @@ class SimPlatform : public Platform {
   float GetWindowWidth() const override { return window_width_; }
   float GetWindowHeight() const override { return window_height_; }
   void SetBackColor(uint32_t rgb) override { back_color_ = rgb; }
-  void ShowWindow() override { shown_ = true; }
+  void ShowWindow() override;
   int ShowCursor(bool show) override;
   void SetChildWindow(ChildWindow* child) override {
     child_ = child;
     input_.SetChild(child);
   }
   void SetChildBounds(int x, int y, int width, int height) override;
-  void InvalidateChild() override {}
+  void InvalidateChild() override { child_dirty_ = true; }
   void SetWindowEvents(WindowEvents* events) override { input_.SetEvents(events); }
   void StartTimer(int interval_ms, std::function<void()> on_tick) override;
   void PostEvent(std::function<void()> event) override;
@@ -126,6 +140,7 @@ class SimPlatform : public Platform {
   void Dispatch(Queue::iterator it);
   void FireTimer(size_t index);
   void DeliverInput(const InputEvent& event);
+  void Present();
   CivilTime LocalTime() const;
 
   SimOptions options_;
@@ -147,6 +162,11 @@ class SimPlatform : public Platform {
   bool trace_gotos_ = false;
   std::function<void(Micros, std::string_view)> trace_;
   std::function<void()> after_event_;
+  bool child_dirty_ = false;
+  bool present_all_ = true;
+  std::vector<uint32_t> presented_;
+  std::vector<player::IntRect> dirty_;
+  std::function<void(std::span<const player::IntRect>)> present_hook_;
 };
 
 }  // namespace ws::platform::sim

@@ -38,7 +38,8 @@ void RunRedrawBench(int width, int height, const DrawFrame& draw_frame, std::ost
                     const RedrawBenchOptions& options) {
   std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
   FrameBuffer fb{pixels.data(), width, height, width};
-  const std::string size = std::to_string(width) + "x" + std::to_string(height);
+  const std::string size = (options.label.empty() ? "" : options.label + "_") +
+                           std::to_string(width) + "x" + std::to_string(height);
 
   auto ours = MakePainter(Quality::High);
   const double ours_ms = MedianMs(options, [&] { draw_frame(*ours, fb); });

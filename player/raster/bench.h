@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <ostream>
+#include <string>
 
 #include "player/raster/painter.h"
 
@@ -13,12 +14,13 @@ namespace ws::player {
 using DrawFrame = std::function<void(Painter& painter, FrameBuffer& target)>;
 
 struct RedrawBenchOptions {
-  int runs = 9;    // timed runs per measurement; the median is reported
-  int warmup = 2;  // untimed runs first
+  int runs = 9;       // timed runs per measurement; the median is reported
+  int warmup = 2;     // untimed runs first
+  std::string label;  // when set, every key carries "_label" before its size
 };
 
 // Times are the median processor time of the calling thread, in milliseconds.
-// Prints, one "KEY VALUE" per line, for a w x h frame:
+// Prints, one "KEY VALUE" per line, for a w x h frame (with a label: redraw_ms_LABEL_WxH...):
 //   redraw_ms_WxH                  our painter, full redraw, steady state
 //   redraw_first_frame_ms_WxH      the same frame from a fresh painter (no resampled images
 //                                  kept yet)

@@ -1,17 +1,11 @@
-// watchsaver-tool render and bench.
+// watchsaver-tool render.
 #include <sys/stat.h>
-#include <time.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <iostream>
 
 #include "player/player.h"
-#include "player/raster/bench.h"
 #include "player/raster/png.h"
-#include "saver/saver_program.h"
-#include "tools/cost_cases.h"
 #include "tools/tool_common.h"
 
 namespace ws::tool {
@@ -111,67 +105,6 @@ int Render(const std::vector<std::string>& args) {
     if (!player::WritePng(out_dir + name, fb, &error)) throw ToolError(error);
   }
   if (budgets) PrintBudgetUse(movie->Usage(), width, height, std::cout);
-  return 0;
-}
-
-int Bench(const std::vector<std::string>& args) {
-  player::RedrawBenchOptions options;
-  for (const std::string& a : args) {
-    if (a == "--quick") {
-      options.runs = 3;
-      options.warmup = 1;
-    } else {
-      throw ToolError("unknown option \"" + a + "\" for bench");
-    }
-  }
-  const std::span<const uint8_t> movie = saver::EmbeddedMovie();
-  std::cout << "movie_bytes " << movie.size() << "\n";
-
-  // Reading the movie and building its first frame.
-  std::vector<double> load_ms;
-  std::unique_ptr<player::Player> engine;
-  for (int i = 0; i < std::max(3, options.runs); ++i) {
-    const auto t0 = std::chrono::steady_clock::now();
-    engine = player::Player::Create(movie, player::Settings{},
-                                    [](const std::string&, const std::string&) {});
-    const auto t1 = std::chrono::steady_clock::now();
-    load_ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-  }
-  std::sort(load_ms.begin(), load_ms.end());
-  std::cout << "load_ms " << load_ms[load_ms.size() / 2] << "\n";
-
-  for (auto [w, h] : {std::pair{1920, 1080}, std::pair{3840, 2160}}) {
-    engine->SetViewSize(w, h);
-    std::vector<player::IntRect> dirty;
-    player::RunRedrawBench(
-        w, h,
-        [&](player::Painter& painter, player::FrameBuffer& target) {
-          engine->ForceRedraw();
-          engine->Render(target, painter, dirty);
-        },
-        std::cout, options);
-  }
-  PrintPhotoPsnr(std::cout);
-
-  // The cost cases, each played as render plays it at 320x240 for ten frames (read, ticks,
-  // go-tos, pointer moves, renders; refused ones until the refusal): processor time of each,
-  // and of the slowest.
-  double slowest = 0;
-  for (const costs::CostCase& c : costs::CostCases()) {
-    const std::vector<uint8_t> bytes = c.make();
-    timespec t0{}, t1{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t0);
-    try {
-      (void)costs::PlayMovie(bytes);
-    } catch (const player::MovieError&) {
-    }
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t1);
-    const double ms = static_cast<double>(t1.tv_sec - t0.tv_sec) * 1e3 +
-                      static_cast<double>(t1.tv_nsec - t0.tv_nsec) / 1e6;
-    std::cout << "cost_case_ms_" << c.name << " " << ms << "\n";
-    slowest = std::max(slowest, ms);
-  }
-  std::cout << "cost_slowest_case_ms " << slowest << "\n";
   return 0;
 }
 

@@ -1,0 +1,267 @@
+// watchsaver-tool bench: performance figures, one "KEY VALUE" a line (the keys are listed in
+// the README's performance section). Processor times are the calling thread's or process's, so
+// that on a shared machine they count the work done and not the waits for a core.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/sim/sim_platform.h"
+#include "player/player.h"
+#include "player/raster/bench.h"
+#include "saver/saver_program.h"
+#include "tools/cost_cases.h"
+#include "tools/tool_common.h"
+
+namespace ws::tool {
+namespace {
+
+using platform::sim::kMicrosPerSecond;
+using platform::sim::Micros;
+
+constexpr Micros kCycle = 105'560'000;       // one cycle of the four watches
+constexpr Micros kWatchVisible = 1'000'000;  // Veloria uncovered, its hands set
+constexpr Micros kMidReveal = 200'000;       // Veloria's reveal, bars at their triangles
+const platform::sim::CivilTime kStart{2026, 3, 5, 13, 7, 42, 0};
+
+double ThreadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+double ProcessCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+std::string SizeKey(int w, int h) {
+  return std::to_string(w) + "x" + std::to_string(h);
+}
+
+// The whole saver on the simulated platform, started at a fixed local time.
+struct HeadlessSaver {
+  platform::sim::SimPlatform platform;
+  saver::SaverProgram program;
+
+  static platform::sim::SimOptions Options(int w, int h, bool present, bool keep_screen) {
+    platform::sim::SimOptions o;
+    o.screen_width = w;
+    o.screen_height = h;
+    o.start = kStart;
+    o.present = present;
+    o.keep_screen = keep_screen;
+    return o;
+  }
+  HeadlessSaver(int w, int h, bool present, bool keep_screen = true)
+      : platform(Options(w, h, present, keep_screen)), program(platform, saver::EmbeddedForm()) {}
+
+  void RunUntil(Micros t) {
+    platform.SetUntil(t);
+    platform.RunEventLoop();
+  }
+};
+
+// The saver's engine as it stands at `t`, its view set to w x h.
+std::unique_ptr<HeadlessSaver> SaverAt(int w, int h, Micros t) {
+  auto s = std::make_unique<HeadlessSaver>(w, h, false);
+  s->program.Start();
+  s->RunUntil(t);
+  return s;
+}
+
+// Full redraws of the saver's frame at `t`, ours against Cairo and memset.
+void RedrawFigures(int w, int h, Micros t, const std::string& label,
+                   player::RedrawBenchOptions options) {
+  auto saver = SaverAt(w, h, t);
+  player::Player& engine = saver->program.player().engine();
+  engine.SetViewSize(w, h);
+  std::vector<player::IntRect> dirty;
+  options.label = label;
+  player::RunRedrawBench(
+      w, h,
+      [&](player::Painter& painter, player::FrameBuffer& target) {
+        engine.ForceRedraw();
+        engine.Render(target, painter, dirty);
+      },
+      std::cout, options);
+}
+
+// One cycle of the whole saver, drawing and presenting what changed: simulated seconds per
+// processor second; then the same cycle again, counting the pixels drawn (the rectangles each
+// present brings up to date) and the pixels of the screen that changed.
+void SteadyFigures(int w, int h) {
+  const std::string size = SizeKey(w, h);
+  {
+    HeadlessSaver saver(w, h, true);
+    saver.program.Start();
+    const double t0 = ThreadCpuMs();
+    saver.RunUntil(kCycle);
+    const double cpu_s = (ThreadCpuMs() - t0) / 1e3;
+    std::cout << "steady_sim_s_per_cpu_s_" << size << " "
+              << static_cast<double>(kCycle) / kMicrosPerSecond / cpu_s << "\n";
+    std::cout << "steady_cpu_ms_per_sim_s_" << size << " "
+              << cpu_s * 1e3 / (static_cast<double>(kCycle) / kMicrosPerSecond) << "\n";
+  }
+  HeadlessSaver saver(w, h, true);
+  saver.program.Start();
+  std::vector<uint32_t> before = saver.platform.presented();
+  const auto bounds = saver.platform.child_bounds();
+  long long drawn = 0, changed = 0, presents = 0;
+  saver.platform.SetPresentHook([&](std::span<const player::IntRect> dirty) {
+    ++presents;
+    const std::vector<uint32_t>& now = saver.platform.presented();
+    for (const player::IntRect& r : dirty) {
+      const int x0 = std::max(r.x0, 0), y0 = std::max(r.y0, 0);
+      const int x1 = std::min(r.x1, bounds.width), y1 = std::min(r.y1, bounds.height);
+      if (x1 <= x0 || y1 <= y0) continue;
+      drawn += static_cast<long long>(x1 - x0) * (y1 - y0);
+      // Outside what was brought up to date nothing changes; inside, compare with the screen
+      // as it was.
+      for (int y = y0; y < y1; ++y) {
+        const size_t row = static_cast<size_t>(y + bounds.y) * static_cast<size_t>(w);
+        for (int x = x0; x < x1; ++x) {
+          const size_t i = row + static_cast<size_t>(x + bounds.x);
+          changed += now[i] != before[i];
+          before[i] = now[i];
+        }
+      }
+    }
+  });
+  saver.RunUntil(kCycle);
+  std::cout << "drawn_px_per_changed_px_" << size << " "
+            << (changed > 0 ? static_cast<double>(drawn) / static_cast<double>(changed) : 0.0)
+            << "\n";
+  std::cout << "drawn_mpx_" << size << " " << static_cast<double>(drawn) / 1e6 << "\n";
+  std::cout << "changed_mpx_" << size << " " << static_cast<double>(changed) / 1e6 << "\n";
+  std::cout << "presents_" << size << " " << presents << "\n";
+}
+
+// Runs this program again as `bench --child KIND WxH` and returns what it printed: each
+// whole-program figure comes from a fresh process.
+std::string RunChild(const std::string& kind, const std::string& size) {
+  int fds[2];
+  if (pipe(fds) != 0) throw ToolError("bench: cannot make a pipe");
+  const pid_t pid = fork();
+  if (pid < 0) throw ToolError("bench: cannot start a process");
+  if (pid == 0) {
+    dup2(fds[1], STDOUT_FILENO);
+    close(fds[0]);
+    close(fds[1]);
+    execl("/proc/self/exe", "watchsaver-tool", "bench", "--child", kind.c_str(), size.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string out;
+  char buf[256];
+  ssize_t n = 0;
+  while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    throw ToolError("bench: the " + kind + " run at " + size + " failed");
+  }
+  return out;
+}
+
+// The child's side: "first-frame" prints the processor time from the start of the program's
+// work to its first frame presented; "cycle" runs one whole cycle, presenting what changed,
+// and prints its peak resident memory.
+int Child(const std::string& kind, const std::string& size) {
+  int w = 0, h = 0;
+  ParseSize(size, w, h);
+  if (kind == "first-frame") {
+    const double t0 = ProcessCpuMs();
+    HeadlessSaver saver(w, h, true, false);
+    saver.program.Start();  // the load handler, then the window shown: the first present
+    std::printf("first_frame_ms_%s %g\n", size.c_str(), ProcessCpuMs() - t0);
+    return 0;
+  }
+  if (kind == "cycle") {
+    HeadlessSaver saver(w, h, true, false);
+    saver.program.Start();
+    saver.RunUntil(kCycle);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak_mb_%s %g\n", size.c_str(), static_cast<double>(usage.ru_maxrss) / 1024.0);
+    return 0;
+  }
+  throw ToolError("bench: unknown --child \"" + kind + "\"");
+}
+
+}  // namespace
+
+int Bench(const std::vector<std::string>& args) {
+  player::RedrawBenchOptions options;
+  std::vector<std::pair<int, int>> sizes = {{1920, 1080}, {3840, 2160}};
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--quick") {
+      options.runs = 3;
+      options.warmup = 1;
+    } else if (a == "--child" && i + 2 < args.size()) {
+      return Child(args[i + 1], args[i + 2]);
+    } else {
+      throw ToolError("unknown option \"" + a + "\" for bench");
+    }
+  }
+  const std::span<const uint8_t> movie = saver::EmbeddedMovie();
+  std::cout << "movie_bytes " << movie.size() << "\n";
+
+  // Reading the movie and building its first frame.
+  std::vector<double> load_ms;
+  for (int i = 0; i < std::max(3, options.runs); ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    auto engine = player::Player::Create(movie, player::Settings{},
+                                         [](const std::string&, const std::string&) {});
+    const auto t1 = std::chrono::steady_clock::now();
+    load_ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+  }
+  std::sort(load_ms.begin(), load_ms.end());
+  std::cout << "load_ms " << load_ms[load_ms.size() / 2] << "\n";
+
+  std::cout << RunChild("first-frame", "1920x1080") << std::flush;
+  std::cout << RunChild("cycle", "3840x2160") << std::flush;
+
+  for (auto [w, h] : sizes) {
+    RedrawFigures(w, h, kWatchVisible, "", options);
+    RedrawFigures(w, h, kMidReveal, "reveal", options);
+    std::cout << std::flush;
+  }
+  for (auto [w, h] : sizes) {
+    SteadyFigures(w, h);
+    std::cout << std::flush;
+  }
+  PrintPhotoPsnr(std::cout);
+
+  // The cost cases, each played as render plays it at 320x240 for ten frames (read, ticks,
+  // go-tos, pointer moves, renders; refused ones until the refusal): processor time of each,
+  // and of the slowest.
+  double slowest = 0;
+  for (const costs::CostCase& c : costs::CostCases()) {
+    const std::vector<uint8_t> bytes = c.make();
+    const double t0 = ProcessCpuMs();
+    try {
+      (void)costs::PlayMovie(bytes);
+    } catch (const player::MovieError&) {
+    }
+    const double ms = ProcessCpuMs() - t0;
+    std::cout << "cost_case_ms_" << c.name << " " << ms << "\n";
+    slowest = std::max(slowest, ms);
+  }
+  std::cout << "cost_slowest_case_ms " << slowest << "\n";
+  return 0;
+}
+
+}  // namespace ws::tool
