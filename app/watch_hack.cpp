@@ -56,9 +56,20 @@ WatchHack::WatchHack(platform::Clock& clock, std::span<const uint8_t> movie,
 }
 
 void WatchHack::SetHands() {
+  CatchUp();
   GotoFrameSurface surface(*player_);
   clock::UpdateClocks(clock_, surface);
-  changed_ = true;
+  AfterPlayer();
+}
+
+void WatchHack::CatchUp() const {
+  if (!frame_timer_) return;
+  if (const int64_t passed = timers_.TakePassed(*frame_timer_, now_ms_); passed > 0)
+    player_->Tick(passed);
+}
+
+void WatchHack::AfterPlayer() {
+  if (frame_timer_) timers_.SetNextTick(*frame_timer_, player_->TicksUntilChange());
 }
 
 void WatchHack::Reshape(int width, int height) {
@@ -72,23 +83,25 @@ void WatchHack::Reshape(int width, int height) {
 }
 
 void WatchHack::Advance(uint64_t now_ms) {
+  now_ms_ = now_ms;
   if (!started_) {
     started_ = true;
     SetHands();
     timers_.Add(now_ms, kClockPeriodMs, [this] { SetHands(); });
-    timers_.Add(now_ms, frame_period_ms_, [this] {
-      player_->Tick();
-      changed_ = true;
+    frame_timer_ = timers_.AddGrid(now_ms, frame_period_ms_, [this](int64_t intervals) {
+      player_->Tick(intervals);
+      AfterPlayer();
     });
+    AfterPlayer();
   }
   timers_.RunDue(now_ms);
 }
 
 const player::FrameBuffer& WatchHack::Draw(std::vector<player::IntRect>& dirty) {
-  if (!frame_.pixels || !(changed_ || reshaped_)) return frame_;
+  if (!frame_.pixels || !(player_->HasChanges() || reshaped_)) return frame_;
   player_->Render(frame_, *painter_, dirty);
   if (reshaped_) dirty.assign(1, player::IntRect{0, 0, frame_.width, frame_.height});
-  changed_ = reshaped_ = false;
+  reshaped_ = false;
   return frame_;
 }
 

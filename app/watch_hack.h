@@ -41,19 +41,29 @@ class WatchHack final : public platform::Hack {
   std::optional<uint64_t> NextDeadline() const override { return timers_.NextDeadline(); }
 
   int frame_period_ms() const { return frame_period_ms_; }
-  const player::Player& player() const { return *player_; }
+  // The player, caught up with the frame intervals that its sleeping clock let pass.
+  const player::Player& player() const {
+    CatchUp();
+    return *player_;
+  }
 
  private:
   WatchHack(platform::Clock& clock, const movie::StateBlock& stored);
   void SetHands();
+  // The frame clock sleeps through the intervals in which nothing can change: the player
+  // catches up with them before the clock driver's go-tos, and after each run the clock is
+  // told when the next change can come.
+  void CatchUp() const;
+  void AfterPlayer();
 
   platform::Clock& clock_;
   std::unique_ptr<player::Player> player_;
   std::unique_ptr<player::Painter> painter_;
   int frame_period_ms_ = 0;
-  platform::TimerQueue timers_;
+  mutable platform::TimerQueue timers_;
+  std::optional<platform::TimerQueue::Id> frame_timer_;
+  uint64_t now_ms_ = 0;  // the time of the last Advance
   bool started_ = false;
-  bool changed_ = false;   // the movie moved since the last Draw
   bool reshaped_ = false;  // the whole view is to be shown
   std::vector<uint32_t> pixels_;
   player::FrameBuffer frame_;

@@ -40,7 +40,7 @@ void UpdateClocks(platform::Clock& clock, movie::Automation& player) {
         index = date_index;
         break;
     }
-    const movie::Variant args[2] = {std::string(command.target), index};
+    const movie::Variant args[2] = {command.target, index};
     player.Invoke(movie::kDispidTGotoFrame, args);
   }
 }

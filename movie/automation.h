@@ -3,27 +3,38 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace ws::movie {
 
-using Variant = std::variant<std::monostate, bool, int32_t, float, std::string>;
+// A text argument comes either as a string or as a view of one that the caller keeps alive for
+// the call (the clock driver's fixed target paths, sent ten times a second without a copy).
+using Variant = std::variant<std::monostate, bool, int32_t, float, std::string, std::string_view>;
+
+// The text a variant holds; nothing when it holds none.
+inline std::optional<std::string_view> TextOf(const Variant& v) {
+  if (const auto* s = std::get_if<std::string>(&v)) return std::string_view(*s);
+  if (const auto* s = std::get_if<std::string_view>(&v)) return *s;
+  return std::nullopt;
+}
 
 inline constexpr int32_t kDispidTGotoFrame = 143;  // (target path, frame index)
 inline constexpr int32_t kDispidFSCommand = 150;   // event: (command, args)
 
 // TGotoFrame's arguments, unpacked: a text and a 32-bit integer.
 struct TGotoFrameArgs {
-  const std::string& target;
+  std::string_view target;
   int32_t frame;
 };
 inline TGotoFrameArgs UnpackTGotoFrame(std::span<const Variant> args) {
-  const std::string* target = args.size() == 2 ? std::get_if<std::string>(&args[0]) : nullptr;
+  const std::optional<std::string_view> target = args.size() == 2 ? TextOf(args[0]) : std::nullopt;
   const int32_t* frame = args.size() == 2 ? std::get_if<int32_t>(&args[1]) : nullptr;
-  if (target == nullptr || frame == nullptr) {
+  if (!target || frame == nullptr) {
     throw std::invalid_argument("TGotoFrame takes a text and a 32-bit integer");
   }
   return {*target, *frame};

@@ -50,10 +50,20 @@ swfPlay::swfPlay(platform::Platform& platform, EventSink& window,
   platform_.SetChildWindow(this);
   const double rate = engine_->FrameRate();
   const int interval = rate > 0 ? static_cast<int>(std::lround(1000.0 / rate)) : 1000;
-  platform_.StartTimer(interval < 1 ? 1 : interval, [this] {
-    engine_->Tick();
-    platform_.InvalidateChild();
+  frame_timer_ = platform_.StartFrameTimer(interval < 1 ? 1 : interval, [this](int64_t n) {
+    engine_->Tick(n);
+    AfterEngine();
   });
+  AfterEngine();
+}
+
+void swfPlay::CatchUp() const {
+  if (const int64_t passed = frame_timer_->TakePassed(); passed > 0) engine_->Tick(passed);
+}
+
+void swfPlay::AfterEngine() {
+  frame_timer_->SetNextTick(engine_->TicksUntilChange());
+  if (engine_->HasChanges()) platform_.InvalidateChild();
 }
 
 swfPlay::~swfPlay() {
@@ -108,7 +118,9 @@ void swfPlay::TGotoFrame(std::string_view target, int32_t frame) {
   if (platform_.TracesGotos()) {
     platform_.Trace("goto " + std::string(target) + " " + std::to_string(frame));
   }
+  CatchUp();
   engine_->GotoFrame(target, frame);
+  AfterEngine();
 }
 
 Variant swfPlay::Invoke(int32_t dispid, std::span<const Variant> args) {
@@ -131,19 +143,24 @@ void swfPlay::OnCommand(const std::string& command, const std::string& args) {
 }
 
 void swfPlay::PointerMove(float x, float y) {
+  CatchUp();
   engine_->PointerMove(x, y);
-  platform_.InvalidateChild();
+  AfterEngine();
 }
 void swfPlay::PointerDown(float x, float y) {
+  CatchUp();
   engine_->PointerDown(x, y);
-  platform_.InvalidateChild();
+  AfterEngine();
 }
 void swfPlay::PointerUp(float x, float y) {
+  CatchUp();
   engine_->PointerUp(x, y);
-  platform_.InvalidateChild();
+  AfterEngine();
 }
 void swfPlay::PointerLeave() {
+  CatchUp();
   engine_->PointerLeave();
+  AfterEngine();
 }
 
 const player::FrameBuffer& swfPlay::Paint(std::vector<player::IntRect>& dirty) {
@@ -153,7 +170,8 @@ const player::FrameBuffer& swfPlay::Paint(std::vector<player::IntRect>& dirty) {
     frame_ = {pixels_.data(), width_px_, height_px_, width_px_};
     engine_->ForceRedraw();
   }
-  if (width_px_ > 0 && height_px_ > 0) engine_->Render(frame_, *painter_, dirty);
+  if (width_px_ > 0 && height_px_ > 0 && engine_->HasChanges())
+    engine_->Render(frame_, *painter_, dirty);
   return frame_;
 }
 

@@ -49,8 +49,15 @@ class swfPlay final : public Automation, public platform::ChildWindow {
   Variant Invoke(int32_t dispid, std::span<const Variant> args) override;
 
   const PlayerProperties& properties() const { return properties_; }
-  player::Player& engine() { return *engine_; }
-  const player::Player& engine() const { return *engine_; }
+  // The engine, caught up with the frame intervals that its sleeping clock has let pass.
+  player::Player& engine() {
+    CatchUp();
+    return *engine_;
+  }
+  const player::Player& engine() const {
+    CatchUp();
+    return *engine_;
+  }
 
   // platform::ChildWindow
   void PointerMove(float x, float y) override;
@@ -64,6 +71,11 @@ class swfPlay final : public Automation, public platform::ChildWindow {
   int ToPixelsY(float units) const;
   void UpdateBounds();
   void OnCommand(const std::string& command, const std::string& args);
+  // The frame clock sleeps while nothing can change: before any call from outside the engine
+  // catches up with the intervals its ticks skipped; after any call it is told when the next
+  // change can come, and the child window is invalidated when the picture may have changed.
+  void CatchUp() const;
+  void AfterEngine();
 
   platform::Platform& platform_;
   EventSink& window_;
@@ -71,6 +83,7 @@ class swfPlay final : public Automation, public platform::ChildWindow {
   PlayerProperties properties_;
   std::unique_ptr<player::Player> engine_;
   std::unique_ptr<player::Painter> painter_;
+  std::unique_ptr<platform::FrameTimer> frame_timer_;
   int left_px_ = 0, top_px_ = 0, width_px_ = 0, height_px_ = 0;
   std::vector<uint32_t> pixels_;
   player::FrameBuffer frame_;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -57,6 +58,37 @@ class Clock {
   virtual float Timer() = 0;  // local time of day, seconds since midnight, with fractions
 };
 
+// A periodic timer for a clock that knows when it will next have something to do: the
+// player's frame clock, which sleeps through frames in which nothing can change. Its ticks lie
+// on a fixed grid, one point every interval from the timer's start; its owner says at which
+// grid point the next tick comes. Each grid point is taken once: by a tick, which takes every
+// point since the last one taken, its own included, or by TakePassed, which the owner calls
+// before it works outside a tick (a go-to, pointer input) to catch up with the points that
+// its ticks skipped.
+//
+// The saver's timing does not depend on a platform's support: one that delivers a tick at
+// every grid point (PeriodicFrameTimer below) plays the same frames at the same times, only
+// awake more often.
+class FrameTimer {
+ public:
+  virtual ~FrameTimer() = default;
+  // Takes and counts the grid points passed since the last one taken: those whose tick would
+  // have run before the event being handled, in the order the event loop delivers events. The
+  // next tick comes at the same grid point as before.
+  virtual int64_t TakePassed() = 0;
+  // The next tick comes at the `intervals`-th grid point after the last one taken (1: the
+  // next point; at once when that point has passed already). A tick sets it back to 1.
+  // Counts beyond what the platform can schedule mean "not until told otherwise".
+  virtual void SetNextTick(int64_t intervals) = 0;
+};
+
+// A FrameTimer on a plain periodic timer: a tick at every grid point, nothing ever passed.
+class PeriodicFrameTimer final : public FrameTimer {
+ public:
+  int64_t TakePassed() override { return 0; }
+  void SetNextTick(int64_t) override {}
+};
+
 class Platform : public Clock {
  public:
   // --- screen and window -------------------------------------------------------------------
@@ -90,6 +122,15 @@ class Platform : public Clock {
   // A periodic timer whose ticks arrive through the event loop, the first one interval_ms
   // after this call. Timers live for the program's run.
   virtual void StartTimer(int interval_ms, std::function<void()> on_tick) = 0;
+  // A FrameTimer on a grid of interval_ms from this call; `on_tick(intervals)` receives the
+  // grid points that the tick takes (at least 1). Like StartTimer's, the timer lives for the
+  // program's run; the object returned steers it. This default ticks at every grid point
+  // through StartTimer; platforms whose event loop can sleep longer override it.
+  virtual std::unique_ptr<FrameTimer> StartFrameTimer(int interval_ms,
+                                                      std::function<void(int64_t)> on_tick) {
+    StartTimer(interval_ms, [tick = std::move(on_tick)] { tick(1); });
+    return std::make_unique<PeriodicFrameTimer>();
+  }
   // Queues `event` to run from the event loop (the player's command events use this).
   virtual void PostEvent(std::function<void()> event) = 0;
   // Handles every pending event of the thread, then returns.

@@ -111,6 +111,7 @@ double StrokePad(const format::Character& def, const Matrix& m) {
 void PlayerImpl::Render(FrameBuffer& target, Painter& painter, std::vector<IntRect>& dirty) {
   BeginReports();
   dirty.clear();
+  changed_ = false;
   leaves_.clear();
   rects_.clear();
   ColorTransform none;

@@ -71,6 +71,7 @@ void PlayerImpl::SetViewSize(int width_px, int height_px) {
       edge(view_.tx + movie_->stage.xmin * view_.a), edge(view_.ty + movie_->stage.ymin * view_.d),
       edge(view_.tx + movie_->stage.xmax * view_.a), edge(view_.ty + movie_->stage.ymax * view_.d)};
   full_redraw_ = true;
+  changed_ = true;
 }
 
 void PlayerImpl::Tick() {
@@ -81,10 +82,43 @@ void PlayerImpl::Tick() {
   });
 }
 
+void PlayerImpl::Tick(int64_t intervals) {
+  while (intervals > 0) {
+    const int64_t quiet = std::min(intervals, TicksUntilChange() - 1);
+    if (quiet > 0) {
+      stage_.set_tick(stage_.tick() + static_cast<uint64_t>(quiet));
+      machine_.time_ms = static_cast<double>(stage_.tick()) * 1000.0 / movie_->frame_rate;
+      SkipQuiet(stage_.root(), quiet);
+      if (horizon_ != Player::kNoChange) horizon_ -= quiet;
+      intervals -= quiet;
+    }
+    if (intervals > 0) {
+      Tick();
+      --intervals;
+    }
+  }
+}
+
+void PlayerImpl::SkipQuiet(Instance& clip, int64_t intervals) {
+  if (clip.playing && clip.FrameCount() > 1) clip.frame += static_cast<int>(intervals);
+  for (auto& child : clip.children)
+    if (child->IsClip() && !child->removed) SkipQuiet(*child, intervals);
+}
+
+int64_t PlayerImpl::TicksUntilChange() const {
+  if (horizon_ < 0) {
+    const int64_t quiet = stage_.QuietIntervals(Player::kNoChange - 1);
+    horizon_ = quiet == Player::kNoChange - 1 ? Player::kNoChange : quiet + 1;
+  }
+  return horizon_;
+}
+
 void PlayerImpl::GotoFrame(std::string_view path, int32_t index) {
   Instance* clip = stage_.ResolveHost(path);
   if (!clip || !clip->IsClip() || clip->removed) return;
   if (index < 0 || index >= clip->FrameCount()) return;
+  // Already resting on that frame: a go-to to it changes nothing and runs nothing.
+  if (!clip->playing && clip->frame == index + 1) return;
   RunBurst([&] {
     clip->playing = false;
     stage_.GotoFrame(*clip, index + 1);

@@ -95,6 +95,17 @@ class Player {
   // moves on the next one. The frame scripts run after all timelines have moved, parents'
   // before those of the sprites their frames created.
   virtual void Tick() = 0;
+  // `intervals` frame intervals, with exactly the result of as many calls of Tick(): the
+  // intervals in which nothing can change are taken in one step.
+  virtual void Tick(int64_t intervals) = 0;
+  // How many frame intervals from now the first one comes in which anything but playheads
+  // can change: 1 when it may be the next one, kNoChange when no timeline plays. The ticks
+  // before it only move playing clips through frames that place, remove and run nothing.
+  static constexpr int64_t kNoChange = INT64_MAX;
+  virtual int64_t TicksUntilChange() const = 0;
+  // Whether the picture may differ from what the last Render drew: something ran since, or
+  // the view changed.
+  virtual bool HasChanges() const = 0;
 
   // The host's go-to: the clip at `path` ("Tarnvik/date", "" = main timeline) goes to frame
   // index + 1, runs that frame's actions and stops there. An unknown path, a path that names

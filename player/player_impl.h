@@ -38,6 +38,9 @@ class PlayerImpl final : public Player {
 
   void SetViewSize(int width_px, int height_px) override;
   void Tick() override;
+  void Tick(int64_t intervals) override;
+  int64_t TicksUntilChange() const override;
+  bool HasChanges() const override { return changed_; }
   void GotoFrame(std::string_view path, int32_t index) override;
 
   // buttons.cpp
@@ -48,7 +51,10 @@ class PlayerImpl final : public Player {
 
   // drawing.cpp
   void Render(FrameBuffer& target, Painter& painter, std::vector<IntRect>& dirty) override;
-  void ForceRedraw() override { full_redraw_ = true; }
+  void ForceRedraw() override {
+    full_redraw_ = true;
+    changed_ = true;
+  }
 
   // inspection.cpp
   std::vector<InstanceInfo> Inspect() const override;
@@ -77,6 +83,8 @@ class PlayerImpl final : public Player {
   // the event's own work in `step`, then the frame scripts it queued.
   template <typename Step>
   void RunBurst(Step&& step) {
+    changed_ = true;
+    horizon_ = -1;
     Entry entry(*this);
     BeginReports();
     machine_.NewBurst();
@@ -96,6 +104,9 @@ class PlayerImpl final : public Player {
   // A budget's cut-off, reported the first time only.
   void ReportOnce(bool& reported, const std::string& m) const;
   void Advance(timeline::Instance& clip);
+  // Intervals in which nothing changes: every clip that a tick would move takes `intervals`
+  // frames at once.
+  void SkipQuiet(timeline::Instance& clip, int64_t intervals);
 
   // buttons.cpp
   timeline::Instance* HitButton(timeline::Instance& clip, const Matrix& m, Point p);
@@ -143,6 +154,11 @@ class PlayerImpl final : public Player {
   std::weak_ptr<timeline::Instance> hover_;
   std::weak_ptr<timeline::Instance> pressed_button_;
   std::vector<uint8_t> parity_;  // scratch for hit tests
+
+  // The frame clock: intervals until the next one that can change anything (-1: not known
+  // since the last change), and whether anything ran since the last render.
+  mutable int64_t horizon_ = -1;
+  bool changed_ = true;
 
   // Drawing.
   bool full_redraw_ = true;

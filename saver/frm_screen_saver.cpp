@@ -46,10 +46,9 @@ void frmScreenSaver::CheckActivity(float x, float y) {
 
 void frmScreenSaver::RaiseEvent(int32_t dispid, std::span<const movie::Variant> args) {
   if (dispid != movie::kDispidFSCommand) return;  // the player's other events are not handled
-  const auto* command = args.size() > 0 ? std::get_if<std::string>(&args[0]) : nullptr;
-  const auto* argument = args.size() > 1 ? std::get_if<std::string>(&args[1]) : nullptr;
-  swfPlay_FSCommand(command ? *command : std::string_view{},
-                    argument ? *argument : std::string_view{});
+  const auto command = args.size() > 0 ? movie::TextOf(args[0]) : std::nullopt;
+  const auto argument = args.size() > 1 ? movie::TextOf(args[1]) : std::nullopt;
+  swfPlay_FSCommand(command.value_or(std::string_view{}), argument.value_or(std::string_view{}));
 }
 
 void frmScreenSaver::swfPlay_FSCommand(std::string_view command, std::string_view) {

@@ -96,6 +96,62 @@ void SimPlatform::FireTimer(size_t index) {
   timers_[index].on_tick();
 }
 
+class SimPlatform::SimFrameTimer final : public FrameTimer {
+ public:
+  SimFrameTimer(SimPlatform& platform, size_t index) : platform_(platform), index_(index) {}
+  int64_t TakePassed() override {
+    GridTimer& t = platform_.grid_timers_[index_];
+    const int64_t passed = t.passed;
+    t.passed = 0;
+    t.next -= passed;
+    return passed;
+  }
+  void SetNextTick(int64_t intervals) override {
+    GridTimer& t = platform_.grid_timers_[index_];
+    t.next = std::max<int64_t>(intervals, 1);
+    if (t.passed >= t.next) {  // that point has gone by: at once
+      const size_t index = index_;
+      platform_.Schedule(platform_.now_us_, [p = &platform_, index] { p->TickIfDue(index); });
+    }
+  }
+
+ private:
+  SimPlatform& platform_;
+  size_t index_;
+};
+
+std::unique_ptr<FrameTimer> SimPlatform::StartFrameTimer(int interval_ms,
+                                                         std::function<void(int64_t)> on_tick) {
+  if (!options_.frame_timer_sleeps) {
+    return Platform::StartFrameTimer(interval_ms, [this, tick = std::move(on_tick)](int64_t n) {
+      ++frame_ticks_;
+      tick(n);
+    });
+  }
+  const int64_t interval = std::max<int64_t>(1, interval_ms) * 1000;
+  const size_t index = grid_timers_.size();
+  grid_timers_.push_back({interval, 0, 1, std::move(on_tick)});
+  Schedule(now_us_ + interval, [this, index] { FireGridPoint(index); });
+  return std::make_unique<SimFrameTimer>(*this, index);
+}
+
+void SimPlatform::FireGridPoint(size_t index) {
+  // As FireTimer: the next point is queued before this one runs.
+  Schedule(now_us_ + grid_timers_[index].interval_us, [this, index] { FireGridPoint(index); });
+  ++grid_timers_[index].passed;
+  TickIfDue(index);
+}
+
+void SimPlatform::TickIfDue(size_t index) {
+  GridTimer& t = grid_timers_[index];
+  if (t.passed < t.next) return;
+  const int64_t taken = t.passed;
+  t.passed = 0;
+  t.next = 1;
+  ++frame_ticks_;
+  t.on_tick(taken);
+}
+
 void SimPlatform::PostEvent(std::function<void()> event) {
   Schedule(now_us_, std::move(event));
 }

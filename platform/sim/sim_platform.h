@@ -33,6 +33,9 @@ struct SimOptions {
   // the screen is looked at.
   bool present = false;
   bool keep_screen = true;
+  // The player's frame clock sleeps through the intervals in which nothing can change, as on
+  // the real platforms. Off: a tick at every interval, the frame-by-frame reference.
+  bool frame_timer_sleeps = true;
 };
 
 // Simulated time: whole microseconds since the program started, exact at every frame and
@@ -81,6 +84,8 @@ class SimPlatform : public Platform {
   int screen_width() const { return options_.screen_width; }
   int screen_height() const { return options_.screen_height; }
   int do_events_calls() const { return do_events_calls_; }
+  // Ticks delivered by frame timers (StartFrameTimer) to their owners.
+  int64_t frame_ticks() const { return frame_ticks_; }
   // The screen as shown: the window's background with the player's pixels in their place;
   // premultiplied 0xAARRGGBB, row after row.
   std::vector<uint32_t> Screen();
@@ -114,6 +119,8 @@ class SimPlatform : public Platform {
   void InvalidateChild() override { child_dirty_ = true; }
   void SetWindowEvents(WindowEvents* events) override { input_.SetEvents(events); }
   void StartTimer(int interval_ms, std::function<void()> on_tick) override;
+  std::unique_ptr<FrameTimer> StartFrameTimer(int interval_ms,
+                                              std::function<void(int64_t)> on_tick) override;
   void PostEvent(std::function<void()> event) override;
   void DoEvents() override;
   // Runs until the program ends or the time set by SetUntil; then returns.
@@ -130,6 +137,16 @@ class SimPlatform : public Platform {
     int64_t interval_us;
     std::function<void()> on_tick;
   };
+  // A frame timer: every grid point is an event in the queue, so that it falls in the same
+  // order among other events as a tick there would; only the point its owner asks for calls
+  // the owner.
+  struct GridTimer {
+    int64_t interval_us;
+    int64_t passed = 0;  // points not taken yet
+    int64_t next = 1;    // the point, counted from the last one taken, that ticks
+    std::function<void(int64_t)> on_tick;
+  };
+  class SimFrameTimer;
   // Events in time order; at one time, ordinary events before observations; otherwise in the
   // order they were queued.
   enum class Phase : uint8_t { Event, Observation };
@@ -139,6 +156,8 @@ class SimPlatform : public Platform {
   bool Due(Micros until) const { return !queue_.empty() && queue_.begin()->first.first <= until; }
   void Dispatch(Queue::iterator it);
   void FireTimer(size_t index);
+  void FireGridPoint(size_t index);
+  void TickIfDue(size_t index);
   void DeliverInput(const InputEvent& event);
   void Present();
   CivilTime LocalTime() const;
@@ -149,10 +168,12 @@ class SimPlatform : public Platform {
   Micros until_us_ = 300 * kMicrosPerSecond;
   Queue queue_;
   std::deque<Timer_> timers_;  // stable: a tick may start another timer
+  std::deque<GridTimer> grid_timers_;
   bool ended_ = false;
   bool shown_ = false;
   int cursor_count_ = 0;
   int do_events_calls_ = 0;
+  int64_t frame_ticks_ = 0;
   WindowState window_state_ = WindowState::Normal;
   float window_width_ = 0, window_height_ = 0;
   uint32_t back_color_ = 0x000000;

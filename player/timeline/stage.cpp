@@ -372,6 +372,38 @@ Instance* Stage::AtDepth(const Instance& parent, int depth) const {
   return parent.ChildAt(depth);
 }
 
+namespace {
+
+bool FrameIsEmpty(const format::Timeline& t, int frame) {
+  const format::Frame* f = t.FrameAt(frame);
+  return f == nullptr || (f->commands.empty() && f->actions.empty());
+}
+
+int64_t QuietFrom(const Instance& clip, int64_t limit) {
+  int64_t quiet = limit;
+  if (clip.playing && clip.timeline && clip.timeline->frame_count > 1) {
+    // The frames ahead up to the first with anything in it; the last frame is followed by
+    // going round to frame 1 (or stopping), which is a change.
+    const int count = clip.timeline->frame_count;
+    int64_t k = 0;
+    while (k < quiet && clip.frame + k + 1 <= count &&
+           FrameIsEmpty(*clip.timeline, clip.frame + static_cast<int>(k) + 1))
+      ++k;
+    quiet = k;
+  }
+  for (const auto& child : clip.children) {
+    if (quiet == 0) break;
+    if (child->IsClip() && !child->removed) quiet = QuietFrom(*child, quiet);
+  }
+  return quiet;
+}
+
+}  // namespace
+
+int64_t Stage::QuietIntervals(int64_t limit) const {
+  return QuietFrom(*root_, limit);
+}
+
 Instance* Stage::ResolveHost(std::string_view path) const {
   Instance* cur = root_.get();
   size_t i = 0;

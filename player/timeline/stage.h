@@ -101,6 +101,12 @@ class Stage {
   // the main timeline stops at its end instead when `loop_root` is false.
   void Step(Instance& clip, bool loop_root);
 
+  // How many of the next ticks, at most `limit`, would only move playheads: every clip that a
+  // tick moves (the playing ones, the main timeline included when it plays) would pass only
+  // through frames that place, remove and run nothing, and none would go round to its first
+  // frame or stop at the end.
+  int64_t QuietIntervals(int64_t limit) const;
+
   // Frame by label (any case); 0 when unknown.
   static int FrameOfLabel(const Instance& clip, std::string_view label);
 

@@ -64,6 +64,30 @@ TEST(WatchHack, FrameClockAndClockDriverKeepTheirPeriods) {
   }
 }
 
+// Once the watch is uncovered nothing but the off-stage timer clip plays, through frames that
+// hold nothing: the hack wakes only for the clock driver, and its player still stands where
+// ticking every period would have put it.
+TEST(WatchHack, SleepsThroughFramesInWhichNothingChanges) {
+  FixedClock clock;
+  WatchHack hack(clock);
+  uint64_t now = 1000;
+  hack.Advance(now);
+  while (now < 2000) {  // the reveal: a frame every period
+    now = hack.NextDeadline().value();
+    hack.Advance(now);
+  }
+  ASSERT_EQ(now, 2000u);
+  const int first = FrameOf(hack, kTimerClip);
+  int wakeups = 0;
+  while (now < 4000) {
+    now = hack.NextDeadline().value();
+    hack.Advance(now);
+    ++wakeups;
+  }
+  EXPECT_EQ(wakeups, 20);                            // 2100, 2200, ... 4000
+  EXPECT_EQ(FrameOf(hack, kTimerClip), first + 50);  // one a period all the same
+}
+
 TEST(WatchHack, HandsFollowTheClock) {
   FixedClock clock;
   WatchHack hack(clock);

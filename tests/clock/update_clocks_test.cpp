@@ -58,7 +58,7 @@ class RecordingPlayer : public movie::Automation {
   std::vector<Sent> sent;
   movie::Variant Invoke(int32_t dispid, std::span<const movie::Variant> args) override {
     EXPECT_EQ(dispid, movie::kDispidTGotoFrame);
-    sent.push_back({std::get<std::string>(args[0]), std::get<int32_t>(args[1])});
+    sent.push_back({std::string(movie::TextOf(args[0]).value()), std::get<int32_t>(args[1])});
     return {};
   }
 };

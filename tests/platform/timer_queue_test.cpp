@@ -80,5 +80,55 @@ TEST(TimerQueue, IntervalsBelowOneMillisecondCountAsOne) {
   EXPECT_FALSE(TimerQueue().NextDeadline().has_value());
 }
 
+// A grid timer whose owner thins out its ticks, as the player's frame clock does.
+TEST(TimerQueue, AGridTimerTicksWhereItsOwnerSaysAndCountsWhatItSkipped) {
+  TimerQueue q;
+  std::vector<std::pair<uint64_t, int64_t>> ticks;  // (time, grid points taken)
+  uint64_t now = 0;
+  const TimerQueue::Id id = q.AddGrid(0, 40, [&](int64_t n) { ticks.emplace_back(now, n); });
+  EXPECT_EQ(q.NextDeadline(), 40u);
+  q.SetNextTick(id, 5);  // nothing to do for four intervals
+  EXPECT_EQ(q.NextDeadline(), 200u);
+  for (now = 0; now <= 400; now += 10) q.RunDue(now);
+  // After a tick the timer goes back to every interval.
+  EXPECT_EQ(ticks, (std::vector<std::pair<uint64_t, int64_t>>{
+                       {200, 5}, {240, 1}, {280, 1}, {320, 1}, {360, 1}, {400, 1}}));
+}
+
+TEST(TimerQueue, TakingPassedGridPointsLeavesTheNextTickWhereItWas) {
+  struct Case {
+    uint64_t at;         // when the owner catches up
+    int64_t passed;      // grid points it takes
+    int64_t tick_takes;  // what the tick at 400 then takes
+  };
+  // Ticks every 40 ms from 0, the next one asked for at the tenth point (400).
+  for (const Case c : {Case{0, 0, 10}, Case{39, 0, 10}, Case{40, 1, 9}, Case{130, 3, 7},
+                       Case{399, 9, 1}, Case{400, 9, 1}, Case{900, 9, 1}}) {
+    SCOPED_TRACE(c.at);
+    TimerQueue q;
+    int64_t took = 0;
+    const TimerQueue::Id id = q.AddGrid(0, 40, [&](int64_t n) { took = n; });
+    q.SetNextTick(id, 10);
+    EXPECT_EQ(q.TakePassed(id, c.at), c.passed);
+    EXPECT_EQ(q.TakePassed(id, c.at), 0);  // each point is taken once
+    EXPECT_EQ(q.NextDeadline(), 400u);
+    q.RunDue(std::max<uint64_t>(c.at, 400));
+    EXPECT_EQ(took, c.tick_takes);
+  }
+}
+
+TEST(TimerQueue, TheNextTickCountsFromTheLastGridPointTaken) {
+  TimerQueue q;
+  const TimerQueue::Id id = q.AddGrid(0, 40, [](int64_t) {});
+  q.SetNextTick(id, 100);
+  EXPECT_EQ(q.TakePassed(id, 130), 3);  // points 40, 80, 120
+  q.SetNextTick(id, 2);                 // something to do soon after all
+  EXPECT_EQ(q.NextDeadline(), 200u);
+  q.SetNextTick(id, 0);  // at once: the next point
+  EXPECT_EQ(q.NextDeadline(), 160u);
+  q.SetNextTick(id, INT64_MAX);  // nothing to do until told otherwise
+  EXPECT_GT(q.NextDeadline().value(), uint64_t{1} << 60);
+}
+
 }  // namespace
 }  // namespace ws::platform
