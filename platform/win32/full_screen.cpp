@@ -341,6 +341,12 @@ void FullScreenPlatform::StartTimer(int interval_ms, std::function<void()> on_ti
   timers_.Add(NowMs(), interval_ms, std::move(on_tick));
 }
 
+std::unique_ptr<FrameTimer> FullScreenPlatform::StartFrameTimer(
+    int interval_ms, std::function<void(int64_t)> on_tick) {
+  const TimerQueue::Id id = timers_.AddGrid(NowMs(), interval_ms, std::move(on_tick));
+  return std::make_unique<QueueFrameTimer>(timers_, id, &NowMs);
+}
+
 void FullScreenPlatform::PostEvent(std::function<void()> event) {
   posted_.push_back(std::move(event));
 }

@@ -56,6 +56,8 @@ class FullScreenPlatform final : public Platform {
   void SetWindowEvents(WindowEvents* events) override;
 
   void StartTimer(int interval_ms, std::function<void()> on_tick) override;
+  std::unique_ptr<FrameTimer> StartFrameTimer(int interval_ms,
+                                              std::function<void(int64_t)> on_tick) override;
   void PostEvent(std::function<void()> event) override;
   void DoEvents() override;
   [[noreturn]] void RunEventLoop() override;
