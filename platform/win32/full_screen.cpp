@@ -348,17 +348,7 @@ std::unique_ptr<FrameTimer> FullScreenPlatform::StartFrameTimer(
 }
 
 void FullScreenPlatform::PostEvent(std::function<void()> event) {
-  posted_.push_back(std::move(event));
-}
-
-void FullScreenPlatform::RunPosted() {
-  // Only what was queued before this round; events posted by these handlers wait for the next.
-  size_t n = posted_.size();
-  while (n-- > 0 && !posted_.empty()) {
-    std::function<void()> event = std::move(posted_.front());
-    posted_.pop_front();
-    event();
-  }
+  posted_.Post(std::move(event));
 }
 
 void FullScreenPlatform::DoEvents() {
@@ -372,7 +362,7 @@ void FullScreenPlatform::DoEvents() {
     if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
   }
   timers_.RunDue(NowMs());
-  RunPosted();
+  posted_.RunQueued();
   Present();
 }
 

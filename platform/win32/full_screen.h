@@ -11,7 +11,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -19,6 +18,7 @@
 
 #include "platform/input_router.h"
 #include "platform/platform.h"
+#include "platform/posted_events.h"
 #include "platform/timer_queue.h"
 
 namespace ws::platform::win32 {
@@ -78,7 +78,6 @@ class FullScreenPlatform final : public Platform {
   void Pointer(HWND from, UINT msg, WPARAM wparam, LPARAM lparam);
   void PaintWindow(HWND hwnd, Role role);
   void CoverOtherMonitors();
-  void RunPosted();
   // Sends what changed in the player's pixels to its window.
   void Present();
   HWND Create(Role role, DWORD style, DWORD ex_style, const RECT& r, HWND parent);
@@ -104,7 +103,7 @@ class FullScreenPlatform final : public Platform {
 
   InputRouter input_;
   TimerQueue timers_;
-  std::deque<std::function<void()>> posted_;
+  PostedEvents posted_;
   // A handler's failure, carried out of the window procedure and rethrown by the loop.
   std::exception_ptr failure_;
 };

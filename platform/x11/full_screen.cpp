@@ -295,17 +295,7 @@ std::unique_ptr<FrameTimer> FullScreenPlatform::StartFrameTimer(
 }
 
 void FullScreenPlatform::PostEvent(std::function<void()> event) {
-  posted_.push_back(std::move(event));
-}
-
-void FullScreenPlatform::RunPosted() {
-  // Only what was queued before this round; events posted by these handlers wait for the next.
-  size_t n = posted_.size();
-  while (n-- > 0 && !posted_.empty()) {
-    std::function<void()> event = std::move(posted_.front());
-    posted_.pop_front();
-    event();
-  }
+  posted_.Post(std::move(event));
 }
 
 void FullScreenPlatform::CheckConnection() {
@@ -325,7 +315,7 @@ void FullScreenPlatform::DoEvents() {
   conn_.Drain([this](XEvent& event) { Handle(event); });
   CheckConnection();
   timers_.RunDue(Connection::NowMs());
-  RunPosted();
+  posted_.RunQueued();
   Present();
 }
 

@@ -12,7 +12,6 @@
 #include <X11/Xlib.h>
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,6 +19,7 @@
 
 #include "platform/input_router.h"
 #include "platform/platform.h"
+#include "platform/posted_events.h"
 #include "platform/timer_queue.h"
 #include "platform/x11/connection.h"
 #include "platform/x11/presenter.h"
@@ -77,7 +77,6 @@ class FullScreenPlatform final : public Platform {
 
  private:
   void Handle(const XEvent& event);
-  void RunPosted();
   // Ends the program on a stop signal; throws X11Error on an error the server reported.
   void CheckConnection();
   // Draws what changed (everything when a full redraw is pending) and sends it.
@@ -115,7 +114,7 @@ class FullScreenPlatform final : public Platform {
 
   InputRouter input_;
   TimerQueue timers_;
-  std::deque<std::function<void()>> posted_;
+  PostedEvents posted_;
 };
 
 }  // namespace ws::platform::x11

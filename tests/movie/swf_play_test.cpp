@@ -3,9 +3,6 @@
 // plays exactly what it plays ticking every interval; what it draws is only what changed.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,23 +10,7 @@
 #include "platform/sim/sim_platform.h"
 #include "player/player.h"
 #include "saver/saver_program.h"
-
-// Every allocation of this program passes through the counting operators below.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
+#include "tests/support/allocation_count.h"
 
 namespace ws::movie {
 namespace {
@@ -139,15 +120,15 @@ TEST(FrameClock, AnIdleTickAllocatesNothing) {
   saver.RunUntil(1'050'000);
   bool presented = false;
   saver.platform.SetPresentHook([&](std::span<const player::IntRect>) { presented = true; });
-  const long before = g_allocations.load();
+  const long before = ws::test::AllocationCount();
   saver.program.form().tmrAnimation_Timer();
-  EXPECT_EQ(g_allocations.load() - before, 0);
+  EXPECT_EQ(ws::test::AllocationCount() - before, 0);
   EXPECT_FALSE(presented);
   // The counter does see the saver: a tick that moves the hands allocates (the scripts run).
   saver.RunUntil(1'950'000);
-  const long at_second = g_allocations.load();
+  const long at_second = ws::test::AllocationCount();
   saver.RunUntil(2'000'000);
-  EXPECT_GT(g_allocations.load(), at_second);
+  EXPECT_GT(ws::test::AllocationCount(), at_second);
 }
 
 }  // namespace

@@ -1,32 +1,11 @@
 // Steady state: once a painter has drawn a frame, drawing the same frame again allocates
-// nothing. Every allocation of this program passes through the counting operators below.
+// nothing. Every allocation of this program is counted (tests/support).
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "player/raster/bench.h"
-
-// The replacement pairs malloc with free on purpose; the compiler cannot see that.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
+#include "tests/support/allocation_count.h"
 
 namespace ws::player {
 namespace {
@@ -43,13 +22,13 @@ TEST_P(SteadyState, RedrawingAFrameAllocatesNothing) {
   FrameBuffer fb{pixels.data(), w, h, w};
   auto painter = MakePainter(Quality::High);
   // The first frames grow the scratch buffers and resample the images.
-  const long before_first = g_allocations.load();
+  const long before_first = ws::test::AllocationCount();
   for (int i = 0; i < 3; ++i) DrawSampleScene(*painter, fb);
-  EXPECT_GT(g_allocations.load(), before_first);  // the counter does see the painter
-  const long before = g_allocations.load();
+  EXPECT_GT(ws::test::AllocationCount(), before_first);  // the counter does see the painter
+  const long before = ws::test::AllocationCount();
   DrawSampleScene(*painter, fb);
   DrawSampleScene(*painter, fb);
-  EXPECT_EQ(g_allocations.load() - before, 0);
+  EXPECT_EQ(ws::test::AllocationCount() - before, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SteadyState,
