@@ -49,19 +49,39 @@ void CopyPixels(const player::FrameBuffer& src, player::IntRect rect, uint32_t* 
   y1 = std::min(y1, dst_height - dst_y);
   if (x1 <= x0 || y1 <= y0) return;
 
-  const bool native =
-      masks.red == 0x00ff0000 && masks.green == 0x0000ff00 && masks.blue == 0x000000ff;
+  // Channels of eight bits each are placed by shifts alone.
+  const auto byte_shift = [](uint32_t mask) {
+    const int shift = std::countr_zero(mask);
+    return std::popcount(mask) == 8 && (mask >> shift) == 0xff ? shift : -1;
+  };
+  const int rs = byte_shift(masks.red), gs = byte_shift(masks.green), bs = byte_shift(masks.blue);
+  const bool bytes = rs >= 0 && gs >= 0 && bs >= 0;
+  const bool native = rs == 16 && gs == 8 && bs == 0;
+  // Everything the player shows is opaque, and an opaque premultiplied colour is the colour
+  // itself: a run of opaque pixels needs no more than its alpha dropped and its channels
+  // placed, a loop the compiler turns into vector code. Runs are looked at in blocks.
+  constexpr int kBlock = 64;
   for (int y = y0; y < y1; ++y) {
     const uint32_t* s = src.pixels + static_cast<ptrdiff_t>(y) * src.stride;
     uint32_t* d = dst + static_cast<ptrdiff_t>(y + dst_y) * dst_stride + dst_x;
-    if (native) {
-      // Everything the player shows is opaque: that pixel needs no more than its alpha dropped.
-      for (int x = x0; x < x1; ++x) {
-        const uint32_t p = s[x];
-        d[x] = (p >> 24) == 255 ? (p & 0xffffff) : OverBackground(p, back_rgb);
+    for (int b0 = x0; b0 < x1; b0 += kBlock) {
+      const int b1 = std::min(b0 + kBlock, x1);
+      uint32_t alpha = 0xff000000u;
+      for (int x = b0; x < b1; ++x) alpha &= s[x];
+      if (alpha != 0xff000000u) {
+        for (int x = b0; x < b1; ++x) d[x] = PackRgb(OverBackground(s[x], back_rgb), masks);
+      } else if (native) {
+        for (int x = b0; x < b1; ++x) d[x] = s[x] & 0xffffffu;
+      } else if (bytes) {
+        const auto r = static_cast<uint32_t>(rs), g = static_cast<uint32_t>(gs),
+                   b = static_cast<uint32_t>(bs);
+        for (int x = b0; x < b1; ++x) {
+          const uint32_t p = s[x];
+          d[x] = (((p >> 16) & 0xffu) << r) | (((p >> 8) & 0xffu) << g) | ((p & 0xffu) << b);
+        }
+      } else {
+        for (int x = b0; x < b1; ++x) d[x] = PackRgb(s[x], masks);
       }
-    } else {
-      for (int x = x0; x < x1; ++x) d[x] = PackRgb(OverBackground(s[x], back_rgb), masks);
     }
   }
 }

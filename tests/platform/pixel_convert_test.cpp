@@ -1,6 +1,7 @@
 // The player's pixels converted to a display's layout.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/pixel_convert.h"
@@ -69,6 +70,63 @@ TEST(CopyPixels, CopiesOnlyTheRectangleAndStaysInsideTheDestination) {
     std::vector<uint32_t> dst(12, G);
     CopyPixels(fb, c.rect, dst.data(), 3, 3, 4, c.dx, c.dy, PixelMasks{}, 0xffffff);
     EXPECT_EQ(dst, c.expect) << c.name;
+  }
+}
+
+// Rows are converted a block of pixels at a time, opaque blocks by a plain placing of channels:
+// every pixel must come out the same alone among opaque ones (at the ends of blocks and of the
+// row), in a run of its own, and after a destination offset.
+TEST(CopyPixels, ConvertsEachPixelOfALongRowWhateverItsNeighbours) {
+  struct Layout {
+    const char* name;
+    PixelMasks masks;
+    uint32_t white;  // opaque white in this layout
+  };
+  const Layout rgb{"red first", {0x00ff0000, 0x0000ff00, 0x000000ff}, 0xffffff};
+  const Layout bgr{"blue first", {0x000000ff, 0x0000ff00, 0x00ff0000}, 0xffffff};
+  const Layout high{"colour in the high bytes", {0xff000000, 0x00ff0000, 0x0000ff00}, 0xffffff00};
+  const Layout r5g6b5{"5-6-5", {0xf800, 0x07e0, 0x001f}, 0xffff};
+  struct Case {
+    const char* name;
+    uint32_t src;
+    const Layout* layout;
+    uint32_t expect;  // over the background 0x204080
+  };
+  const Case cases[] = {
+      {"opaque", 0xff123456, &rgb, 0x123456},
+      {"opaque", 0xff123456, &bgr, 0x563412},
+      {"opaque", 0xff123456, &high, 0x12345600},
+      {"opaque", 0xff123456, &r5g6b5, 0x11aa},
+      {"transparent", 0x00000000, &rgb, 0x204080},
+      {"transparent", 0x00000000, &bgr, 0x804020},
+      {"transparent", 0x00000000, &high, 0x20408000},
+      {"half-covered red", 0x80800000, &rgb, 0x902040},
+      {"half-covered red", 0x80800000, &bgr, 0x402090},
+      {"half-covered red", 0x80800000, &high, 0x90204000},
+      {"half-covered red", 0x80800000, &r5g6b5, 0x9108},
+      {"nearly clear", 0x01010203, &rgb, 0x214282},
+      {"nearly opaque grey", 0xfe7f7f7f, &rgb, 0x7f7f80},
+      {"nearly opaque grey", 0xfe7f7f7f, &bgr, 0x807f7f},
+  };
+  constexpr int kWidth = 150;
+  for (const Case& c : cases) {
+    const std::string name = std::string(c.name) + ", " + c.layout->name;
+    for (const int at : {0, 63, 64, 127, 128, kWidth - 1, -1}) {  // -1: a run of its own
+      std::vector<uint32_t> src(kWidth, at < 0 ? c.src : 0xffffffffu);
+      if (at >= 0) src[static_cast<size_t>(at)] = c.src;
+      player::FrameBuffer fb{src.data(), kWidth, 1, kWidth};
+      for (const int dx : {0, 3}) {
+        std::vector<uint32_t> dst(kWidth + 3, 7);
+        CopyPixels(fb, {0, 0, kWidth, 1}, dst.data(), kWidth + 3, 1, kWidth + 3, dx, 0,
+                   c.layout->masks, 0x204080);
+        for (int x = 0; x < kWidth; ++x) {
+          const uint32_t want = at < 0 || x == at ? c.expect : c.layout->white;
+          ASSERT_EQ(dst[static_cast<size_t>(x + dx)], want)
+              << name << ": pixel " << x << " of a row with it at " << at << ", offset " << dx;
+        }
+        for (int x = 0; x < dx; ++x) ASSERT_EQ(dst[static_cast<size_t>(x)], 7u) << name;
+      }
+    }
   }
 }
 
