@@ -75,11 +75,11 @@ void WatchHack::AfterPlayer() {
 void WatchHack::Reshape(int width, int height) {
   width = std::max(width, 1);
   height = std::max(height, 1);
-  if (frame_.pixels && width == frame_.width && height == frame_.height) return;
-  pixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0xffffffffu);
-  frame_ = player::FrameBuffer{pixels_.data(), width, height, width};
+  if (sized_ && width == width_ && height == height_) return;
+  width_ = width;
+  height_ = height;
   player_->SetViewSize(width, height);
-  reshaped_ = true;
+  sized_ = true;
 }
 
 void WatchHack::Advance(uint64_t now_ms) {
@@ -97,12 +97,11 @@ void WatchHack::Advance(uint64_t now_ms) {
   timers_.RunDue(now_ms);
 }
 
-const player::FrameBuffer& WatchHack::Draw(std::vector<player::IntRect>& dirty) {
-  if (!frame_.pixels || !(player_->HasChanges() || reshaped_)) return frame_;
-  player_->Render(frame_, *painter_, dirty);
-  if (reshaped_) dirty.assign(1, player::IntRect{0, 0, frame_.width, frame_.height});
-  reshaped_ = false;
-  return frame_;
+void WatchHack::Draw(player::FrameBuffer& target, bool fresh, std::vector<player::IntRect>& dirty) {
+  dirty.clear();
+  if (!sized_ || !target.pixels) return;
+  if (fresh) player_->ForceRedraw();
+  if (player_->HasChanges()) player_->Render(target, *painter_, dirty);
 }
 
 }  // namespace ws::hack

@@ -1,7 +1,8 @@
 // The watch movie as an XScreenSaver hack, without the display: it plays the movie that the
 // saver carries, with the settings of the player's stored record, steps it at its frame rate
-// and sets the watches' hands every 100 ms, and draws into pixels of the window's size. The
-// host (the X11 platform's embedded mode, or a test) owns the window, the loop and the time.
+// and sets the watches' hands every 100 ms, and draws into the host's image of the window's
+// size. The host (the X11 platform's embedded mode, or a test) owns the window, the image, the
+// loop and the time.
 //
 // The saver window's logic (the activity watch) is XScreenSaver's business here, and the
 // movie's commands are ignored.
@@ -37,7 +38,7 @@ class WatchHack final : public platform::Hack {
   // The first call sets the hands at once and starts the frame clock (its first frame one
   // period later) and the clock driver's tick.
   void Advance(uint64_t now_ms) override;
-  const player::FrameBuffer& Draw(std::vector<player::IntRect>& dirty) override;
+  void Draw(player::FrameBuffer& target, bool fresh, std::vector<player::IntRect>& dirty) override;
   std::optional<uint64_t> NextDeadline() const override { return timers_.NextDeadline(); }
 
   int frame_period_ms() const { return frame_period_ms_; }
@@ -64,9 +65,8 @@ class WatchHack final : public platform::Hack {
   std::optional<platform::TimerQueue::Id> frame_timer_;
   uint64_t now_ms_ = 0;  // the time of the last Advance
   bool started_ = false;
-  bool reshaped_ = false;  // the whole view is to be shown
-  std::vector<uint32_t> pixels_;
-  player::FrameBuffer frame_;
+  bool sized_ = false;  // Reshape has given the view its size
+  int width_ = 0, height_ = 0;
 };
 
 }  // namespace ws::hack

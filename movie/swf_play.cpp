@@ -163,16 +163,11 @@ void swfPlay::PointerLeave() {
   AfterEngine();
 }
 
-const player::FrameBuffer& swfPlay::Paint(std::vector<player::IntRect>& dirty) {
+void swfPlay::Paint(player::FrameBuffer& target, bool fresh, std::vector<player::IntRect>& dirty) {
   dirty.clear();
-  if (frame_.width != width_px_ || frame_.height != height_px_) {
-    pixels_.assign(static_cast<size_t>(width_px_) * static_cast<size_t>(height_px_), 0xFFFFFFFFu);
-    frame_ = {pixels_.data(), width_px_, height_px_, width_px_};
-    engine_->ForceRedraw();
-  }
-  if (width_px_ > 0 && height_px_ > 0 && engine_->HasChanges())
-    engine_->Render(frame_, *painter_, dirty);
-  return frame_;
+  if (width_px_ <= 0 || height_px_ <= 0 || !target.pixels) return;
+  if (fresh) engine_->ForceRedraw();
+  if (engine_->HasChanges()) engine_->Render(target, *painter_, dirty);
 }
 
 }  // namespace ws::movie

@@ -64,7 +64,7 @@ class swfPlay final : public Automation, public platform::ChildWindow {
   void PointerDown(float x, float y) override;
   void PointerUp(float x, float y) override;
   void PointerLeave() override;
-  const player::FrameBuffer& Paint(std::vector<player::IntRect>& dirty) override;
+  void Paint(player::FrameBuffer& target, bool fresh, std::vector<player::IntRect>& dirty) override;
 
  private:
   int ToPixelsX(float units) const;
@@ -85,8 +85,6 @@ class swfPlay final : public Automation, public platform::ChildWindow {
   std::unique_ptr<player::Painter> painter_;
   std::unique_ptr<platform::FrameTimer> frame_timer_;
   int left_px_ = 0, top_px_ = 0, width_px_ = 0, height_px_ = 0;
-  std::vector<uint32_t> pixels_;
-  player::FrameBuffer frame_;
 };
 
 }  // namespace ws::movie

@@ -19,10 +19,12 @@ class Hack {
   // Runs what is due at `now_ms`, a monotonic clock in milliseconds. The first call starts the
   // program's clocks.
   virtual void Advance(uint64_t now_ms) = 0;
-  // Brings the pixels up to date; `dirty` receives what changed since the last call (the
-  // whole view after a reshape). The buffer stays valid, with its contents, until the next
-  // Reshape.
-  virtual const player::FrameBuffer& Draw(std::vector<player::IntRect>& dirty) = 0;
+  // Draws what changed into `target`, the host's image of the window's size, and puts in
+  // `dirty` what it drew. `target` holds what the last call drew unless `fresh` (a new image),
+  // in which case, as after a reshape, the program draws all of it. Every pixel drawn is
+  // opaque.
+  virtual void Draw(player::FrameBuffer& target, bool fresh,
+                    std::vector<player::IntRect>& dirty) = 0;
   // When Advance has something to do next; nothing before the first Advance.
   virtual std::optional<uint64_t> NextDeadline() const = 0;
 };

@@ -44,9 +44,13 @@ class ChildWindow {
   virtual void PointerDown(float x, float y) = 0;
   virtual void PointerUp(float x, float y) = 0;
   virtual void PointerLeave() = 0;
-  // Brings the child's pixels up to date; `dirty` receives what changed since the last call
-  // (the whole child after a resize). The buffer stays valid until the next call.
-  virtual const player::FrameBuffer& Paint(std::vector<player::IntRect>& dirty) = 0;
+  // Draws what changed into `target`, the platform's image of the child's size (the image
+  // that is shown where the platform can lend it), and puts in `dirty` what it drew. `target`
+  // holds what the last call drew unless `fresh` (a new image, or one the platform could not
+  // keep), in which case the child draws all of it. Every pixel the player draws is opaque:
+  // each rectangle it redraws starts from the movie's background colour.
+  virtual void Paint(player::FrameBuffer& target, bool fresh,
+                     std::vector<player::IntRect>& dirty) = 0;
 };
 
 // The local clock. Each call is a reading of its own.

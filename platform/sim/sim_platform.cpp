@@ -47,8 +47,10 @@ void SimPlatform::Present() {
   if (all && keep) presented_.assign(static_cast<size_t>(w) * static_cast<size_t>(h), back_color_);
   dirty_.clear();
   if (child_ == nullptr) return;
-  const player::FrameBuffer& fb = child_->Paint(dirty_);
   const Bounds& b = child_bounds_;
+  const bool fresh = child_image_.Reserve(b.width, b.height);
+  const player::FrameBuffer& fb = child_image_.frame();
+  child_->Paint(child_image_.frame(), fresh, dirty_);
   const PixelMasks masks;
   if (!keep) {
     // The screen lives elsewhere.
@@ -241,8 +243,10 @@ std::vector<uint32_t> SimPlatform::Screen() {
                                0xFF000000u | back_color_);
   if (child_ == nullptr) return screen;
   std::vector<player::IntRect> dirty;
-  const player::FrameBuffer& fb = child_->Paint(dirty);
   const Bounds& b = child_bounds_;
+  const bool fresh = child_image_.Reserve(b.width, b.height);
+  const player::FrameBuffer& fb = child_image_.frame();
+  child_->Paint(child_image_.frame(), fresh, dirty);
   for (int y = 0; y < fb.height; ++y) {
     const int sy = b.y + y;
     if (sy < 0 || sy >= h) continue;

@@ -16,6 +16,7 @@
 #include "platform/input_router.h"
 #include "platform/platform.h"
 #include "platform/sim/civil_time.h"
+#include "platform/surface.h"
 
 namespace ws::platform::sim {
 
@@ -28,9 +29,10 @@ struct SimOptions {
   CivilTime start{2026, 1, 1, 12, 0, 0, 0};
   int64_t pump_step_us = 1000;  // how far one DoEvents steps the clock when nothing is due
   // Present as a real platform does: once the window is shown, after every event that left the
-  // player's pixels changed, bring them up to date (ChildWindow::Paint), and with keep_screen
-  // copy what changed onto a screen of the platform's own. Off: the player is painted only when
-  // the screen is looked at.
+  // player's pixels changed, bring them up to date (ChildWindow::Paint into the one image the
+  // platform lends the player), and with keep_screen copy what changed onto a screen of the
+  // platform's own, as a display server does. Off: the player is painted only when the screen
+  // is looked at.
   bool present = false;
   bool keep_screen = true;
   // The player's frame clock sleeps through the intervals in which nothing can change, as on
@@ -185,6 +187,7 @@ class SimPlatform : public Platform {
   std::function<void()> after_event_;
   bool child_dirty_ = false;
   bool present_all_ = true;
+  Surface child_image_;  // the image the player draws into
   std::vector<uint32_t> presented_;
   std::vector<player::IntRect> dirty_;
   std::function<void(std::span<const player::IntRect>)> present_hook_;

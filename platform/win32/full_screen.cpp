@@ -235,9 +235,9 @@ void FullScreenPlatform::Pointer(HWND from, UINT msg, WPARAM wparam, LPARAM lpar
 void FullScreenPlatform::PaintWindow(HWND hwnd, Role role) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd, &ps);
-  if (role == Role::Player && frame_.pixels) {
+  if (role == Role::Player && painted_) {
     const player::IntRect r{ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom};
-    PutPixels(dc, frame_, r, child_w_, child_h_);
+    PutPixels(dc, image_.frame(), r, child_w_, child_h_);
   } else if (role == Role::Monitor) {
     FillRect(dc, &ps.rcPaint, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   } else {
@@ -316,7 +316,7 @@ int FullScreenPlatform::ShowCursor(bool show) {
 
 void FullScreenPlatform::SetChildWindow(ChildWindow* child) {
   child_ = child;
-  frame_ = {};
+  painted_ = false;
   input_.SetChild(child);
   child_dirty_ = true;
 }
@@ -384,10 +384,12 @@ void FullScreenPlatform::Present() {
   if (!shown_ || !child_dirty_ || !child_ || child_w_ <= 0 || child_h_ <= 0) return;
   child_dirty_ = false;
   dirty_.clear();
-  const player::FrameBuffer& fb = child_->Paint(dirty_);
-  const bool first = frame_.pixels == nullptr;
-  frame_ = fb;
-  if (first) dirty_.assign(1, player::IntRect{0, 0, fb.width, fb.height});
+  const bool fresh = image_.Reserve(child_w_, child_h_);
+  player::FrameBuffer& fb = image_.frame();
+  child_->Paint(fb, fresh, dirty_);
+  // A new image is sent whole, the first time and after the player's window changed size.
+  if (fresh || !painted_) dirty_.assign(1, player::IntRect{0, 0, fb.width, fb.height});
+  painted_ = true;
   if (dirty_.empty()) return;
   HDC dc = GetDC(player_);
   for (const player::IntRect& r : dirty_) PutPixels(dc, fb, r, child_w_, child_h_);

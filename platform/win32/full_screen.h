@@ -19,6 +19,7 @@
 #include "platform/input_router.h"
 #include "platform/platform.h"
 #include "platform/posted_events.h"
+#include "platform/surface.h"
 #include "platform/timer_queue.h"
 
 namespace ws::platform::win32 {
@@ -98,7 +99,8 @@ class FullScreenPlatform final : public Platform {
 
   ChildWindow* child_ = nullptr;
   int child_w_ = 0, child_h_ = 0;
-  player::FrameBuffer frame_;  // the player's last pixels, valid until its next Paint
+  Surface image_;         // the player's pixels, sent from where it draws them
+  bool painted_ = false;  // image_ holds the player's picture
   std::vector<player::IntRect> dirty_;
 
   InputRouter input_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/surface.h"
 #include "platform/win32/gdi.h"
 
 namespace ws::platform::win32 {
@@ -24,6 +25,7 @@ int RunPreview(HWND box, Hack& program) {
   // may paint it at any time: every change sends the whole picture, so that nothing it paints
   // stays longer than a frame; the box is small.
   int width = 0, height = 0;
+  Surface image;  // the pictures, sent from where they are drawn
   std::vector<player::IntRect> dirty;
   for (;;) {
     MSG msg;
@@ -42,7 +44,9 @@ int RunPreview(HWND box, Hack& program) {
     }
     program.Advance(NowMs());
     dirty.clear();
-    const player::FrameBuffer& fb = program.Draw(dirty);
+    const bool fresh = image.Reserve(width, height);
+    player::FrameBuffer& fb = image.frame();
+    program.Draw(fb, fresh, dirty);
     if (!dirty.empty()) {
       if (HDC dc = GetDC(box)) {
         PutPixels(dc, fb, player::IntRect{0, 0, fb.width, fb.height}, width, height);

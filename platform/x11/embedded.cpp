@@ -72,10 +72,12 @@ int RunEmbedded(std::optional<unsigned long> target, Hack& hack) {
     if (conn.stop_requested() || gone || WindowGone(conn)) break;
     hack.Advance(Connection::NowMs());
     dirty.clear();
-    const player::FrameBuffer& fb = hack.Draw(dirty);
-    if (present_all) dirty.assign(1, player::IntRect{0, 0, fb.width, fb.height});
+    bool fresh = false;
+    player::FrameBuffer& image = presenter.Target(width, height, fresh);
+    hack.Draw(image, fresh, dirty);
+    if (present_all) dirty.assign(1, player::IntRect{0, 0, width, height});
     present_all = false;
-    presenter.Put(fb, dirty, 0, 0, width, height, 0x000000);
+    presenter.Put(dirty, 0, 0, width, height, 0x000000);
     conn.Wait(hack.NextDeadline());
   }
   return 0;

@@ -413,18 +413,20 @@ void FullScreenPlatform::Present() {
   child_dirty_ = false;
   if (has_child) {
     dirty_.clear();
-    const player::FrameBuffer& fb = child_->Paint(dirty_);
-    // What of the child lies in the window and has pixels.
-    const int cw = std::min({child_w_, fb.width, window_w_ - child_x_});
-    const int ch = std::min({child_h_, fb.height, window_h_ - child_y_});
+    bool fresh = false;
+    player::FrameBuffer& target = presenter_->Target(child_w_, child_h_, fresh);
+    child_->Paint(target, fresh, dirty_);
+    // What of the child lies in the window.
+    const int cw = std::min(child_w_, window_w_ - child_x_);
+    const int ch = std::min(child_h_, window_h_ - child_y_);
     if (full) {
       const player::IntRect shown{std::max(child_x_, 0), std::max(child_y_, 0),
                                   std::max(child_x_ + cw, 0), std::max(child_y_ + ch, 0)};
       ClearAround(shown);
-      dirty_.assign(1, player::IntRect{0, 0, fb.width, fb.height});
+      dirty_.assign(1, player::IntRect{0, 0, child_w_, child_h_});
     }
     // Parts of the child left of or above the window are clipped by the server.
-    presenter_->Put(fb, dirty_, child_x_, child_y_, cw, ch, back_rgb_);
+    presenter_->Put(dirty_, child_x_, child_y_, cw, ch, back_rgb_);
   } else if (full) {
     ClearAround(player::IntRect{});
   }

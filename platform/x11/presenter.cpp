@@ -46,12 +46,15 @@ void Presenter::Release() {
   image_->data = nullptr;  // the pixels are not Xlib's to free
   XDestroyImage(image_);
   image_ = nullptr;
-  own_pixels_.clear();
+  own_pixels_.reset();
+  converted_.Reserve(0, 0);
+  target_ = {};
+  direct_ = false;
   width_ = height_ = 0;
 }
 
-void Presenter::Reserve(int width, int height) {
-  if (image_ && width == width_ && height == height_) return;
+bool Presenter::Reserve(int width, int height) {
+  if (image_ && width == width_ && height == height_) return false;
   Release();
   const auto w = static_cast<unsigned>(width), h = static_cast<unsigned>(height);
   if (try_shm_) {
@@ -73,6 +76,8 @@ void Presenter::Reserve(int width, int height) {
       if (shm_info_.shmid >= 0) shmctl(shm_info_.shmid, IPC_RMID, nullptr);
       if (attached) {
         shm_ = true;
+        // The player's first frame writes every page: have them all at once.
+        PreparePages(at, bytes);
       } else {
         // A display on another machine, or no shared memory: send the pixels instead, from now
         // on.
@@ -91,38 +96,57 @@ void Presenter::Reserve(int width, int height) {
                      std::to_string(height) + " pixels");
     // Pixels are written in this machine's byte order; Xlib reorders them for the server.
     image_->byte_order = kNativeByteOrder;
-    own_pixels_.assign(static_cast<size_t>(image_->bytes_per_line) * h, 0);
-    image_->data = own_pixels_.data();
+    // Not written here: the first full redraw is the first touch of these pages.
+    own_pixels_ =
+        std::make_unique_for_overwrite<char[]>(static_cast<size_t>(image_->bytes_per_line) * h);
+    image_->data = own_pixels_.get();
   }
   width_ = width;
   height_ = height;
+  direct_ = image_->bits_per_pixel == 32 && image_->byte_order == kNativeByteOrder &&
+            masks_.red == 0x00ff0000 && masks_.green == 0x0000ff00 && masks_.blue == 0x000000ff;
+  if (direct_) {
+    // The player's opaque 0xFFRRGGBB is the visual's pixel; the byte above the colour is
+    // padding to a 24-bit visual and full opacity to a 32-bit one.
+    target_ = {reinterpret_cast<uint32_t*>(image_->data), width, height,
+               image_->bytes_per_line / 4};
+  } else {
+    converted_.Reserve(width, height);
+    target_ = converted_.frame();
+  }
+  return true;
 }
 
-void Presenter::Put(const player::FrameBuffer& fb, std::span<const player::IntRect> rects, int x,
-                    int y, int clip_width, int clip_height, uint32_t back_rgb) {
-  if (!fb.pixels || fb.width <= 0 || fb.height <= 0 || rects.empty()) return;
-  Reserve(fb.width, fb.height);
+player::FrameBuffer& Presenter::Target(int width, int height, bool& fresh) {
+  fresh = Reserve(width, height);
   if (shm_in_flight_) {
     // The server reads the shared image when it gets to the request: it must be done with the
     // last one before the pixels change under it.
     XSync(dpy_, False);
     shm_in_flight_ = false;
   }
-  const bool direct = image_->bits_per_pixel == 32 && image_->byte_order == kNativeByteOrder;
+  return target_;
+}
+
+void Presenter::Put(std::span<const player::IntRect> rects, int x, int y, int clip_width,
+                    int clip_height, uint32_t back_rgb) {
+  if (!image_ || rects.empty()) return;
+  const bool copy32 = image_->bits_per_pixel == 32 && image_->byte_order == kNativeByteOrder;
   for (const player::IntRect& r : rects) {
     const int x0 = std::max(r.x0, 0);
     const int y0 = std::max(r.y0, 0);
-    const int x1 = std::min({r.x1, fb.width, clip_width});
-    const int y1 = std::min({r.y1, fb.height, clip_height});
+    const int x1 = std::min({r.x1, width_, clip_width});
+    const int y1 = std::min({r.y1, height_, clip_height});
     if (x1 <= x0 || y1 <= y0) continue;
-    const player::IntRect clipped{x0, y0, x1, y1};
-    if (direct) {
-      CopyPixels(fb, clipped, reinterpret_cast<uint32_t*>(image_->data), width_, height_,
-                 image_->bytes_per_line / 4, 0, 0, masks_, back_rgb);
+    if (direct_) {
+      // Drawn in place.
+    } else if (copy32) {
+      CopyPixels(target_, {x0, y0, x1, y1}, reinterpret_cast<uint32_t*>(image_->data), width_,
+                 height_, image_->bytes_per_line / 4, 0, 0, masks_, back_rgb);
     } else {
       // Any other pixel format: one pixel at a time.
       for (int py = y0; py < y1; ++py) {
-        const uint32_t* row = fb.pixels + static_cast<ptrdiff_t>(py) * fb.stride;
+        const uint32_t* row = target_.pixels + static_cast<ptrdiff_t>(py) * target_.stride;
         for (int px = x0; px < x1; ++px) {
           XPutPixel(image_, px, py, PackRgb(OverBackground(row[px], back_rgb), masks_));
         }

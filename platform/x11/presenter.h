@@ -1,17 +1,20 @@
-// Puts the player's pixels on an X drawable, damaged rectangles only: converted from the
-// engine's premultiplied 0xAARRGGBB into the visual's layout in an image of the buffer's size,
-// which lives in memory shared with the server when the MIT shared-memory extension allows it
-// and is sent over the connection otherwise.
+// Puts the player's pixels on an X drawable, damaged rectangles only. The player draws straight
+// into the image that is sent when that image has the player's pixel layout (32 bits in this
+// machine's byte order, red, green and blue from the high byte down: the usual 24-bit visual);
+// for any other layout it draws into a buffer whose damaged rectangles are converted into the
+// image before they are sent. The image lives in memory shared with the server when the MIT
+// shared-memory extension allows it and is sent over the connection otherwise.
 #pragma once
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 
 #include <cstdint>
+#include <memory>
 #include <span>
-#include <vector>
 
 #include "platform/pixel_convert.h"
+#include "platform/surface.h"
 #include "player/frame_buffer.h"
 
 namespace ws::platform::x11 {
@@ -24,20 +27,27 @@ class Presenter {
   Presenter(const Presenter&) = delete;
   Presenter& operator=(const Presenter&) = delete;
 
-  // Copies `rects` (coordinates of `fb`) to the drawable at (x + r.x0, y + r.y0), clipped to
-  // `fb` and to the clip_width x clip_height area at (x, y). Pixels that are not opaque are
-  // laid over `back_rgb` (0xRRGGBB).
-  void Put(const player::FrameBuffer& fb, std::span<const player::IntRect> rects, int x, int y,
-           int clip_width, int clip_height, uint32_t back_rgb);
+  // The pixels the player draws into, width x height, kept while the size stays. `fresh` is
+  // set when they are new and hold nothing yet. Waits, when the last image went through shared
+  // memory, until the server has read it.
+  player::FrameBuffer& Target(int width, int height, bool& fresh);
+
+  // Sends `rects` (coordinates of the target) to the drawable at (x + r.x0, y + r.y0), clipped
+  // to the target and to the clip_width x clip_height area at (x, y). Where the image's layout
+  // is not the player's, pixels that are not opaque are laid over `back_rgb` (0xRRGGBB).
+  void Put(std::span<const player::IntRect> rects, int x, int y, int clip_width, int clip_height,
+           uint32_t back_rgb);
 
   // A colour (0xRRGGBB) as a pixel value of the visual.
   unsigned long Pixel(uint32_t rgb) const { return PackRgb(rgb, masks_); }
 
   bool shared_memory() const { return shm_; }
+  // Whether the player draws into the image that is sent.
+  bool direct() const { return direct_; }
 
  private:
-  // An image of width x height, kept while the size stays.
-  void Reserve(int width, int height);
+  // An image of width x height, kept while the size stays; true when it is new.
+  bool Reserve(int width, int height);
   void Release();
 
   Display* dpy_;
@@ -49,9 +59,12 @@ class Presenter {
   bool try_shm_ = false;
   bool shm_ = false;            // the current image lives in shared memory
   bool shm_in_flight_ = false;  // the server may still be reading it
+  bool direct_ = false;         // the player draws into the image
   XShmSegmentInfo shm_info_{};
   XImage* image_ = nullptr;
-  std::vector<char> own_pixels_;  // the image's pixels when not shared
+  std::unique_ptr<char[]> own_pixels_;  // the image's pixels when not shared
+  Surface converted_;                   // what the player draws when not direct
+  player::FrameBuffer target_;
   int width_ = 0, height_ = 0;
 };
 

@@ -1,12 +1,14 @@
 // The hack's display-free core: the schedules of the frame clock and the clock driver, the
-// hands set from the clock, and the pixels it hands to its host.
+// hands set from the clock, and the pixels it draws into its host's image.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <vector>
 
 #include "app/watch_hack.h"
+#include "platform/surface.h"
 
 namespace ws::hack {
 namespace {
@@ -103,18 +105,21 @@ TEST(WatchHack, HandsFollowTheClock) {
   EXPECT_EQ(FrameOf(hack, "Veloria/seconde"), 44);
 }
 
-TEST(WatchHack, DrawsTheWholeViewAfterAReshapeAndOnlyChangesOtherwise) {
+TEST(WatchHack, DrawsTheWholeViewAfterAReshapeOrIntoANewImageAndOnlyChangesOtherwise) {
   FixedClock clock;
   WatchHack hack(clock);
+  platform::Surface image;  // the host's image
   std::vector<player::IntRect> dirty;
-  EXPECT_EQ(hack.Draw(dirty).pixels, nullptr);  // no size yet: nothing to draw
+  image.Reserve(200, 150);
+  player::FrameBuffer& fb = image.frame();
+  std::fill(fb.pixels, fb.pixels + 200 * 150, 0x12345678u);
+  hack.Draw(fb, true, dirty);  // no size yet: nothing to draw
   EXPECT_TRUE(dirty.empty());
+  EXPECT_EQ(std::count(fb.pixels, fb.pixels + 200 * 150, 0x12345678u), 200 * 150);
 
   hack.Reshape(200, 150);
   hack.Advance(0);
-  const player::FrameBuffer& fb = hack.Draw(dirty);
-  ASSERT_EQ(fb.width, 200);
-  ASSERT_EQ(fb.height, 150);
+  hack.Draw(fb, false, dirty);
   EXPECT_EQ(dirty, (std::vector<player::IntRect>{{0, 0, 200, 150}}));
   std::set<uint32_t> colours;
   for (int y = 0; y < fb.height; ++y) {
@@ -126,24 +131,25 @@ TEST(WatchHack, DrawsTheWholeViewAfterAReshapeAndOnlyChangesOtherwise) {
   }
   EXPECT_GT(colours.size(), 16u) << "the movie does not show";
 
-  dirty.clear();
-  hack.Draw(dirty);  // nothing happened since
+  hack.Draw(fb, false, dirty);  // nothing happened since
   EXPECT_TRUE(dirty.empty());
 
   struct Case {
     int width, height;
+    bool new_image;  // the host's image is new although the size stays
     std::vector<player::IntRect> expect;
   };
   const Case cases[] = {
-      {300, 100, {{0, 0, 300, 100}}},
-      {300, 100, {}},  // the same size again is no change
-      {0, -5, {{0, 0, 1, 1}}},
+      {300, 100, false, {{0, 0, 300, 100}}},
+      {300, 100, false, {}},  // the same size again is no change
+      {300, 100, true, {{0, 0, 300, 100}}},
+      {0, -5, false, {{0, 0, 1, 1}}},
   };
   for (const Case& c : cases) {
     hack.Reshape(c.width, c.height);
-    dirty.clear();
-    hack.Draw(dirty);
-    EXPECT_EQ(dirty, c.expect) << c.width << " x " << c.height;
+    const bool fresh = image.Reserve(std::max(c.width, 1), std::max(c.height, 1)) || c.new_image;
+    hack.Draw(image.frame(), fresh, dirty);
+    EXPECT_EQ(dirty, c.expect) << c.width << " x " << c.height << (c.new_image ? " new" : "");
   }
 }
 

@@ -28,43 +28,39 @@ class ProbeChild final : public ws::platform::ChildWindow {
   void PointerLeave() override { std::printf("child-leave\n"); }
 
   void Resize(int w, int h) {
-    fb_.width = w;
-    fb_.height = h;
-    fb_.stride = w;
-    pixels_.assign(static_cast<size_t>(w) * static_cast<size_t>(h), kChildColour);
-    fb_.pixels = pixels_.data();
+    width_ = w;
+    height_ = h;
     whole_ = true;
   }
   void Advance() { ++step_; }
 
-  const ws::player::FrameBuffer& Paint(std::vector<ws::player::IntRect>& dirty) override {
-    const int x = (step_ * 7) % std::max(1, fb_.width - kSquare);
+  void Paint(ws::player::FrameBuffer& target, bool fresh,
+             std::vector<ws::player::IntRect>& dirty) override {
+    const int x = (step_ * 7) % std::max(1, width_ - kSquare);
     const ws::player::IntRect now{x, 10, x + kSquare, 10 + kSquare};
-    if (now != square_ || whole_) {
-      Fill(square_, kChildColour);
-      Fill(now, 0xffffffff);
-      if (whole_) {
-        dirty.push_back({0, 0, fb_.width, fb_.height});
-      } else {
-        dirty.push_back(square_);
-        dirty.push_back(now);
-      }
-      square_ = now;
-      whole_ = false;
+    if (fresh || whole_) {
+      Fill(target, {0, 0, width_, height_}, kChildColour);
+      Fill(target, now, 0xffffffff);
+      dirty.push_back({0, 0, width_, height_});
+    } else if (now != square_) {
+      Fill(target, square_, kChildColour);
+      Fill(target, now, 0xffffffff);
+      dirty.push_back(square_);
+      dirty.push_back(now);
     }
-    return fb_;
+    square_ = now;
+    whole_ = false;
   }
 
  private:
-  void Fill(const ws::player::IntRect& r, uint32_t c) {
-    for (int y = std::max(r.y0, 0); y < std::min(r.y1, fb_.height); ++y)
-      for (int x = std::max(r.x0, 0); x < std::min(r.x1, fb_.width); ++x)
-        pixels_[static_cast<size_t>(y) * static_cast<size_t>(fb_.width) + static_cast<size_t>(x)] =
-            c;
+  static void Fill(ws::player::FrameBuffer& fb, const ws::player::IntRect& r, uint32_t c) {
+    for (int y = std::max(r.y0, 0); y < std::min(r.y1, fb.height); ++y)
+      for (int x = std::max(r.x0, 0); x < std::min(r.x1, fb.width); ++x)
+        fb.pixels[static_cast<size_t>(y) * static_cast<size_t>(fb.stride) +
+                  static_cast<size_t>(x)] = c;
   }
 
-  ws::player::FrameBuffer fb_;
-  std::vector<uint32_t> pixels_;
+  int width_ = 0, height_ = 0;
   ws::player::IntRect square_{};
   bool whole_ = true;
   int step_ = 0;

@@ -12,7 +12,6 @@ namespace {
 
 struct Recorder : ChildWindow, WindowEvents {
   std::vector<std::string> calls;
-  player::FrameBuffer fb;
   static std::string F(float v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
@@ -26,7 +25,7 @@ struct Recorder : ChildWindow, WindowEvents {
   }
   void PointerUp(float x, float y) override { calls.push_back("child-up " + F(x) + " " + F(y)); }
   void PointerLeave() override { calls.push_back("child-leave"); }
-  const player::FrameBuffer& Paint(std::vector<player::IntRect>&) override { return fb; }
+  void Paint(player::FrameBuffer&, bool, std::vector<player::IntRect>&) override {}
   void MouseDown(int16_t b, int16_t s, float x, float y) override {
     calls.push_back("down " + std::to_string(b) + " " + std::to_string(s) + " " + F(x) + " " +
                     F(y));

@@ -1,0 +1,39 @@
+// Pixels that a platform lends the player to draw into when it cannot lend the shown image
+// itself: one buffer of the player's size. Nothing writes it before the player's first full
+// redraw; on Linux its pages come in one step, large pages where the system allows them,
+// rather than by one fault per page while the first frame is drawn.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "player/frame_buffer.h"
+
+namespace ws::platform {
+
+class Surface {
+ public:
+  Surface() = default;
+  ~Surface();
+  Surface(const Surface&) = delete;
+  Surface& operator=(const Surface&) = delete;
+
+  // A buffer of width x height pixels (sizes below one count as none); true when it is new
+  // and its contents undefined, false when it holds what was drawn into it before.
+  bool Reserve(int width, int height);
+  player::FrameBuffer& frame() { return frame_; }
+  const player::FrameBuffer& frame() const { return frame_; }
+
+ private:
+  void Free();
+
+  void* memory_ = nullptr;
+  size_t bytes_ = 0;
+  player::FrameBuffer frame_;
+};
+
+// Asks the system to back `bytes` at `memory` with pages now, in one step, rather than on first
+// touch, one fault a page. Where it cannot, the pages come on first touch as usual.
+void PreparePages(void* memory, size_t bytes);
+
+}  // namespace ws::platform
