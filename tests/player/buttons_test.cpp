@@ -72,30 +72,20 @@ Bytes TwoButtons() {
   return m.Build();
 }
 
-TEST(Buttons, QuadrantButtonSendsOnEnterAndPressOnly) {
-  auto r = Load(TwoButtons());
-  Player& p = *r->player;
-  p.SetViewSize(640, 480);
-  struct Step {
-    const char* what;
-    char op;  // m move, d down, u up, l leave
-    float x, y;
-    std::vector<std::string> sent;
-  };
-  const Step steps[] = {
-      {"enter", 'm', 100, 100, {"Quit"}},
-      {"move within", 'm', 150, 120, {}},
-      {"press", 'd', 150, 120, {"Quit"}},
-      {"release", 'u', 150, 120, {}},
-      {"below the buttons", 'm', 150, 300, {}},
-      {"back in", 'm', 150, 200, {"Quit"}},
-      {"leave the view", 'l', 0, 0, {}},
-      {"press straight away", 'd', 10, 10, {"Quit", "Quit"}},
-      {"release", 'u', 10, 10, {}},
-  };
+// One step of the pointer and the commands the movie must send for it.
+struct Step {
+  const char* what;
+  char op;  // m move, d down, u up, l leave
+  float x, y;
+  std::vector<std::string> sent;
+};
+
+template <size_t N>
+void PlaySteps(Recorded& r, const Step (&steps)[N]) {
+  Player& p = *r.player;
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
-    r->commands.clear();
+    r.commands.clear();
     switch (s.op) {
       case 'm':
         p.PointerMove(s.x, s.y);
@@ -110,20 +100,30 @@ TEST(Buttons, QuadrantButtonSendsOnEnterAndPressOnly) {
         p.PointerLeave();
         break;
     }
-    EXPECT_EQ(r->CommandNames(), s.sent);
+    EXPECT_EQ(r.CommandNames(), s.sent);
   }
+}
+
+TEST(Buttons, QuadrantButtonSendsOnEnterAndPressOnly) {
+  auto r = Load(TwoButtons());
+  r->player->SetViewSize(640, 480);
+  const Step steps[] = {
+      {"enter", 'm', 100, 100, {"Quit"}},
+      {"move within", 'm', 150, 120, {}},
+      {"press", 'd', 150, 120, {"Quit"}},
+      {"release", 'u', 150, 120, {}},
+      {"below the buttons", 'm', 150, 300, {}},
+      {"back in", 'm', 150, 200, {"Quit"}},
+      {"leave the view", 'l', 0, 0, {}},
+      {"press straight away", 'd', 10, 10, {"Quit", "Quit"}},
+      {"release", 'u', 10, 10, {}},
+  };
+  PlaySteps(*r, steps);
 }
 
 TEST(Buttons, TransitionsOfThePointerStateMachine) {
   auto r = Load(TwoButtons());
-  Player& p = *r->player;
-  p.SetViewSize(640, 480);
-  struct Step {
-    const char* what;
-    char op;
-    float x, y;
-    std::vector<std::string> sent;
-  };
+  r->player->SetViewSize(640, 480);
   const Step steps[] = {
       {"cross from the left button", 'm', 100, 100, {"Quit"}},
       {"into the right button", 'm', 400, 100, {"IdleToOverUp"}},
@@ -137,25 +137,7 @@ TEST(Buttons, TransitionsOfThePointerStateMachine) {
       {"drag into the other button", 'm', 100, 100, {"OverDownToOutDown"}},
       {"release outside", 'u', 100, 100, {"OutDownToIdle", "Quit"}},
   };
-  for (const Step& s : steps) {
-    SCOPED_TRACE(s.what);
-    r->commands.clear();
-    switch (s.op) {
-      case 'm':
-        p.PointerMove(s.x, s.y);
-        break;
-      case 'd':
-        p.PointerDown(s.x, s.y);
-        break;
-      case 'u':
-        p.PointerUp(s.x, s.y);
-        break;
-      default:
-        p.PointerLeave();
-        break;
-    }
-    EXPECT_EQ(r->CommandNames(), s.sent);
-  }
+  PlaySteps(*r, steps);
 }
 
 TEST(Buttons, PointerIsMappedThroughTheViewTransform) {
