@@ -1,12 +1,17 @@
 // Drawing: every render collects the drawable leaves of the display tree with their matrix,
-// colour transform and pixel box, notes the boxes of what moved, changed or left since the
-// last render, merges those into at most four rectangles and redraws only them.
+// colour transform and pixel box, and notes what changed since the last render: for a leaf of
+// plain colours that appeared, left, moved, morphed or was replaced, the pixels whose coverage
+// changed; for any other, its old and new boxes. Their union, kept as a region, is what the
+// frame redraws. Going
+// down from the top, what lies under the opaque interior of a rectangle above is not drawn;
+// each leaf is drawn only where it shows within the region.
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "player/player_impl.h"
+#include "player/raster/coverage_diff.h"
 
 namespace ws::player {
 namespace {
@@ -21,20 +26,8 @@ int ClampToInt(double v) {
   return static_cast<int>(v);
 }
 
-IntRect Union(const IntRect& a, const IntRect& b) {
-  return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
-}
-
 IntRect Intersect(const IntRect& a, const IntRect& b) {
   return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
-}
-
-long Area(const IntRect& r) {
-  return r.Empty() ? 0 : static_cast<long>(r.Width()) * r.Height();
-}
-
-bool Touch(const IntRect& a, const IntRect& b) {
-  return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
 }
 
 // Pixel box of `b` under `m`, grown by `pad` pixels for anti-aliasing and strokes.
@@ -52,48 +45,6 @@ IntRect BoxOf(const Rect& b, const Matrix& m, double pad) {
           ClampToInt(std::ceil(x1 + pad)), ClampToInt(std::ceil(y1 + pad))};
 }
 
-// Merges rectangles: overlapping or touching ones always, then the cheapest pairs until at
-// most `max_count` remain.
-void MergeRects(std::vector<IntRect>& r, size_t max_count) {
-  r.erase(std::remove_if(r.begin(), r.end(), [](const IntRect& x) { return x.Empty(); }), r.end());
-  if (r.size() > 64) {
-    IntRect all = r[0];
-    for (const IntRect& x : r) all = Union(all, x);
-    r.assign(1, all);
-    return;
-  }
-  bool changed = true;
-  while (changed) {
-    changed = false;
-    for (size_t i = 0; i < r.size() && !changed; ++i) {
-      for (size_t j = i + 1; j < r.size(); ++j) {
-        if (Touch(r[i], r[j])) {
-          r[i] = Union(r[i], r[j]);
-          r.erase(r.begin() + static_cast<long>(j));
-          changed = true;
-          break;
-        }
-      }
-    }
-  }
-  while (r.size() > max_count) {
-    size_t bi = 0, bj = 1;
-    long best = -1;
-    for (size_t i = 0; i < r.size(); ++i) {
-      for (size_t j = i + 1; j < r.size(); ++j) {
-        const long cost = Area(Union(r[i], r[j])) - Area(r[i]) - Area(r[j]);
-        if (best < 0 || cost < best) {
-          best = cost;
-          bi = i;
-          bj = j;
-        }
-      }
-    }
-    r[bi] = Union(r[bi], r[bj]);
-    r.erase(r.begin() + static_cast<long>(bj));
-  }
-}
-
 double StrokePad(const format::Character& def, const Matrix& m) {
   double w = 0;
   if (def.shape) {
@@ -106,6 +57,11 @@ double StrokePad(const format::Character& def, const Matrix& m) {
   return 2.0 + w * scale / 2.0;
 }
 
+bool Contains(const IntRect& outer, const IntRect& inner) {
+  return outer.x0 <= inner.x0 && outer.y0 <= inner.y0 && outer.x1 >= inner.x1 &&
+         outer.y1 >= inner.y1;
+}
+
 }  // namespace
 
 void PlayerImpl::Render(FrameBuffer& target, Painter& painter, std::vector<IntRect>& dirty) {
@@ -116,17 +72,37 @@ void PlayerImpl::Render(FrameBuffer& target, Painter& painter, std::vector<IntRe
   rects_.clear();
   ColorTransform none;
   Collect(stage_.root(), view_, none, true);
-  auto& removed = stage_.removed_rects();
-  rects_.insert(rects_.end(), removed.begin(), removed.end());
+  auto& removed = stage_.removed();
+  for (const timeline::Stage::Removed& r : removed) {
+    if (!r.def || !AddChange(r.def, r.ratio, r.matrix, r.box, nullptr, 0, {}, {}))
+      rects_.push_back(r.box);
+  }
   removed.clear();
   const IntRect view{0, 0, std::min(view_w_, target.width), std::min(view_h_, target.height)};
   if (full_redraw_) {
-    rects_.assign(1, view);
+    damage_.Set(view);
     full_redraw_ = false;
+  } else {
+    damage_builder_.Reset(view);
+    for (const IntRect& r : rects_) damage_builder_.Add(r);
+    damage_builder_.Build(damage_);
   }
-  for (IntRect& r : rects_) r = Intersect(r, view);
-  MergeRects(rects_, 4);
+  ReleaseHiddenImages();
+  if (damage_.Empty()) {
+    EndReports();
+    return;
+  }
   const RGBA bg = Background();
+  // Around the stage the player shows the background alone: what lies off the stage is not
+  // the movie's to show.
+  off_stage_ = damage_;
+  off_stage_.Subtract(stage_px_);
+  if (!off_stage_.Empty()) {
+    painter.Begin(target, off_stage_, bg);
+    painter.End();
+  }
+  on_stage_ = damage_;
+  on_stage_.Intersect(stage_px_);
   // The frame's painting work, held to its budget.
   const uint64_t start = painter.Work();
   const uint64_t cut_before = painter.ShapesCut();
@@ -135,28 +111,14 @@ void PlayerImpl::Render(FrameBuffer& target, Painter& painter, std::vector<IntRe
                                                        static_cast<uint64_t>(view_h_);
   draw_limit_ = start + budget;
   painter.SetWorkLimit(draw_limit_);
-  for (const IntRect& r : rects_) {
-    // Around the stage the player shows the background alone: what lies off the stage is not
-    // the movie's to show.
-    const IntRect on_stage = Intersect(r, stage_px_);
-    const IntRect around[] = {{r.x0, r.y0, r.x1, std::min(r.y1, on_stage.y0)},
-                              {r.x0, std::max(r.y0, on_stage.y1), r.x1, r.y1},
-                              {r.x0, on_stage.y0, std::min(r.x1, on_stage.x0), on_stage.y1},
-                              {std::max(r.x0, on_stage.x1), on_stage.y0, r.x1, on_stage.y1}};
-    if (on_stage.Empty()) {
-      painter.Begin(target, r, bg);
-      painter.End();
-      continue;
-    }
-    for (const IntRect& band : around) {
-      if (band.Empty()) continue;
-      painter.Begin(target, band, bg);
-      painter.End();
-    }
-    painter.Begin(target, on_stage, bg);
+  if (!on_stage_.Empty()) {
+    Occlude();
+    painter.ShowOnly(occluders_.empty() ? nullptr : &background_shows_);
+    painter.Begin(target, on_stage_, bg);
     for (const Leaf& leaf : leaves_) {
       if (painter.Work() >= draw_limit_) break;
-      if (Intersect(leaf.box, on_stage).Empty()) continue;
+      if (!leaf.drawn) continue;
+      painter.ShowOnly(leaf.shows < 0 ? nullptr : &shows_[static_cast<size_t>(leaf.shows)]);
       Draw(painter, *leaf.inst, leaf.m, leaf.cx);
     }
     painter.End();
@@ -174,7 +136,7 @@ void PlayerImpl::Render(FrameBuffer& target, Painter& painter, std::vector<IntRe
   }
   draw_limit_ = UINT64_MAX;
   painter.SetWorkLimit(UINT64_MAX);
-  dirty = rects_;
+  damage_.AppendRects(dirty);
   EndReports();
 }
 
@@ -192,7 +154,9 @@ void PlayerImpl::Collect(Instance& clip, const Matrix& m, const ColorTransform& 
                           c.kind == CharacterKind::Text || c.kind == CharacterKind::Button ||
                           c.kind == CharacterKind::Bitmap;
     if (!cs || !drawable) {
-      if (c.has_drawn) rects_.push_back(c.drawn);
+      if (c.has_drawn &&
+          !AddChange(c.drawn_def, c.drawn_ratio, c.drawn_matrix, c.drawn, nullptr, 0, {}, {}))
+        rects_.push_back(c.drawn);
       c.has_drawn = false;
       continue;
     }
@@ -200,7 +164,10 @@ void PlayerImpl::Collect(Instance& clip, const Matrix& m, const ColorTransform& 
     const bool same = c.has_drawn && c.drawn_matrix == cm && c.drawn_cx == ccx &&
                       c.drawn_ratio == c.ratio && c.drawn_def == c.def &&
                       c.drawn_state == c.button_state;
-    if (!same) {
+    // Under another colour transform than before, every pixel of it may change.
+    if (!same && ((c.has_drawn && !(c.drawn_cx == ccx)) ||
+                  !AddChange(c.has_drawn ? c.drawn_def : nullptr, c.drawn_ratio, c.drawn_matrix,
+                             c.drawn, c.def, c.ratio, cm, leaf.box))) {
       if (c.has_drawn) rects_.push_back(c.drawn);
       rects_.push_back(leaf.box);
     }
@@ -212,6 +179,134 @@ void PlayerImpl::Collect(Instance& clip, const Matrix& m, const ColorTransform& 
     c.drawn_def = c.def;
     c.drawn_state = c.button_state;
     leaves_.push_back(leaf);
+  }
+}
+
+const Shape* PlayerImpl::ShapeOf(const format::Character& def, uint16_t ratio, Shape& scratch) {
+  if (def.kind == CharacterKind::Morph && def.morph) {
+    MorphAt(*def.morph, ratio, scratch);
+    return &scratch;
+  }
+  if ((def.kind == CharacterKind::Shape || def.kind == CharacterKind::Bitmap) && def.shape)
+    return def.shape.get();
+  return nullptr;
+}
+
+bool PlayerImpl::AddChange(const format::Character* old_def, uint16_t old_ratio,
+                           const Matrix& old_m, const IntRect& old_box,
+                           const format::Character* new_def, uint16_t new_ratio,
+                           const Matrix& new_m, const IntRect& new_box) {
+  if (!old_def && !new_def) return false;
+  const Shape* old_shape = old_def ? ShapeOf(*old_def, old_ratio, before_scratch_) : nullptr;
+  const Shape* new_shape = new_def ? ShapeOf(*new_def, new_ratio, after_scratch_) : nullptr;
+  if ((old_def && !old_shape) || (new_def && !new_shape)) return false;
+  const Shape& a = old_shape ? *old_shape : *new_shape;
+  const Shape& b = new_shape ? *new_shape : *old_shape;
+  if (!raster::CoverageDiff::Comparable(a, b)) return false;
+  IntRect within = old_def ? old_box : new_box;
+  if (old_def && new_def) {
+    within = {std::min(within.x0, new_box.x0), std::min(within.y0, new_box.y0),
+              std::max(within.x1, new_box.x1), std::max(within.y1, new_box.y1)};
+  }
+  within = Intersect(within, IntRect{0, 0, view_w_, view_h_});
+  coverage_diff_.Append(old_shape, old_m, new_shape, new_m, within,
+                        settings_.quality == Quality::High, rects_);
+  return true;
+}
+
+IntRect PlayerImpl::OpaqueInterior(const Leaf& leaf) {
+  const Instance& c = *leaf.inst;
+  const Matrix& m = leaf.m;
+  const ColorTransform& cx = leaf.cx;
+  if (m.b != 0 || m.c != 0) return {};
+  if (!(cx.am >= 0 && cx.aa >= 0 && cx.am * 255.0f + cx.aa >= 255.0f)) return {};
+  const Shape* shape = ShapeOf(*c.def, c.ratio, occluder_scratch_);
+  if (!shape || shape->edges.size() != 4 || !shape->lines.empty()) return {};
+  // Four straight edges round one rectangle, one fill inside and nothing outside.
+  const Edge& e0 = shape->edges[0];
+  const uint16_t fill = e0.fill0 != 0 ? e0.fill0 : e0.fill1;
+  if (fill == 0 || fill > shape->fills.size()) return {};
+  double x0 = e0.x0, x1 = e0.x0, y0 = e0.y0, y1 = e0.y0;
+  for (const Edge& e : shape->edges) {
+    x0 = std::min({x0, static_cast<double>(e.x0), static_cast<double>(e.x1)});
+    x1 = std::max({x1, static_cast<double>(e.x0), static_cast<double>(e.x1)});
+    y0 = std::min({y0, static_cast<double>(e.y0), static_cast<double>(e.y1)});
+    y1 = std::max({y1, static_cast<double>(e.y0), static_cast<double>(e.y1)});
+  }
+  if (x1 <= x0 || y1 <= y0) return {};
+  double around = 0;
+  for (const Edge& e : shape->edges) {
+    if (e.curved || (e.fill0 != 0) == (e.fill1 != 0) || (e.fill0 | e.fill1) != fill) return {};
+    const bool level = e.y0 == e.y1 && (e.y0 == y0 || e.y0 == y1);
+    const bool upright = e.x0 == e.x1 && (e.x0 == x0 || e.x0 == x1);
+    if (!level && !upright) return {};
+    around += level ? std::fabs(static_cast<double>(e.x1) - e.x0)
+                    : std::fabs(static_cast<double>(e.y1) - e.y0);
+  }
+  if (around != 2 * ((x1 - x0) + (y1 - y0))) return {};
+  const FillStyle& f = shape->fills[fill - 1];
+  if (f.kind == FillKind::Solid) {
+    if (f.color.a != 255) return {};
+  } else if (f.kind == FillKind::Bitmap) {
+    // An image seen past its edges repeats or stretches its border: opaque when every pixel of
+    // it is.
+    EnsureImages(*c.def);
+    const Bitmap* bmp = f.bitmap.get();
+    if (bmp == nullptr || bmp->width <= 0 || bmp->height <= 0 ||
+        bmp->pixels.size() < static_cast<size_t>(bmp->width) * static_cast<size_t>(bmp->height))
+      return {};
+    if (bmp->opaque < 0) {
+      uint32_t all = 0xFF000000u;
+      for (const uint32_t px : bmp->pixels) all &= px;
+      bmp->opaque = (all >> 24) == 255 ? 1 : 0;
+    }
+    if (bmp->opaque != 1) return {};
+    Matrix inverse;
+    if (!Matrix::Concat(m, f.matrix).Invert(inverse)) return {};
+    for (const double v : {inverse.a, inverse.b, inverse.c, inverse.d, inverse.tx, inverse.ty})
+      if (!std::isfinite(v)) return {};
+  } else {
+    return {};
+  }
+  // Pixels wholly inside the rectangle.
+  const Point a = m.Apply(x0, y0), b = m.Apply(x1, y1);
+  const double lx = std::min(a.x, b.x), hx = std::max(a.x, b.x);
+  const double ly = std::min(a.y, b.y), hy = std::max(a.y, b.y);
+  const IntRect inside{ClampToInt(std::ceil(lx)), ClampToInt(std::ceil(ly)),
+                       ClampToInt(std::floor(hx)), ClampToInt(std::floor(hy))};
+  return inside.Empty() ? IntRect{} : inside;
+}
+
+void PlayerImpl::Occlude() {
+  occluders_.clear();
+  shows_used_ = 0;
+  for (size_t i = leaves_.size(); i-- > 0;) {
+    Leaf& leaf = leaves_[i];
+    leaf.drawn = false;
+    leaf.shows = -1;
+    if (!on_stage_.Intersects(leaf.box)) continue;
+    bool hidden = false, touched = false;
+    for (const IntRect& o : occluders_) {
+      if (Contains(o, leaf.box)) hidden = true;
+      if (!Intersect(o, leaf.box).Empty()) touched = true;
+    }
+    if (hidden) continue;
+    if (touched) {
+      if (shows_used_ == shows_.size()) shows_.emplace_back();
+      Region& r = shows_[shows_used_];
+      r = on_stage_;
+      r.Intersect(leaf.box);
+      for (const IntRect& o : occluders_) r.Subtract(o);
+      if (r.Empty()) continue;
+      leaf.shows = static_cast<int>(shows_used_++);
+    }
+    leaf.drawn = true;
+    const IntRect o = Intersect(OpaqueInterior(leaf), stage_px_);
+    if (!o.Empty() && on_stage_.Intersects(o)) occluders_.push_back(o);
+  }
+  if (!occluders_.empty()) {
+    background_shows_ = on_stage_;
+    for (const IntRect& o : occluders_) background_shows_.Subtract(o);
   }
 }
 
@@ -233,7 +328,40 @@ void PlayerImpl::EnsureImages(const format::Character& def) {
     decoded_pixels_ += pixels;
     std::string error;
     if (!format::DecodeJpeg(*img, &error)) Diagnose("image cannot be decoded: " + error);
+    if (!img->failed) decoded_.push_back(img);
   }
+}
+
+// The decoded pixels of images that no shown leaf uses go (the painter lets go of what it
+// resampled from them); they are decoded again when they show again.
+void PlayerImpl::ReleaseHiddenImages() {
+  if (decoded_.empty()) return;
+  auto uses = [](const format::Character& def, const format::JpegImage* img) {
+    for (const auto& i : def.images)
+      if (i.get() == img) return true;
+    return false;
+  };
+  auto shown = [&](const format::JpegImage* img) {
+    for (const Leaf& leaf : leaves_) {
+      const format::Character& def = *leaf.inst->def;
+      if (uses(def, img)) return true;
+      if (def.kind != CharacterKind::Button || !def.button) continue;
+      for (const format::ButtonRecord& rec : def.button->records) {
+        const format::Character* d = movie_->Find(rec.character);
+        if (d && uses(*d, img)) return true;
+      }
+    }
+    return false;
+  };
+  std::erase_if(decoded_, [&](const std::shared_ptr<format::JpegImage>& img) {
+    if (shown(img.get())) return false;
+    Bitmap& bmp = *img->bitmap;
+    decoded_pixels_ -= std::min(decoded_pixels_, static_cast<size_t>(bmp.width) *
+                                                     static_cast<size_t>(bmp.height));
+    std::vector<uint32_t>().swap(bmp.pixels);
+    img->decoded = false;
+    return true;
+  });
 }
 
 void PlayerImpl::DrawCharacter(Painter& painter, const format::Character& def, uint16_t ratio,

@@ -4,7 +4,8 @@
 //   player.cpp      creation, the view, ticks and the host's go-to, and the burst of script
 //                   running around every outside event
 //   buttons.cpp     pointer input: hit testing and the button state machine
-//   drawing.cpp     what changed (collect, boxes, merge) and drawing it
+//   drawing.cpp     what changed (collect, boxes, the damage region), what hides what, and
+//                   drawing it
 //   inspection.cpp  the display tree as InstanceInfo, for tests and tools
 #pragma once
 
@@ -19,6 +20,8 @@
 #include "player/actions/machine.h"
 #include "player/format/movie.h"
 #include "player/player.h"
+#include "player/raster/coverage_diff.h"
+#include "player/region.h"
 #include "player/timeline/stage.h"
 
 namespace ws::player {
@@ -120,9 +123,26 @@ class PlayerImpl final : public Player {
     Matrix m;
     ColorTransform cx;
     IntRect box;
+    bool drawn = false;  // some of it lies in what the frame redraws and shows
+    int shows = -1;      // the part that shows, in shows_; -1: all that is redrawn
   };
   void Collect(timeline::Instance& clip, const Matrix& m, const ColorTransform& cx, bool shown);
+  // What a leaf drawn before as `old_def` (null: it was not drawn) and now as `new_def` (null:
+  // it is not drawn any more), under one colour transform, leaves to redraw when it is
+  // painted in plain colours: the pixels whose coverage changed, added to rects_. False when
+  // only its boxes can tell.
+  bool AddChange(const format::Character* old_def, uint16_t old_ratio, const Matrix& old_m,
+                 const IntRect& old_box, const format::Character* new_def, uint16_t new_ratio,
+                 const Matrix& new_m, const IntRect& new_box);
+  // The pixels that a leaf covers wholly with opaque paint, when it is such an upright
+  // rectangle; else empty.
+  IntRect OpaqueInterior(const Leaf& leaf);
+  // Which leaves show in the redrawn part of the stage, and where, top down: what lies under
+  // the opaque interior of a leaf above it is not drawn.
+  void Occlude();
+  static const Shape* ShapeOf(const format::Character& def, uint16_t ratio, Shape& scratch);
   void EnsureImages(const format::Character& def);
+  void ReleaseHiddenImages();
   void DrawCharacter(Painter& painter, const format::Character& def, uint16_t ratio,
                      const Matrix& m, const ColorTransform& cx);
   void Draw(Painter& painter, const timeline::Instance& inst, const Matrix& m,
@@ -163,7 +183,16 @@ class PlayerImpl final : public Player {
   // Drawing.
   bool full_redraw_ = true;
   std::vector<Leaf> leaves_;
-  std::vector<IntRect> rects_;
+  std::vector<IntRect> rects_;  // what changed, before it becomes the damage region
+  RegionBuilder damage_builder_;
+  Region damage_, off_stage_, on_stage_;
+  std::vector<IntRect> occluders_;  // opaque interiors of the leaves above, top down
+  std::vector<Region> shows_;       // the visible parts of leaves that opaque leaves partly hide
+  size_t shows_used_ = 0;
+  Region background_shows_;  // where the background shows through
+  Shape occluder_scratch_, before_scratch_, after_scratch_;  // morphs at one ratio
+  raster::CoverageDiff coverage_diff_;
+  std::vector<std::shared_ptr<format::JpegImage>> decoded_;  // images whose pixels are kept
 
   Shape morph_scratch_;  // a morph at one ratio, for drawing and hit tests
 

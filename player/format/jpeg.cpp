@@ -161,11 +161,8 @@ bool DecodeJpeg(JpegImage& image, std::string* error) {
     image.failed = true;
     if (error) *error = problem;
   }
-  // The image streams are no longer needed.
-  image.data.clear();
-  image.data.shrink_to_fit();
-  image.tables.clear();
-  image.tables.shrink_to_fit();
+  // The streams stay: the engine lets go of the pixels of an image it no longer shows and
+  // decodes it again when it shows again.
   return ok;
 }
 

@@ -69,7 +69,8 @@ struct Button {
   std::vector<ButtonAction> actions;
 };
 
-// A JPEG image: its size is known at reading, its pixels are decoded when first drawn.
+// A JPEG image: its size is known at reading, its pixels are decoded when first drawn (and
+// again after the engine has let go of them).
 struct JpegImage {
   std::shared_ptr<Bitmap> bitmap;  // width and height set; pixels empty until decoded
   std::vector<uint8_t> tables;     // the shared JPEGTables stream (may be empty)

@@ -44,7 +44,8 @@ class CairoPainter final : public Painter {
   explicit CairoPainter(Quality quality) : quality_(quality) {}
   ~CairoPainter() override { End(); }
 
-  void Begin(FrameBuffer& target, IntRect clip, RGBA background) override {
+  using Painter::Begin;
+  void Begin(FrameBuffer& target, const Region& clip, RGBA background) override {
     End();
     target_ = target;
     if (target.pixels == nullptr || target.width <= 0 || target.height <= 0) return;
@@ -54,15 +55,14 @@ class CairoPainter final : public Painter {
     cr_ = cairo_create(surface_);
     cairo_set_antialias(cr_,
                         quality_ == Quality::High ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
-    const int x0 = std::max(clip.x0, 0), y0 = std::max(clip.y0, 0);
-    const int x1 = std::min(clip.x1, target.width), y1 = std::min(clip.y1, target.height);
-    if (x1 <= x0 || y1 <= y0) {
-      cairo_rectangle(cr_, 0, 0, 0, 0);
-      cairo_clip(cr_);
-      return;
-    }
-    cairo_rectangle(cr_, x0, y0, x1 - x0, y1 - y0);
+    // The clip is the union of the region's rectangles (none: an empty clip).
+    cairo_rectangle(cr_, 0, 0, 0, 0);
+    for (const Region::Band& band : clip.bands())
+      for (const Region::Span& s : clip.SpansOf(band))
+        cairo_rectangle(cr_, s.x0, band.y0, s.x1 - s.x0, band.y1 - band.y0);
+    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
     cairo_clip(cr_);
+    if (clip.Empty()) return;
     cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_rgba(cr_, background.r / 255.0, background.g / 255.0, background.b / 255.0,
                           background.a / 255.0);

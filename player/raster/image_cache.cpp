@@ -35,6 +35,15 @@ std::shared_ptr<ScaledImageCache::Entry> ScaledImageCache::Find(
   return e;
 }
 
+void ScaledImageCache::ForgetReleased() {
+  std::erase_if(entries_, [this](const std::shared_ptr<Entry>& e) {
+    const std::shared_ptr<const Bitmap> source = e->source.lock();
+    if (source && !source->pixels.empty()) return false;
+    total_ -= e->pixels.size();
+    return true;
+  });
+}
+
 void ScaledImageCache::Reserve(size_t pixels) {
   while (total_ + pixels > kBudgetPixels) {
     std::shared_ptr<Entry>* oldest = nullptr;

@@ -33,6 +33,9 @@ class ScaledImageCache {
   // The entry for this image and placement, created on first sight.
   std::shared_ptr<Entry> Find(const std::shared_ptr<const Bitmap>& source, double a, double d,
                               double phase_x, double phase_y);
+  // Lets go of images whose source is gone or no longer holds its pixels (the engine lets go
+  // of the decoded pixels of what it no longer shows).
+  void ForgetReleased();
   // Makes room for `pixels` more, dropping the least recently used images.
   void Reserve(size_t pixels);
   void Account(size_t pixels) { total_ += pixels; }

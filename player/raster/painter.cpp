@@ -20,10 +20,13 @@ class RasterPainter final : public Painter {
  public:
   explicit RasterPainter(Quality quality) : quality_(quality) {}
 
-  void Begin(FrameBuffer& target, IntRect clip, RGBA background) override {
+  using Painter::Begin;
+  void Begin(FrameBuffer& target, const Region& clip, RGBA background) override {
     target_ = target;
-    clip_ = {std::max(clip.x0, 0), std::max(clip.y0, 0), std::min(clip.x1, target.width),
-             std::min(clip.y1, target.height)};
+    clip_region_ = &clip;
+    const IntRect b = clip.Bounds();
+    clip_ = {std::max(b.x0, 0), std::max(b.y0, 0), std::min(b.x1, target.width),
+             std::min(b.y1, target.height)};
     if (target.pixels == nullptr || target.stride < target.width || clip_.Empty()) {
       clip_ = {};
       return;
@@ -34,19 +37,40 @@ class RasterPainter final : public Painter {
       src_.resize(target.width);
       acc_.assign(static_cast<size_t>(target.width) * 4, 0);
     }
+    images_.ForgetReleased();
     const uint32_t bg = Premultiply(background);
-    for (int y = clip_.y0; y < clip_.y1; ++y) FillPixels(Row(y) + clip_.x0, clip_.Width(), bg);
+    const Region& fill = Drawn();
+    for (const Region::Band& band : fill.bands()) {
+      const int y0 = std::max(band.y0, clip_.y0), y1 = std::min(band.y1, clip_.y1);
+      for (int y = y0; y < y1; ++y) {
+        ForEachPart(clip_.x0, clip_.x1, fill.SpansOf(band),
+                    [&](int a, int e) { FillPixels(Row(y) + a, e - a, bg); });
+      }
+    }
   }
+
+  void ShowOnly(const Region* shows) override { shows_ = shows; }
 
   void DrawShape(const Shape& shape, const Matrix& to_pixels, const ColorTransform& cx,
                  const RGBA* solid) override {
     if (clip_.Empty() || !UsableMatrix(to_pixels) || Work() >= limit_) return;
+    // Where this shape may land: the part of the clip it is needed in.
+    const Region& drawn = Drawn();
+    if (drawn.Empty()) return;
+    const IntRect b = drawn.Bounds();
+    box_ = {std::max(b.x0, clip_.x0), std::max(b.y0, clip_.y0), std::min(b.x1, clip_.x1),
+            std::min(b.y1, clip_.y1)};
+    if (box_.Empty()) return;
     cut_this_shape_ = false;
     DrawFills(shape, to_pixels, cx, solid);
     DrawLines(shape, to_pixels, cx);
   }
 
-  void End() override { clip_ = {}; }
+  void End() override {
+    clip_ = {};
+    clip_region_ = nullptr;
+    shows_ = nullptr;
+  }
 
   void SetUpscaleFilter(UpscaleFilter filter) override {
     if (filter == images_.upscale()) return;
@@ -74,6 +98,8 @@ class RasterPainter final : public Painter {
   }
   uint32_t* Row(int y) const { return target_.pixels + static_cast<size_t>(y) * target_.stride; }
   bool Antialias() const { return quality_ == Quality::High; }
+  // Where the next drawing lands: the hinted part of the clip, or all of it.
+  const Region& Drawn() const { return shows_ != nullptr ? *shows_ : *clip_region_; }
 
   // Fills that paint the same solid colour share one slot, so the edges between them cancel
   // out; every other used fill gets its own slot.
@@ -133,12 +159,12 @@ class RasterPainter final : public Painter {
     to_pixels_ = m;
     AssignSlots(shape, cx, solid);
     if (slots_used_ == 0) return;
-    rast_.Reset(clip_);
+    rast_.Reset(box_);
     for (const Edge& e : shape.edges) {
       if (Spent()) return;  // an outline cut short would paint streaks: nothing of it
       const int s0 = SlotOf(shape, e.fill0), s1 = SlotOf(shape, e.fill1);
       if (s0 == s1) continue;  // the same paint on both sides: no boundary
-      FlattenEdge(e, m, clip_, pts_);
+      FlattenEdge(e, m, box_, pts_);
       for (size_t i = 0; i + 1 < pts_.size(); ++i) {
         const PointD a = pts_[i], b = pts_[i + 1];
         if (s1 >= 0) rast_.AddLine(s1, a.x, a.y, b.x, b.y);
@@ -173,12 +199,12 @@ class RasterPainter final : public Painter {
       if (line_first_[l] == line_first_[l + 1]) continue;
       const LineStyle& style = shape.lines[l - 1];
       const double width = std::max(1.0, style.width * scale);
-      rast_.Reset(clip_);
+      rast_.Reset(box_);
       int32_t next_style = 0;
       for (size_t k = line_first_[l]; k < line_first_[l + 1]; ++k) {
         const Edge& e = shape.edges[line_edges_[k]];
         if (Spent()) return;
-        FlattenEdge(e, m, clip_, pts_);
+        FlattenEdge(e, m, box_, pts_);
         StrokePolyline(rast_, &next_style, pts_, width);
       }
       Paint p;
@@ -196,7 +222,7 @@ class RasterPainter final : public Painter {
       const int32_t slot = cells[i].style;
       size_t j = i;
       while (j < cells.size() && cells[j].style == slot) ++j;
-      SweepCells(cells.subspan(i, j - i), clip_.x1, Antialias(), spans_, mask_.data());
+      SweepCells(cells.subspan(i, j - i), box_.x1, Antialias(), spans_, mask_.data());
       use(slot);
       i = j;
     }
@@ -205,11 +231,14 @@ class RasterPainter final : public Painter {
   // Overlapping pieces of one line style: each pixel takes the largest coverage of any piece.
   void RenderUnion(uint32_t color) {
     uint8_t* cov = union_.data();
+    RegionRows rows(Drawn());
     for (int y = rast_.RowBegin(); y < rast_.RowEnd(); ++y) {
       if (Spent()) return;
+      const std::span<const Region::Span> parts = rows.Row(y);
+      if (parts.empty()) continue;
       std::span<const Cell> cells = rast_.SortedRow(y);
       if (cells.empty()) continue;
-      int xmin = clip_.x1, xmax = clip_.x0;
+      int xmin = box_.x1, xmax = box_.x0;
       SweepStyles(cells, [&](int32_t) {
         for (const Span& s : spans_) {
           work_ += static_cast<uint64_t>(s.x1 - s.x0);
@@ -224,7 +253,9 @@ class RasterPainter final : public Painter {
         }
       });
       if (xmax > xmin) {
-        CompositeRow(Row(y) + xmin, nullptr, color, xmax - xmin, kMaskCoverage, cov + xmin);
+        ForEachPart(xmin, xmax, parts, [&](int a, int e) {
+          CompositeRow(Row(y) + a, nullptr, color, e - a, kMaskCoverage, cov + a);
+        });
         std::fill(cov + xmin, cov + xmax, uint8_t{0});
       }
     }
@@ -234,24 +265,29 @@ class RasterPainter final : public Painter {
   void RenderSingle(const Paint& paint) {
     if (paint.kind() == Paint::Kind::None) return;
     const bool solid = paint.kind() == Paint::Kind::Solid;
+    RegionRows rows(Drawn());
     for (int y = rast_.RowBegin(); y < rast_.RowEnd(); ++y) {
       if (Spent()) return;
+      const std::span<const Region::Span> parts = rows.Row(y);
+      if (parts.empty()) continue;
       std::span<const Cell> cells = rast_.SortedRow(y);
       if (cells.empty()) continue;
-      SweepCells(cells, clip_.x1, Antialias(), spans_, mask_.data());
+      SweepCells(cells, box_.x1, Antialias(), spans_, mask_.data());
       uint32_t* row = Row(y);
       for (const Span& s : spans_) {
-        const int n = s.x1 - s.x0;
-        work_ += static_cast<uint64_t>(n);
-        const uint8_t* mask = mask_.data() + s.x0;
-        if (solid) {
-          CompositeRow(row + s.x0, nullptr, paint.color(), n, s.cov, mask);
-        } else if (s.cov == 255 && paint.opaque()) {
-          paint.Fetch(s.x0, y, n, row + s.x0);  // covers the target wholly
-        } else {
-          paint.Fetch(s.x0, y, n, src_.data());
-          CompositeRow(row + s.x0, src_.data(), 0, n, s.cov, mask);
-        }
+        ForEachPart(s.x0, s.x1, parts, [&](int x0, int x1) {
+          const int n = x1 - x0;
+          work_ += static_cast<uint64_t>(n);
+          const uint8_t* mask = mask_.data() + x0;
+          if (solid) {
+            CompositeRow(row + x0, nullptr, paint.color(), n, s.cov, mask);
+          } else if (s.cov == 255 && paint.opaque()) {
+            paint.Fetch(x0, y, n, row + x0);  // covers the target wholly
+          } else {
+            paint.Fetch(x0, y, n, src_.data());
+            CompositeRow(row + x0, src_.data(), 0, n, s.cov, mask);
+          }
+        });
       }
     }
   }
@@ -271,14 +307,17 @@ class RasterPainter final : public Painter {
     slot_column_alpha_.assign(nslots, 0);
     int64_t column_id = 0;
     const bool aa = Antialias();
+    RegionRows rows(Drawn());
     for (int y = rast_.RowBegin(); y < rast_.RowEnd(); ++y) {
       if (Spent()) return;
+      const std::span<const Region::Span> parts = rows.Row(y);
+      if (parts.empty()) continue;
       std::span<const Cell> cells = rast_.SortedRowByX(y);
       if (cells.empty()) continue;
       int64_t run[4] = {0, 0, 0, 0};  // the solid slots at their running coverage
       active_.clear();                // the other slots whose running coverage is not zero
       touched_.clear();
-      int xmin = clip_.x1, xmax = clip_.x0;
+      int xmin = box_.x1, xmax = box_.x0;
       size_t i = 0;
       while (i < cells.size()) {
         const int x = cells[i].x;
@@ -335,7 +374,7 @@ class RasterPainter final : public Painter {
           }
           slot_alpha_[s] = a;
         }
-        const int next = i < cells.size() ? cells[i].x : clip_.x1;
+        const int next = i < cells.size() ? cells[i].x : box_.x1;
         const int n = next - x - 1;
         if (n <= 0) continue;
         bool run_any = run[0] != 0;
@@ -361,8 +400,11 @@ class RasterPainter final : public Painter {
       }
       if (xmax > xmin) {
         work_ += static_cast<uint64_t>(xmax - xmin);
-        CompositeAccumulated(Row(y) + xmin, acc_.data() + 4 * static_cast<size_t>(xmin),
-                             xmax - xmin);
+        ForEachPart(xmin, xmax, parts, [&](int a, int e) {
+          CompositeAccumulated(Row(y) + a, acc_.data() + 4 * static_cast<size_t>(a), e - a);
+        });
+        std::fill(acc_.data() + 4 * static_cast<size_t>(xmin),
+                  acc_.data() + 4 * static_cast<size_t>(xmax), 0u);
       }
     }
   }
@@ -394,7 +436,10 @@ class RasterPainter final : public Painter {
   uint64_t shapes_cut_ = 0;
   bool cut_this_shape_ = false;
   FrameBuffer target_;
-  IntRect clip_;
+  IntRect clip_;                         // the clip's bounds within the target
+  const Region* clip_region_ = nullptr;  // the clip
+  const Region* shows_ = nullptr;        // the hint: where the next shapes are needed
+  IntRect box_;                          // the shape being drawn: where it may land
   Matrix to_pixels_;
   Rasterizer rast_;
   ScaledImageCache images_;

@@ -9,6 +9,7 @@
 
 #include "player/frame_buffer.h"
 #include "player/model/model.h"
+#include "player/region.h"
 
 namespace ws::player {
 
@@ -25,8 +26,18 @@ class Painter {
   virtual ~Painter() = default;
 
   // Starts a frame. Until End, drawing touches only pixels inside `clip` (clamped to the
-  // target), which is first filled with `background`.
-  virtual void Begin(FrameBuffer& target, IntRect clip, RGBA background) = 0;
+  // target), which is first filled with `background`. `clip` stays valid until End.
+  virtual void Begin(FrameBuffer& target, const Region& clip, RGBA background) = 0;
+  // The same for one rectangle.
+  void Begin(FrameBuffer& target, IntRect clip, RGBA background) {
+    one_rect_.Set(clip);
+    Begin(target, one_rect_, background);
+  }
+
+  // A hint for the shapes that come next, until the next call or End: only the pixels of
+  // `shows`, a part of the clip, need them; the rest of the clip is covered by opaque drawing
+  // before End. Null: the whole clip. A painter may ignore it and draw the whole clip.
+  virtual void ShowOnly(const Region* /*shows*/) {}
 
   // Draws a shape. `to_pixels` maps shape space (twips) to target pixels; `cx` applies to
   // every paint of the shape, bitmaps included. With `solid` set, every fill of the shape is
@@ -50,6 +61,9 @@ class Painter {
   // Shapes left undrawn, or drawn in part, for a limit of the painter's own (the coverage one
   // shape may hold at once), since the painter was made.
   virtual uint64_t ShapesCut() const { return 0; }
+
+ private:
+  Region one_rect_;
 };
 
 // Our own painter (enlarged pictures resampled with UpscaleFilter::CatmullRom).

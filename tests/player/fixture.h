@@ -45,13 +45,14 @@ class RecordingPainter : public Painter {
     RGBA solid;
     Edge first_edge;
   };
-  std::vector<IntRect> begins;
+  std::vector<IntRect> begins;  // the rectangles of every clip
   std::vector<Draw> draws;
   int ends = 0;
   RGBA background;
 
-  void Begin(FrameBuffer&, IntRect clip, RGBA bg) override {
-    begins.push_back(clip);
+  using Painter::Begin;
+  void Begin(FrameBuffer&, const Region& clip, RGBA bg) override {
+    clip.AppendRects(begins);
     background = bg;
   }
   void DrawShape(const Shape& shape, const Matrix& to_pixels, const ColorTransform& cx,

@@ -1,0 +1,166 @@
+#include "player/region.h"
+
+#include <algorithm>
+
+namespace ws::player {
+
+void Region::Set(const IntRect& r) {
+  Clear();
+  if (r.Empty()) return;
+  spans_.push_back({r.x0, r.x1});
+  bands_.push_back({r.y0, r.y1, 0, 1});
+}
+
+IntRect Region::Bounds() const {
+  if (bands_.empty()) return {};
+  IntRect b{spans_[bands_.front().first].x0, bands_.front().y0, 0, bands_.back().y1};
+  b.x1 = b.x0;
+  for (const Band& band : bands_) {
+    b.x0 = std::min(b.x0, spans_[band.first].x0);
+    b.x1 = std::max(b.x1, spans_[band.first + band.count - 1].x1);
+  }
+  return b;
+}
+
+int64_t Region::Area() const {
+  int64_t area = 0;
+  for (const Band& band : bands_) {
+    int64_t width = 0;
+    for (const Span& s : SpansOf(band)) width += s.x1 - s.x0;
+    area += width * (band.y1 - band.y0);
+  }
+  return area;
+}
+
+void Region::AppendRects(std::vector<IntRect>& out) const {
+  for (const Band& band : bands_)
+    for (const Span& s : SpansOf(band)) out.push_back({s.x0, band.y0, s.x1, band.y1});
+}
+
+bool Region::Intersects(const IntRect& r) const {
+  if (r.Empty()) return false;
+  for (const Band& band : bands_) {
+    if (band.y1 <= r.y0) continue;
+    if (band.y0 >= r.y1) break;
+    for (const Span& s : SpansOf(band))
+      if (s.x1 > r.x0 && s.x0 < r.x1) return true;
+  }
+  return false;
+}
+
+// Appends rows [y0, y1) with `spans` to the scratch bands, joined to the band above when it
+// ends at y0 with the same spans.
+void Region::AddRow(int y0, int y1, std::span<const Span> spans) {
+  if (spans.empty() || y1 <= y0) return;
+  if (!scratch_bands_.empty()) {
+    Band& last = scratch_bands_.back();
+    if (last.y1 == y0 && last.count == spans.size() &&
+        std::equal(spans.begin(), spans.end(), scratch_spans_.begin() + last.first)) {
+      last.y1 = y1;
+      return;
+    }
+  }
+  scratch_bands_.push_back(
+      {y0, y1, static_cast<uint32_t>(scratch_spans_.size()), static_cast<uint32_t>(spans.size())});
+  scratch_spans_.insert(scratch_spans_.end(), spans.begin(), spans.end());
+}
+
+// Rebuilds the bands with rows [y0, y1) changed by op(spans_in, spans_out); rows outside keep
+// their spans.
+template <typename RowOp>
+void Region::Rebuild(int y0, int y1, RowOp&& op) {
+  scratch_bands_.clear();
+  scratch_spans_.clear();
+  std::vector<Span>& row = scratch_row_;
+  for (const Band& band : bands_) {
+    const std::span<const Span> spans = SpansOf(band);
+    // The band's rows above, inside and below [y0, y1).
+    const int a = std::clamp(y0, band.y0, band.y1), b = std::clamp(y1, band.y0, band.y1);
+    AddRow(band.y0, a, spans);
+    if (b > a) {
+      row.clear();
+      op(spans, row);
+      AddRow(a, b, row);
+    }
+    AddRow(b, band.y1, spans);
+  }
+  bands_.swap(scratch_bands_);
+  spans_.swap(scratch_spans_);
+}
+
+void Region::Subtract(const IntRect& r) {
+  if (r.Empty() || !Intersects(r)) return;
+  Rebuild(r.y0, r.y1, [&](std::span<const Span> in, std::vector<Span>& out) {
+    for (const Span& s : in) {
+      if (s.x1 <= r.x0 || s.x0 >= r.x1) {
+        out.push_back(s);
+        continue;
+      }
+      if (s.x0 < r.x0) out.push_back({s.x0, r.x0});
+      if (s.x1 > r.x1) out.push_back({r.x1, s.x1});
+    }
+  });
+}
+
+void Region::Intersect(const IntRect& r) {
+  scratch_bands_.clear();
+  scratch_spans_.clear();
+  std::vector<Span>& row = scratch_row_;
+  for (const Band& band : bands_) {
+    const int a = std::max(band.y0, r.y0), b = std::min(band.y1, r.y1);
+    if (a >= b) continue;
+    row.clear();
+    for (const Span& s : SpansOf(band)) {
+      const int x0 = std::max(s.x0, r.x0), x1 = std::min(s.x1, r.x1);
+      if (x0 < x1) row.push_back({x0, x1});
+    }
+    AddRow(a, b, row);
+  }
+  bands_.swap(scratch_bands_);
+  spans_.swap(scratch_spans_);
+}
+
+void RegionBuilder::Reset(const IntRect& bounds) {
+  for (int y = row_begin_; y < row_end_; ++y) rows_[static_cast<size_t>(y - bounds_.y0)].clear();
+  bounds_ = bounds.Empty() ? IntRect{} : bounds;
+  if (rows_.size() < static_cast<size_t>(bounds_.Height())) rows_.resize(bounds_.Height());
+  row_begin_ = bounds_.y1;
+  row_end_ = bounds_.y0;
+}
+
+void RegionBuilder::Add(const IntRect& r) {
+  const IntRect c{std::max(r.x0, bounds_.x0), std::max(r.y0, bounds_.y0),
+                  std::min(r.x1, bounds_.x1), std::min(r.y1, bounds_.y1)};
+  if (c.Empty()) return;
+  for (int y = c.y0; y < c.y1; ++y)
+    rows_[static_cast<size_t>(y - bounds_.y0)].push_back({c.x0, c.x1});
+  row_begin_ = std::min(row_begin_, c.y0);
+  row_end_ = std::max(row_end_, c.y1);
+}
+
+void RegionBuilder::Build(Region& out) {
+  out.scratch_bands_.clear();
+  out.scratch_spans_.clear();
+  for (int y = row_begin_; y < row_end_; ++y) {
+    std::vector<Region::Span>& row = rows_[static_cast<size_t>(y - bounds_.y0)];
+    if (row.empty()) continue;
+    std::sort(row.begin(), row.end(),
+              [](const Region::Span& a, const Region::Span& b) { return a.x0 < b.x0; });
+    // Rows are sorted in place and merged into the first entries.
+    size_t n = 0;
+    for (const Region::Span& s : row) {
+      if (n > 0 && s.x0 <= row[n - 1].x1) {
+        row[n - 1].x1 = std::max(row[n - 1].x1, s.x1);
+      } else {
+        row[n++] = s;
+      }
+    }
+    row.resize(n);
+    out.AddRow(y, y + 1, row);
+  }
+  out.bands_.swap(out.scratch_bands_);
+  out.spans_.swap(out.scratch_spans_);
+  Reset(bounds_);
+}
+
+}  // namespace ws::player

@@ -1,0 +1,233 @@
+// What a frame redraws: the damaged region, what an opaque rectangle hides, and images let go
+// of while they are not shown. Every partial redraw must equal a full one pixel for pixel.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/player/fixture.h"
+#include "tests/player/jpeg_bytes.h"
+
+namespace ws::player::test {
+namespace {
+
+constexpr int kW = 200, kH = 150;  // the stage and the view, in pixels
+
+Mx Turn(double degrees, int32_t tx, int32_t ty) {
+  const double r = degrees * 3.14159265358979323846 / 180.0;
+  return {std::cos(r), std::sin(r), -std::sin(r), std::cos(r), tx, ty};
+}
+
+// A thin bar (a hand) turning about its end at the centre, and two squares moving apart along
+// one row: what changes lies in several small rectangles, far less than their bounding box.
+Bytes Spread() {
+  MovieBytes m(5, kW * 20, kH * 20);
+  m.Tag(Tag::DefineShape, RectShape(1, -40, -1200, 80, 1200, 20, 20, 20))
+      .Tag(Tag::DefineShape, RectShape(2, 0, 0, 300, 300, 0, 0, 255))
+      .Tag(Tag::DefineShape, RectShape(3, 0, 0, 4000, 3000, 255, 255, 255));
+  m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 1, .character = 3}));
+  const int32_t x[5] = {1000, 800, 600, 300, 100};
+  for (int f = 0; f < 5; ++f) {
+    const Mx hand = Turn(f * 6.0 + 10.0, 2000, 1500);
+    const Mx left{1, 0, 0, 1, x[f], 400}, right{1, 0, 0, 1, 3700 - x[f], 400};
+    const bool first = f == 0;
+    m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 2,
+                                           .character = first ? 1 : -1,
+                                           .move = !first,
+                                           .matrix = &hand}));
+    m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 3,
+                                           .character = first ? 2 : -1,
+                                           .move = !first,
+                                           .matrix = &left}));
+    m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 4,
+                                           .character = first ? 2 : -1,
+                                           .move = !first,
+                                           .matrix = &right}));
+    if (first) m.Tag(Tag::DoAction, Script().Op(ActionCode::Stop).Done());
+    m.ShowFrame();
+  }
+  return m.End().Build();
+}
+
+// A green square (depth 1) moving under an opaque white cover (depth 2, 100 x 100 px at
+// (50, 25)), a red square above both (depth 3) moving across its edge; in frame 3 the cover
+// goes.
+Bytes Covered() {
+  MovieBytes m(4, kW * 20, kH * 20);
+  m.Tag(Tag::DefineShape, RectShape(1, 0, 0, 400, 400, 0, 160, 0))
+      .Tag(Tag::DefineShape, RectShape(2, 0, 0, 2000, 2000, 255, 255, 255))
+      .Tag(Tag::DefineShape, RectShape(3, 0, 0, 300, 300, 255, 0, 0));
+  const Mx cover{1, 0, 0, 1, 1000, 500};
+  const Mx under[4] = {{1, 0, 0, 1, 1500, 1000},
+                       {1, 0, 0, 1, 2200, 1700},   // still wholly under the cover
+                       {0.8, 0, 0, 0.8, 2700, 1000},  // half out
+                       {1, 0, 0, 1, 1500, 1000}};
+  const Mx above[4] = {{1, 0, 0, 1, 200, 200},
+                       {1, 0, 0, 1, 200, 200},
+                       {1, 0, 0, 1, 900, 700},
+                       {1, 0, 0, 1, 1300, 900}};
+  for (int f = 0; f < 4; ++f) {
+    const bool first = f == 0;
+    m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 1,
+                                           .character = first ? 1 : -1,
+                                           .move = !first,
+                                           .matrix = &under[f]}));
+    if (first) m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 2, .character = 2, .matrix = &cover}));
+    if (f == 3) m.Tag(Tag::RemoveObject2, RemoveObject2(2));
+    m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 3,
+                                           .character = first ? 3 : -1,
+                                           .move = !first,
+                                           .matrix = &above[f]}));
+    if (first) m.Tag(Tag::DoAction, Script().Op(ActionCode::Stop).Done());
+    m.ShowFrame();
+  }
+  return m.End().Build();
+}
+
+constexpr int kImageW = 40, kImageH = 30;
+
+// A picture (bitmap character 5, placed at depth 2) shown in frame 0, gone in frame 1, back
+// elsewhere in frame 2; a shape whose fill is the same picture (6) shows in frame 3 alone.
+Bytes Pictures() {
+  const JpegPair jpeg = EncodeJpeg(kImageW, kImageH, 200, 90, 30);
+  Bytes bits = U16Bytes(5);
+  bits.insert(bits.end(), jpeg.image.begin(), jpeg.image.end());
+  BitWriter shape;
+  shape.U16(6);
+  WriteRect(shape, 0, 1600, 0, 1200);
+  shape.Byte(1);
+  shape.Byte(0x41);
+  shape.U16(5);
+  WriteMatrix(shape, Mx{40, 0, 0, 40, 0, 0});
+  shape.Byte(0);
+  ShapeRecords rec(1, 0);
+  rec.Style(0, 0, -1, 1, -1).Line(1600, 0).Line(0, 1200).Line(-1600, 0).Line(0, -1200);
+  shape.Append(rec.End());
+  MovieBytes m(4, kW * 20, kH * 20);
+  m.Tag(Tag::JPEGTables, jpeg.tables, true)
+      .Tag(Tag::DefineBits, bits, true)
+      .Tag(Tag::DefineShape, shape.bytes())
+      .Tag(Tag::DefineShape, RectShape(7, 0, 0, 600, 600, 0, 0, 255));
+  const Mx at{1, 0, 0, 1, 400, 400}, elsewhere{1.5, 0, 0, 1.5, 1800, 1000};
+  m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 1, .character = 7}));
+  m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 2, .character = 5, .matrix = &at}));
+  m.Tag(Tag::DoAction, Script().Op(ActionCode::Stop).Done()).ShowFrame();
+  m.Tag(Tag::RemoveObject2, RemoveObject2(2)).ShowFrame();
+  m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 2, .character = 5, .matrix = &elsewhere}))
+      .ShowFrame();
+  m.Tag(Tag::RemoveObject2, RemoveObject2(2));
+  m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 3, .character = 6, .matrix = &at}))
+      .ShowFrame()
+      .End();
+  return m.Build();
+}
+
+int64_t Area(const std::vector<IntRect>& rects) {
+  int64_t a = 0;
+  for (const IntRect& r : rects) a += static_cast<int64_t>(r.Width()) * r.Height();
+  return a;
+}
+
+IntRect BoundsOf(const std::vector<IntRect>& rects) {
+  IntRect b = rects.empty() ? IntRect{} : rects[0];
+  for (const IntRect& r : rects)
+    b = {std::min(b.x0, r.x0), std::min(b.y0, r.y0), std::max(b.x1, r.x1), std::max(b.y1, r.y1)};
+  return b;
+}
+
+struct Step {
+  int frame;
+  // What else must hold after the partial redraw of this frame (may be empty).
+  std::function<void(Player&, const std::vector<IntRect>& dirty)> check;
+};
+
+struct Case {
+  const char* name;
+  Bytes movie;
+  std::vector<Step> steps;
+};
+
+TEST(Damage, PartialRedrawsMatchAFullRedraw) {
+  const auto spread_small = [](Player&, const std::vector<IntRect>& dirty) {
+    // Three moving things: separate pieces, together far less than their bounding box.
+    ASSERT_GE(dirty.size(), 3u);
+    const IntRect b = BoundsOf(dirty);
+    EXPECT_LT(Area(dirty) * 4, static_cast<int64_t>(b.Width()) * b.Height());
+  };
+  const auto decoded = [](size_t pixels) {
+    return [pixels](Player& p, const std::vector<IntRect>&) {
+      EXPECT_EQ(p.Usage().decoded_pixels, pixels);
+    };
+  };
+  const size_t image = static_cast<size_t>(kImageW) * kImageH;
+  const Case cases[] = {
+      {"spread", Spread(), {{1, spread_small}, {2, spread_small}, {4, {}}, {0, {}}, {3, {}}}},
+      {"covered", Covered(), {{1, {}}, {2, {}}, {3, {}}, {0, {}}, {2, {}}, {1, {}}}},
+      {"pictures",
+       Pictures(),
+       {{1, decoded(0)}, {2, decoded(image)}, {3, decoded(image)}, {1, decoded(0)},
+        {0, decoded(image)}, {3, {}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = Load(c.movie);
+    Player& p = *r->player;
+    p.SetViewSize(kW, kH);
+    auto painter = MakePainter(Quality::High);
+    Canvas incremental(kW, kH), full(kW, kH);
+    std::vector<IntRect> dirty;
+    p.Render(incremental.fb, *painter, dirty);
+    full.pixels = incremental.pixels;
+    for (const Step& step : c.steps) {
+      SCOPED_TRACE(step.frame);
+      p.GotoFrame("", step.frame);
+      p.Render(incremental.fb, *painter, dirty);
+      if (step.check) step.check(p, dirty);
+      p.ForceRedraw();
+      p.Render(full.fb, *painter, dirty);
+      size_t differ = 0;
+      for (size_t i = 0; i < full.pixels.size(); ++i)
+        differ += incremental.pixels[i] != full.pixels[i];
+      EXPECT_EQ(differ, 0u);
+      incremental.pixels = full.pixels;  // both continue from the same picture
+    }
+    EXPECT_TRUE(r->diagnostics.empty());
+  }
+}
+
+// A shape wholly under the opaque cover is not drawn, even where the frame redraws it; one
+// partly out of it, and everything above the cover, is.
+TEST(Damage, WhatAnOpaqueRectangleHidesIsNotDrawn) {
+  auto r = Load(Covered());
+  Player& p = *r->player;
+  p.SetViewSize(kW, kH);
+  Canvas canvas(kW, kH);
+  RecordingPainter painter;
+  std::vector<IntRect> dirty;
+  p.Render(canvas.fb, painter, dirty);
+  // The first frame: the green square under the cover is hidden, the red one and the cover
+  // are drawn, top last.
+  ASSERT_EQ(painter.draws.size(), 2u);
+  EXPECT_EQ(painter.draws[0].m.tx, 50);
+  EXPECT_EQ(painter.draws[1].m.tx, 10);
+  struct Want {
+    int frame;
+    std::vector<double> drawn;  // the x of each shape drawn, bottom up
+  };
+  for (const Want& w : {Want{1, {50}}, Want{2, {135, 50, 45}}, Want{1, {50, 10}}}) {
+    SCOPED_TRACE(w.frame);
+    painter.Clear();
+    p.GotoFrame("", w.frame);
+    p.Render(canvas.fb, painter, dirty);
+    EXPECT_FALSE(dirty.empty());
+    std::vector<double> drawn;
+    for (const auto& d : painter.draws) drawn.push_back(d.m.tx);
+    EXPECT_EQ(drawn, w.drawn);
+  }
+}
+
+}  // namespace
+}  // namespace ws::player::test

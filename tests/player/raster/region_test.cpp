@@ -1,0 +1,136 @@
+// Pixel regions: the union of rectangles, less or within a rectangle, against the same sets
+// kept pixel by pixel.
+#include "player/region.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace ws::player {
+namespace {
+
+constexpr int kSize = 40;  // the grid the sets live in
+
+// A set of pixels of the grid, one bool each.
+struct Pixels {
+  std::vector<bool> in = std::vector<bool>(kSize * kSize, false);
+  void Add(const IntRect& r, bool value = true) {
+    for (int y = std::max(r.y0, 0); y < std::min(r.y1, kSize); ++y)
+      for (int x = std::max(r.x0, 0); x < std::min(r.x1, kSize); ++x) in[y * kSize + x] = value;
+  }
+  void Keep(const IntRect& r) {
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x)
+        if (x < r.x0 || x >= r.x1 || y < r.y0 || y >= r.y1) in[y * kSize + x] = false;
+  }
+  int64_t Count() const { return std::count(in.begin(), in.end(), true); }
+};
+
+// The region's pixels, each covered once by its rectangles; and its bands as few as can be.
+Pixels Of(const Region& r) {
+  Pixels p;
+  std::vector<IntRect> rects;
+  r.AppendRects(rects);
+  for (const IntRect& rect : rects) {
+    for (int y = rect.y0; y < rect.y1; ++y)
+      for (int x = rect.x0; x < rect.x1; ++x) {
+        EXPECT_FALSE(p.in[y * kSize + x]) << "pixel " << x << "," << y << " twice";
+        p.in[y * kSize + x] = true;
+      }
+  }
+  const auto bands = r.bands();
+  for (size_t i = 1; i < bands.size(); ++i) {
+    const bool touching = bands[i - 1].y1 == bands[i].y0;
+    const auto a = r.SpansOf(bands[i - 1]), b = r.SpansOf(bands[i]);
+    EXPECT_FALSE(touching && std::equal(a.begin(), a.end(), b.begin(), b.end()))
+        << "bands " << i - 1 << " and " << i << " could be one";
+  }
+  return p;
+}
+
+IntRect RandomRect(std::mt19937& rng) {
+  std::uniform_int_distribution<int> at(-5, kSize + 5), size(0, 15);
+  const int x = at(rng), y = at(rng);
+  return {x, y, x + size(rng), y + size(rng)};
+}
+
+TEST(Region, UnionLessAndWithinMatchPixelSets) {
+  std::mt19937 rng(7);
+  RegionBuilder builder;
+  Region region;
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    builder.Reset({0, 0, kSize, kSize});
+    Pixels want;
+    const int n = 1 + round % 9;
+    for (int i = 0; i < n; ++i) {
+      const IntRect r = RandomRect(rng);
+      builder.Add(r);
+      want.Add(r);
+    }
+    builder.Build(region);
+    ASSERT_EQ(Of(region).in, want.in);
+    EXPECT_EQ(region.Area(), want.Count());
+    EXPECT_EQ(region.Empty(), want.Count() == 0);
+    for (int k = 0; k < 3; ++k) {
+      const IntRect cut = RandomRect(rng);
+      EXPECT_EQ(region.Intersects(cut), [&] {
+        Pixels both = want;
+        both.Keep(cut);
+        return both.Count() > 0;
+      }());
+      region.Subtract(cut);
+      want.Add(cut, false);
+      ASSERT_EQ(Of(region).in, want.in) << "less " << k;
+    }
+    const IntRect within = RandomRect(rng);
+    region.Intersect(within);
+    want.Keep(within);
+    ASSERT_EQ(Of(region).in, want.in);
+    // The bounds hold every pixel and touch the set on each side.
+    const IntRect b = region.Bounds();
+    Pixels outside = want;
+    outside.Add(b, false);
+    EXPECT_EQ(outside.Count(), 0);
+    if (!region.Empty()) {
+      for (const IntRect edge :
+           {IntRect{b.x0, b.y0, b.x0 + 1, b.y1}, IntRect{b.x1 - 1, b.y0, b.x1, b.y1},
+            IntRect{b.x0, b.y0, b.x1, b.y0 + 1}, IntRect{b.x0, b.y1 - 1, b.x1, b.y1}}) {
+        Pixels on = want;
+        on.Keep(edge);
+        EXPECT_GT(on.Count(), 0);
+      }
+    }
+  }
+}
+
+TEST(Region, RowsAndParts) {
+  RegionBuilder builder;
+  builder.Reset({0, 0, 100, 100});
+  builder.Add({10, 10, 30, 20});
+  builder.Add({50, 10, 60, 30});
+  builder.Add({25, 12, 40, 14});  // joins the first in rows 12 and 13
+  Region r;
+  builder.Build(r);
+  RegionRows rows(r);
+  struct Case {
+    int y;
+    std::vector<Region::Span> spans;
+  };
+  for (const Case& c : {Case{5, {}}, Case{10, {{10, 30}, {50, 60}}}, Case{12, {{10, 40}, {50, 60}}},
+                        Case{14, {{10, 30}, {50, 60}}}, Case{25, {{50, 60}}}, Case{30, {}}}) {
+    const auto got = rows.Row(c.y);
+    EXPECT_EQ(std::vector<Region::Span>(got.begin(), got.end()), c.spans) << "row " << c.y;
+  }
+  std::vector<std::pair<int, int>> parts;
+  const Region::Span row[] = {{10, 40}, {50, 60}};
+  ForEachPart(0, 55, row, [&](int a, int b) { parts.emplace_back(a, b); });
+  EXPECT_EQ(parts, (std::vector<std::pair<int, int>>{{10, 40}, {50, 55}}));
+  parts.clear();
+  ForEachPart(40, 50, row, [&](int a, int b) { parts.emplace_back(a, b); });
+  EXPECT_TRUE(parts.empty());
+}
+
+}  // namespace
+}  // namespace ws::player
