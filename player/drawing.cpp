@@ -356,8 +356,8 @@ void PlayerImpl::ReleaseHiddenImages() {
   std::erase_if(decoded_, [&](const std::shared_ptr<format::JpegImage>& img) {
     if (shown(img.get())) return false;
     Bitmap& bmp = *img->bitmap;
-    decoded_pixels_ -= std::min(decoded_pixels_, static_cast<size_t>(bmp.width) *
-                                                     static_cast<size_t>(bmp.height));
+    decoded_pixels_ -=
+        std::min(decoded_pixels_, static_cast<size_t>(bmp.width) * static_cast<size_t>(bmp.height));
     std::vector<uint32_t>().swap(bmp.pixels);
     img->decoded = false;
     return true;

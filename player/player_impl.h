@@ -189,7 +189,7 @@ class PlayerImpl final : public Player {
   std::vector<IntRect> occluders_;  // opaque interiors of the leaves above, top down
   std::vector<Region> shows_;       // the visible parts of leaves that opaque leaves partly hide
   size_t shows_used_ = 0;
-  Region background_shows_;  // where the background shows through
+  Region background_shows_;                                  // where the background shows through
   Shape occluder_scratch_, before_scratch_, after_scratch_;  // morphs at one ratio
   raster::CoverageDiff coverage_diff_;
   std::vector<std::shared_ptr<format::JpegImage>> decoded_;  // images whose pixels are kept

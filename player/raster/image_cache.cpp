@@ -61,4 +61,50 @@ void ScaledImageCache::Reserve(size_t pixels) {
   }
 }
 
+void ScaledImageCache::NewFrame() {
+  ++frame_;
+  std::erase_if(steps_, [this](const std::shared_ptr<GradientSteps>& k) {
+    return frame_ - k->used_frame > kStepFrames;
+  });
+}
+
+std::shared_ptr<ScaledImageCache::GradientSteps> ScaledImageCache::FindSteps(
+    int kind, const double (&m)[6], const IntRect& extent) {
+  for (const auto& k : steps_) {
+    if (k->kind == kind && std::equal(m, m + 6, k->m) && k->x0 == extent.x0 && k->y0 == extent.y0 &&
+        k->width == extent.Width() && k->height == extent.Height()) {
+      k->used_frame = frame_;
+      return k;
+    }
+  }
+  if (steps_.size() >= kMaxSteps) {
+    auto oldest = std::min_element(steps_.begin(), steps_.end(), [](const auto& a, const auto& b) {
+      return a->used_frame < b->used_frame;
+    });
+    steps_.erase(oldest);
+  }
+  auto k = std::make_shared<GradientSteps>();
+  k->kind = kind;
+  std::copy(m, m + 6, k->m);
+  k->x0 = extent.x0, k->y0 = extent.y0, k->width = extent.Width(), k->height = extent.Height();
+  k->used_frame = frame_;
+  steps_.push_back(k);
+  return k;
+}
+
+bool ScaledImageCache::ReserveSteps(size_t bytes) {
+  if (bytes > kStepBudgetBytes) return false;
+  for (;;) {
+    size_t total = 0;
+    for (const auto& k : steps_) total += k->steps.size();
+    if (total + bytes <= kStepBudgetBytes) return true;
+    std::shared_ptr<GradientSteps>* oldest = nullptr;
+    for (auto& k : steps_)
+      if (!k->steps.empty() && (oldest == nullptr || k->used_frame < (*oldest)->used_frame))
+        oldest = &k;
+    if (oldest == nullptr) return false;
+    steps_.erase(steps_.begin() + (oldest - steps_.data()));
+  }
+}
+
 }  // namespace ws::player::raster

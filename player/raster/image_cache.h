@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "player/frame_buffer.h"
 #include "player/model/model.h"
 #include "player/raster/resample.h"
 
@@ -40,6 +41,28 @@ class ScaledImageCache {
   void Reserve(size_t pixels);
   void Account(size_t pixels) { total_ += pixels; }
 
+  // The step (0..255) of a large gradient at every pixel of one placement, kept like the
+  // images (the vignette over a photograph, which never moves relative to it): made on the
+  // second sighting and let go of when it has not been used for kStepFrames frames. Any
+  // colours and colour transform read their steps through it.
+  struct GradientSteps {
+    int kind = 0;      // the paint's kind
+    double m[6] = {};  // device pixel -> gradient square, exactly
+    bool seen = false;
+    int x0 = 0, y0 = 0, width = 0, height = 0;  // device pixels
+    std::vector<uint8_t> steps;                 // empty until made
+    uint64_t used_frame = 0;
+  };
+  static constexpr size_t kStepBudgetBytes = size_t{16} << 20;
+  static constexpr size_t kMaxSteps = 16;
+  static constexpr int64_t kMinStepPixels = 1 << 16;  // smaller gradients are cheap to paint
+  static constexpr uint64_t kStepFrames = 64;
+  std::shared_ptr<GradientSteps> FindSteps(int kind, const double (&m)[6], const IntRect& extent);
+  // Makes room for `bytes` more of steps; false when there cannot be room.
+  bool ReserveSteps(size_t bytes);
+  // Counts a frame, for the steps' ageing.
+  void NewFrame();
+
   // The filter for pictures shown larger than they are stored.
   UpscaleFilter upscale() const { return upscale_; }
   void set_upscale(UpscaleFilter filter) { upscale_ = filter; }
@@ -49,6 +72,8 @@ class ScaledImageCache {
   size_t total_ = 0;
   uint64_t clock_ = 0;
   UpscaleFilter upscale_ = UpscaleFilter::CatmullRom;
+  std::vector<std::shared_ptr<GradientSteps>> steps_;
+  uint64_t frame_ = 0;
 };
 
 }  // namespace ws::player::raster

@@ -201,10 +201,12 @@ void Paint::UseCache(ScaledImageCache& cache, const std::shared_ptr<const Bitmap
 }
 
 void Paint::Setup(const FillStyle& fill, const Matrix& to_pixels, const ColorTransform& cx,
-                  const RGBA* solid, bool smooth_allowed, ScaledImageCache* cache) {
+                  const RGBA* solid, bool smooth_allowed, ScaledImageCache* cache,
+                  const IntRect* extent) {
   kind_ = Kind::None;
   opaque_ = false;
   cached_.reset();
+  steps_.reset();
   if (solid != nullptr) return SetupSolid(*solid, cx);
   switch (fill.kind) {
     case FillKind::Solid:
@@ -233,6 +235,7 @@ void Paint::Setup(const FillStyle& fill, const Matrix& to_pixels, const ColorTra
         lut_[i] = Premultiply(cx.Apply(c));
       }
       kind_ = fill.kind == FillKind::LinearGradient ? Kind::Linear : Kind::Radial;
+      if (cache != nullptr && extent != nullptr && !extent->Empty()) UseKeptSteps(*cache, *extent);
       return;
     }
     case FillKind::Bitmap: {
@@ -284,54 +287,90 @@ void Paint::Fetch(int x, int y, int n, uint32_t* out) const {
   }
 }
 
-void Paint::FetchGradient(int x, int y, int n, uint32_t* out) const {
-  double gx = inv_.a * (x + 0.5) + inv_.c * (y + 0.5) + inv_.tx;
-  double gy = inv_.b * (x + 0.5) + inv_.d * (y + 0.5) + inv_.ty;
-  constexpr double kScale = 255.0 / 32768.0;
+void Paint::GradientSteps(int x, int y, int n, uint8_t* out) const {
+  // Each pixel from its own position: the same step whatever run it is drawn in.
+  const double row_x = inv_.c * (y + 0.5) + inv_.tx;
+  const double row_y = inv_.d * (y + 0.5) + inv_.ty;
   if (kind_ == Kind::Linear) {
-    for (int i = 0; i < n; ++i, gx += inv_.a) {
+    constexpr double kScale = 255.0 / 32768.0;
+    for (int i = 0; i < n; ++i) {
+      const double gx = inv_.a * (x + i + 0.5) + row_x;
       const double t = (gx + 16384.0) * kScale;
-      const int idx = !(t > 0) ? 0 : t >= 255 ? 255 : static_cast<int>(t + 0.5);
-      out[i] = lut_[idx];
+      out[i] = static_cast<uint8_t>(!(t > 0) ? 0 : t >= 255 ? 255 : static_cast<int>(t + 0.5));
     }
-  } else {
-    constexpr double kRadial = 255.0 / 16384.0;
-    int i = 0;
+    return;
+  }
+  constexpr double kRadial = 255.0 / 16384.0;
+  auto step = [](double t) {
+    return static_cast<uint8_t>(t >= 255 || !(t >= 0) ? 255 : static_cast<int>(t + 0.5));
+  };
+  int i = 0;
 #if defined(__SSE2__)
-    // Four samples at a time in single precision, when the numbers fit it comfortably.
-    const double reach =
-        std::fabs(gx) + std::fabs(gy) + (std::fabs(inv_.a) + std::fabs(inv_.b)) * n;
-    if (reach < 1e30) {
-      const __m128 step = _mm_set_ps(3, 2, 1, 0);
-      const __m128 ax = _mm_set1_ps(static_cast<float>(inv_.a));
-      const __m128 bx = _mm_set1_ps(static_cast<float>(inv_.b));
-      const __m128 x0 = _mm_set1_ps(static_cast<float>(gx)),
-                   y0 = _mm_set1_ps(static_cast<float>(gy));
-      const __m128 scale = _mm_set1_ps(static_cast<float>(kRadial));
-      const __m128 top = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
-      alignas(16) int32_t idx[4];
-      for (; i + 4 <= n; i += 4) {
-        const __m128 k = _mm_add_ps(_mm_set1_ps(static_cast<float>(i)), step);
-        const __m128 px = _mm_add_ps(x0, _mm_mul_ps(ax, k));
-        const __m128 py = _mm_add_ps(y0, _mm_mul_ps(bx, k));
-        const __m128 r = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(px, px), _mm_mul_ps(py, py)));
-        const __m128 t = _mm_min_ps(_mm_mul_ps(r, scale), top);  // NaN becomes 255
-        _mm_store_si128(reinterpret_cast<__m128i*>(idx), _mm_cvttps_epi32(_mm_add_ps(t, half)));
-        out[i] = lut_[idx[0]];
-        out[i + 1] = lut_[idx[1]];
-        out[i + 2] = lut_[idx[2]];
-        out[i + 3] = lut_[idx[3]];
-      }
-      gx += inv_.a * i;
-      gy += inv_.b * i;
-    }
+  // Two pixels at a time, with the very arithmetic of the scalar loop below.
+  const __m128d a = _mm_set1_pd(inv_.a), b = _mm_set1_pd(inv_.b);
+  const __m128d rx = _mm_set1_pd(row_x), ry = _mm_set1_pd(row_y);
+  const __m128d scale = _mm_set1_pd(kRadial);
+  alignas(16) double t[2];
+  for (; i + 2 <= n; i += 2) {
+    const __m128d px = _mm_set_pd(x + i + 1.5, x + i + 0.5);
+    const __m128d gx = _mm_add_pd(_mm_mul_pd(a, px), rx);
+    const __m128d gy = _mm_add_pd(_mm_mul_pd(b, px), ry);
+    const __m128d r = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(gx, gx), _mm_mul_pd(gy, gy)));
+    _mm_store_pd(t, _mm_mul_pd(r, scale));
+    out[i] = step(t[0]);
+    out[i + 1] = step(t[1]);
+  }
 #endif
-    for (; i < n; ++i, gx += inv_.a, gy += inv_.b) {
-      const double t = std::sqrt(gx * gx + gy * gy) * kRadial;
-      const int idx = t >= 255 || !(t >= 0) ? 255 : static_cast<int>(t + 0.5);
-      out[i] = lut_[idx];
+  for (; i < n; ++i) {
+    const double gx = inv_.a * (x + i + 0.5) + row_x;
+    const double gy = inv_.b * (x + i + 0.5) + row_y;
+    out[i] = step(std::sqrt(gx * gx + gy * gy) * kRadial);
+  }
+}
+
+void Paint::FetchGradient(int x, int y, int n, uint32_t* out) const {
+  if (const ScaledImageCache::GradientSteps* k = steps_.get()) {
+    const int row = y - k->y0;
+    if (row >= 0 && row < k->height && x >= k->x0 && x + n <= k->x0 + k->width) {
+      const uint8_t* step =
+          k->steps.data() + static_cast<size_t>(row) * static_cast<size_t>(k->width) + (x - k->x0);
+      for (int i = 0; i < n; ++i) out[i] = lut_[step[i]];
+      return;
     }
   }
+  uint8_t steps[256];
+  for (int done = 0; done < n;) {
+    const int m = std::min(n - done, 256);
+    GradientSteps(x + done, y, m, steps);
+    for (int i = 0; i < m; ++i) out[done + i] = lut_[steps[i]];
+    done += m;
+  }
+}
+
+void Paint::UseKeptSteps(ScaledImageCache& cache, const IntRect& extent) {
+  if (static_cast<int64_t>(extent.Width()) * extent.Height() < ScaledImageCache::kMinStepPixels)
+    return;
+  const double m[6] = {inv_.a, inv_.b, inv_.c, inv_.d, inv_.tx, inv_.ty};
+  std::shared_ptr<ScaledImageCache::GradientSteps> k =
+      cache.FindSteps(static_cast<int>(kind_), m, extent);
+  if (k->steps.empty()) {
+    if (!k->seen) {
+      k->seen = true;
+      return;
+    }
+    const size_t bytes = static_cast<size_t>(k->width) * static_cast<size_t>(k->height);
+    if (!cache.ReserveSteps(bytes)) return;
+    k->steps.resize(bytes);
+    for (int r = 0; r < k->height; ++r) {
+      uint8_t* row = k->steps.data() + static_cast<size_t>(r) * static_cast<size_t>(k->width);
+      for (int done = 0; done < k->width;) {
+        const int n = std::min(k->width - done, 256);
+        GradientSteps(k->x0 + done, k->y0 + r, n, row + done);
+        done += n;
+      }
+    }
+  }
+  steps_ = k;
 }
 
 void Paint::FetchBitmap(int x, int y, int n, uint32_t* out) const {

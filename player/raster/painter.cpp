@@ -38,6 +38,7 @@ class RasterPainter final : public Painter {
       acc_.assign(static_cast<size_t>(target.width) * 4, 0);
     }
     images_.ForgetReleased();
+    images_.NewFrame();
     const uint32_t bg = Premultiply(background);
     const Region& fill = Drawn();
     for (const Region::Band& band : fill.bands()) {
@@ -118,7 +119,7 @@ class RasterPainter final : public Painter {
       const FillStyle& style = shape.fills[f - 1];
       if (slots_used_ >= paints_.size()) paints_.emplace_back();
       Paint& p = paints_[slots_used_];
-      p.Setup(style, to_pixels_, cx, solid, quality_ == Quality::High, &images_);
+      p.Setup(style, to_pixels_, cx, solid, quality_ == Quality::High, &images_, &extent_);
       work_ += p.kind() == Paint::Kind::Linear || p.kind() == Paint::Kind::Radial ? 256 : 1;
       if (p.kind() == Paint::Kind::Solid) {
         const int shared = SolidSlot(p.color(), static_cast<int>(slots_used_));
@@ -157,6 +158,13 @@ class RasterPainter final : public Painter {
 
   void DrawFills(const Shape& shape, const Matrix& m, const ColorTransform& cx, const RGBA* solid) {
     to_pixels_ = m;
+    // Every pixel the shape can touch, antialiased edges included.
+    BoundsBuilder bounds;
+    bounds.Add(shape.bounds, m);
+    extent_ = {static_cast<int>(std::max(-1e8, std::floor(bounds.x0) - 1)),
+               static_cast<int>(std::max(-1e8, std::floor(bounds.y0) - 1)),
+               static_cast<int>(std::min(1e8, std::ceil(bounds.x1) + 1)),
+               static_cast<int>(std::min(1e8, std::ceil(bounds.y1) + 1))};
     AssignSlots(shape, cx, solid);
     if (slots_used_ == 0) return;
     rast_.Reset(box_);
@@ -440,6 +448,7 @@ class RasterPainter final : public Painter {
   const Region* clip_region_ = nullptr;  // the clip
   const Region* shows_ = nullptr;        // the hint: where the next shapes are needed
   IntRect box_;                          // the shape being drawn: where it may land
+  IntRect extent_;                       // the shape being drawn: all it can cover
   Matrix to_pixels_;
   Rasterizer rast_;
   ScaledImageCache images_;

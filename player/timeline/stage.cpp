@@ -113,8 +113,8 @@ void Stage::Detach(Instance& inst) {
     if (removed_.size() >= 256) {
       IntRect all = removed_[0].box;
       for (const Removed& r : removed_) {
-        all = {std::min(all.x0, r.box.x0), std::min(all.y0, r.box.y0),
-               std::max(all.x1, r.box.x1), std::max(all.y1, r.box.y1)};
+        all = {std::min(all.x0, r.box.x0), std::min(all.y0, r.box.y0), std::max(all.x1, r.box.x1),
+               std::max(all.y1, r.box.y1)};
       }
       Removed merged;
       merged.box = all;

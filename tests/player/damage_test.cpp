@@ -34,18 +34,13 @@ Bytes Spread() {
     const Mx hand = Turn(f * 6.0 + 10.0, 2000, 1500);
     const Mx left{1, 0, 0, 1, x[f], 400}, right{1, 0, 0, 1, 3700 - x[f], 400};
     const bool first = f == 0;
-    m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 2,
-                                           .character = first ? 1 : -1,
-                                           .move = !first,
-                                           .matrix = &hand}));
-    m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 3,
-                                           .character = first ? 2 : -1,
-                                           .move = !first,
-                                           .matrix = &left}));
-    m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 4,
-                                           .character = first ? 2 : -1,
-                                           .move = !first,
-                                           .matrix = &right}));
+    m.Tag(Tag::PlaceObject2,
+          PlaceObject2({.depth = 2, .character = first ? 1 : -1, .move = !first, .matrix = &hand}));
+    m.Tag(Tag::PlaceObject2,
+          PlaceObject2({.depth = 3, .character = first ? 2 : -1, .move = !first, .matrix = &left}));
+    m.Tag(
+        Tag::PlaceObject2,
+        PlaceObject2({.depth = 4, .character = first ? 2 : -1, .move = !first, .matrix = &right}));
     if (first) m.Tag(Tag::DoAction, Script().Op(ActionCode::Stop).Done());
     m.ShowFrame();
   }
@@ -62,7 +57,7 @@ Bytes Covered() {
       .Tag(Tag::DefineShape, RectShape(3, 0, 0, 300, 300, 255, 0, 0));
   const Mx cover{1, 0, 0, 1, 1000, 500};
   const Mx under[4] = {{1, 0, 0, 1, 1500, 1000},
-                       {1, 0, 0, 1, 2200, 1700},   // still wholly under the cover
+                       {1, 0, 0, 1, 2200, 1700},      // still wholly under the cover
                        {0.8, 0, 0, 0.8, 2700, 1000},  // half out
                        {1, 0, 0, 1, 1500, 1000}};
   const Mx above[4] = {{1, 0, 0, 1, 200, 200},
@@ -71,16 +66,15 @@ Bytes Covered() {
                        {1, 0, 0, 1, 1300, 900}};
   for (int f = 0; f < 4; ++f) {
     const bool first = f == 0;
-    m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 1,
-                                           .character = first ? 1 : -1,
-                                           .move = !first,
-                                           .matrix = &under[f]}));
-    if (first) m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 2, .character = 2, .matrix = &cover}));
+    m.Tag(Tag::PlaceObject2,
+          PlaceObject2(
+              {.depth = 1, .character = first ? 1 : -1, .move = !first, .matrix = &under[f]}));
+    if (first)
+      m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 2, .character = 2, .matrix = &cover}));
     if (f == 3) m.Tag(Tag::RemoveObject2, RemoveObject2(2));
-    m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 3,
-                                           .character = first ? 3 : -1,
-                                           .move = !first,
-                                           .matrix = &above[f]}));
+    m.Tag(Tag::PlaceObject2,
+          PlaceObject2(
+              {.depth = 3, .character = first ? 3 : -1, .move = !first, .matrix = &above[f]}));
     if (first) m.Tag(Tag::DoAction, Script().Op(ActionCode::Stop).Done());
     m.ShowFrame();
   }
@@ -168,8 +162,12 @@ TEST(Damage, PartialRedrawsMatchAFullRedraw) {
       {"covered", Covered(), {{1, {}}, {2, {}}, {3, {}}, {0, {}}, {2, {}}, {1, {}}}},
       {"pictures",
        Pictures(),
-       {{1, decoded(0)}, {2, decoded(image)}, {3, decoded(image)}, {1, decoded(0)},
-        {0, decoded(image)}, {3, {}}}},
+       {{1, decoded(0)},
+        {2, decoded(image)},
+        {3, decoded(image)},
+        {1, decoded(0)},
+        {0, decoded(image)},
+        {3, {}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -132,5 +132,47 @@ TEST(Region, RowsAndParts) {
   EXPECT_TRUE(parts.empty());
 }
 
+// Known unions and differences, rectangle by rectangle: bands top to bottom, spans left to
+// right, touching rows of the same spans joined.
+TEST(Region, RectanglesOfKnownCases) {
+  struct Case {
+    const char* name;
+    std::vector<IntRect> add;
+    IntRect less;  // subtracted after the union (empty: nothing)
+    std::vector<IntRect> want;
+  };
+  const Case cases[] = {
+      {"one", {{2, 3, 7, 9}}, {}, {{2, 3, 7, 9}}},
+      {"empty and clipped away", {{5, 5, 5, 9}, {-9, -9, -1, -1}}, {}, {}},
+      {"clipped to the bounds", {{-5, 30, 10, 60}}, {}, {{0, 30, 10, 40}}},
+      {"apart in one row", {{0, 0, 4, 4}, {10, 0, 14, 4}}, {}, {{0, 0, 4, 4}, {10, 0, 14, 4}}},
+      {"side by side join", {{0, 0, 4, 4}, {4, 0, 9, 4}}, {}, {{0, 0, 9, 4}}},
+      {"stacked join", {{0, 0, 4, 4}, {0, 4, 4, 9}}, {}, {{0, 0, 4, 9}}},
+      {"overlapping", {{0, 0, 6, 6}, {3, 3, 9, 9}}, {}, {{0, 0, 6, 3}, {0, 3, 9, 6}, {3, 6, 9, 9}}},
+      {"two boxes of a turning hand stay apart",
+       {{10, 10, 14, 30}, {20, 12, 24, 32}},
+       {},
+       {{10, 10, 14, 12}, {10, 12, 14, 30}, {20, 12, 24, 30}, {20, 30, 24, 32}}},
+      {"a hole punched",
+       {{0, 0, 9, 9}},
+       {3, 3, 6, 6},
+       {{0, 0, 9, 3}, {0, 3, 3, 6}, {6, 3, 9, 6}, {0, 6, 9, 9}}},
+      {"less all", {{1, 1, 5, 5}, {7, 1, 9, 5}}, {0, 0, 40, 40}, {}},
+      {"less beside it", {{1, 1, 5, 5}}, {5, 1, 9, 5}, {{1, 1, 5, 5}}},
+  };
+  RegionBuilder builder;
+  Region region;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    builder.Reset({0, 0, kSize, kSize});
+    for (const IntRect& r : c.add) builder.Add(r);
+    builder.Build(region);
+    region.Subtract(c.less);
+    std::vector<IntRect> got;
+    region.AppendRects(got);
+    EXPECT_EQ(got, c.want);
+  }
+}
+
 }  // namespace
 }  // namespace ws::player
