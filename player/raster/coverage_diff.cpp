@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace ws::player::raster {
 namespace {
@@ -72,10 +73,17 @@ void CoverageDiff::RowCoverage(Side& side, int y, bool by_slot, int& lo, int& hi
     // Fills: a slot each. Line pieces: the largest coverage of any piece, in slot 0.
     uint8_t* cov = side.cov.data() + (by_slot ? static_cast<size_t>(style) * w : 0);
     for (const Span& s : spans_) {
-      for (int x = s.x0; x < s.x1; ++x) {
-        const uint8_t c = s.cov == kMaskCoverage ? mask_[x] : static_cast<uint8_t>(s.cov);
-        uint8_t& at = cov[x - box_.x0];
-        at = by_slot ? c : std::max(at, c);
+      uint8_t* at = cov + (s.x0 - box_.x0);
+      const size_t n = static_cast<size_t>(s.x1 - s.x0);
+      if (by_slot && s.cov == kMaskCoverage) {
+        std::memcpy(at, mask_.data() + s.x0, n);
+      } else if (by_slot) {
+        std::memset(at, s.cov, n);
+      } else {
+        for (int x = s.x0; x < s.x1; ++x) {
+          const uint8_t c = s.cov == kMaskCoverage ? mask_[x] : static_cast<uint8_t>(s.cov);
+          at[x - s.x0] = std::max(at[x - s.x0], c);
+        }
       }
       lo = std::min(lo, s.x0);
       hi = std::max(hi, s.x1);
@@ -96,8 +104,19 @@ void CoverageDiff::CompareRows(int slots, bool by_slot, std::vector<IntRect>& ou
     if (y >= a_.rast.RowBegin() && y < a_.rast.RowEnd()) RowCoverage(a_, y, by_slot, lo, hi);
     if (y >= b_.rast.RowBegin() && y < b_.rast.RowEnd()) RowCoverage(b_, y, by_slot, lo, hi);
     if (hi <= lo) continue;
+    // Eight columns at a time where every plane agrees.
+    auto same8 = [&](int x) {
+      for (size_t p = 0; p < planes; ++p) {
+        const size_t at = p * w + static_cast<size_t>(x - box_.x0);
+        if (std::memcmp(a_.cov.data() + at, b_.cov.data() + at, 8) != 0) return false;
+      }
+      return true;
+    };
     int run = -1;  // start of the differing run
     for (int x = lo; x <= hi; ++x) {
+      if (run < 0) {
+        while (x + 8 <= hi && same8(x)) x += 8;
+      }
       bool differ = false;
       if (x < hi) {
         for (size_t p = 0; p < planes && !differ; ++p) {
