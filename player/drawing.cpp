@@ -197,6 +197,10 @@ bool PlayerImpl::AddChange(const format::Character* old_def, uint16_t old_ratio,
                            const format::Character* new_def, uint16_t new_ratio,
                            const Matrix& new_m, const IntRect& new_box) {
   if (!old_def && !new_def) return false;
+  // A morph's coverage at two ratios costs more to compare than its boxes cost to redraw.
+  if ((old_def && old_def->kind == CharacterKind::Morph) ||
+      (new_def && new_def->kind == CharacterKind::Morph))
+    return false;
   const Shape* old_shape = old_def ? ShapeOf(*old_def, old_ratio, before_scratch_) : nullptr;
   const Shape* new_shape = new_def ? ShapeOf(*new_def, new_ratio, after_scratch_) : nullptr;
   if ((old_def && !old_shape) || (new_def && !new_shape)) return false;
