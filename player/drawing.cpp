@@ -1,17 +1,15 @@
 // Drawing: every render collects the drawable leaves of the display tree with their matrix,
-// colour transform and pixel box, and notes what changed since the last render: for a leaf of
-// plain colours that appeared, left, moved, morphed or was replaced, the pixels whose coverage
-// changed; for any other, its old and new boxes. Their union, kept as a region, is what the
-// frame redraws. Going
-// down from the top, what lies under the opaque interior of a rectangle above is not drawn;
-// each leaf is drawn only where it shows within the region.
+// colour transform and pixel box, and notes the old and new boxes of every leaf that appeared,
+// left, moved, morphed or was replaced since the last render. They are kept as a region of
+// rectangles, not merged into one box, and the frame redraws only that region. Going down from
+// the top, what lies under the opaque interior of a rectangle above is not drawn; each leaf is
+// drawn only where it shows within the region.
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "player/player_impl.h"
-#include "player/raster/coverage_diff.h"
 
 namespace ws::player {
 namespace {
@@ -72,11 +70,8 @@ void PlayerImpl::Render(FrameBuffer& target, Painter& painter, std::vector<IntRe
   rects_.clear();
   ColorTransform none;
   Collect(stage_.root(), view_, none, true);
-  auto& removed = stage_.removed();
-  for (const timeline::Stage::Removed& r : removed) {
-    if (!r.def || !AddChange(r.def, r.ratio, r.matrix, r.box, nullptr, 0, {}, {}))
-      rects_.push_back(r.box);
-  }
+  auto& removed = stage_.removed_rects();
+  rects_.insert(rects_.end(), removed.begin(), removed.end());
   removed.clear();
   const IntRect view{0, 0, std::min(view_w_, target.width), std::min(view_h_, target.height)};
   if (full_redraw_) {
@@ -154,9 +149,7 @@ void PlayerImpl::Collect(Instance& clip, const Matrix& m, const ColorTransform& 
                           c.kind == CharacterKind::Text || c.kind == CharacterKind::Button ||
                           c.kind == CharacterKind::Bitmap;
     if (!cs || !drawable) {
-      if (c.has_drawn &&
-          !AddChange(c.drawn_def, c.drawn_ratio, c.drawn_matrix, c.drawn, nullptr, 0, {}, {}))
-        rects_.push_back(c.drawn);
+      if (c.has_drawn) rects_.push_back(c.drawn);
       c.has_drawn = false;
       continue;
     }
@@ -164,10 +157,7 @@ void PlayerImpl::Collect(Instance& clip, const Matrix& m, const ColorTransform& 
     const bool same = c.has_drawn && c.drawn_matrix == cm && c.drawn_cx == ccx &&
                       c.drawn_ratio == c.ratio && c.drawn_def == c.def &&
                       c.drawn_state == c.button_state;
-    // Under another colour transform than before, every pixel of it may change.
-    if (!same && ((c.has_drawn && !(c.drawn_cx == ccx)) ||
-                  !AddChange(c.has_drawn ? c.drawn_def : nullptr, c.drawn_ratio, c.drawn_matrix,
-                             c.drawn, c.def, c.ratio, cm, leaf.box))) {
+    if (!same) {
       if (c.has_drawn) rects_.push_back(c.drawn);
       rects_.push_back(leaf.box);
     }
@@ -190,32 +180,6 @@ const Shape* PlayerImpl::ShapeOf(const format::Character& def, uint16_t ratio, S
   if ((def.kind == CharacterKind::Shape || def.kind == CharacterKind::Bitmap) && def.shape)
     return def.shape.get();
   return nullptr;
-}
-
-bool PlayerImpl::AddChange(const format::Character* old_def, uint16_t old_ratio,
-                           const Matrix& old_m, const IntRect& old_box,
-                           const format::Character* new_def, uint16_t new_ratio,
-                           const Matrix& new_m, const IntRect& new_box) {
-  if (!old_def && !new_def) return false;
-  // A morph's coverage at two ratios costs more to compare than its boxes cost to redraw.
-  if ((old_def && old_def->kind == CharacterKind::Morph) ||
-      (new_def && new_def->kind == CharacterKind::Morph))
-    return false;
-  const Shape* old_shape = old_def ? ShapeOf(*old_def, old_ratio, before_scratch_) : nullptr;
-  const Shape* new_shape = new_def ? ShapeOf(*new_def, new_ratio, after_scratch_) : nullptr;
-  if ((old_def && !old_shape) || (new_def && !new_shape)) return false;
-  const Shape& a = old_shape ? *old_shape : *new_shape;
-  const Shape& b = new_shape ? *new_shape : *old_shape;
-  if (!raster::CoverageDiff::Comparable(a, b)) return false;
-  IntRect within = old_def ? old_box : new_box;
-  if (old_def && new_def) {
-    within = {std::min(within.x0, new_box.x0), std::min(within.y0, new_box.y0),
-              std::max(within.x1, new_box.x1), std::max(within.y1, new_box.y1)};
-  }
-  within = Intersect(within, IntRect{0, 0, view_w_, view_h_});
-  coverage_diff_.Append(old_shape, old_m, new_shape, new_m, within,
-                        settings_.quality == Quality::High, rects_);
-  return true;
 }
 
 IntRect PlayerImpl::OpaqueInterior(const Leaf& leaf) {

@@ -20,7 +20,6 @@
 #include "player/actions/machine.h"
 #include "player/format/movie.h"
 #include "player/player.h"
-#include "player/raster/coverage_diff.h"
 #include "player/region.h"
 #include "player/timeline/stage.h"
 
@@ -127,13 +126,6 @@ class PlayerImpl final : public Player {
     int shows = -1;      // the part that shows, in shows_; -1: all that is redrawn
   };
   void Collect(timeline::Instance& clip, const Matrix& m, const ColorTransform& cx, bool shown);
-  // What a leaf drawn before as `old_def` (null: it was not drawn) and now as `new_def` (null:
-  // it is not drawn any more), under one colour transform, leaves to redraw when it is
-  // painted in plain colours: the pixels whose coverage changed, added to rects_. False when
-  // only its boxes can tell.
-  bool AddChange(const format::Character* old_def, uint16_t old_ratio, const Matrix& old_m,
-                 const IntRect& old_box, const format::Character* new_def, uint16_t new_ratio,
-                 const Matrix& new_m, const IntRect& new_box);
   // The pixels that a leaf covers wholly with opaque paint, when it is such an upright
   // rectangle; else empty.
   IntRect OpaqueInterior(const Leaf& leaf);
@@ -190,8 +182,7 @@ class PlayerImpl final : public Player {
   std::vector<Region> shows_;       // the visible parts of leaves that opaque leaves partly hide
   size_t shows_used_ = 0;
   Region background_shows_;                                  // where the background shows through
-  Shape occluder_scratch_, before_scratch_, after_scratch_;  // morphs at one ratio
-  raster::CoverageDiff coverage_diff_;
+  Shape occluder_scratch_;                                   // a morph at one ratio
   std::vector<std::shared_ptr<format::JpegImage>> decoded_;  // images whose pixels are kept
 
   Shape morph_scratch_;  // a morph at one ratio, for drawing and hit tests

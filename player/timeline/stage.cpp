@@ -110,17 +110,15 @@ void Stage::Detach(Instance& inst) {
   if (inst.origin == 0) --clones_;
   for (const auto& [key, value] : inst.variables) variable_bytes_ -= VariableCost(key, value);
   if (inst.has_drawn) {
-    if (removed_.size() >= 256) {
-      IntRect all = removed_[0].box;
-      for (const Removed& r : removed_) {
-        all = {std::min(all.x0, r.box.x0), std::min(all.y0, r.box.y0), std::max(all.x1, r.box.x1),
-               std::max(all.y1, r.box.y1)};
+    if (removed_rects_.size() >= 256) {
+      IntRect all = removed_rects_[0];
+      for (const IntRect& r : removed_rects_) {
+        all = {std::min(all.x0, r.x0), std::min(all.y0, r.y0), std::max(all.x1, r.x1),
+               std::max(all.y1, r.y1)};
       }
-      Removed merged;
-      merged.box = all;
-      removed_.assign(1, merged);
+      removed_rects_.assign(1, all);
     }
-    removed_.push_back({inst.drawn, inst.drawn_def, inst.drawn_matrix, inst.drawn_ratio});
+    removed_rects_.push_back(inst.drawn);
   }
   inst.has_drawn = false;
   for (auto& c : inst.children) Detach(*c);

@@ -134,15 +134,9 @@ class Stage {
   }
   size_t PendingCount() const { return queue_.size() - queue_head_; }
 
-  // What drawn instances that have left the display tree since last asked were drawn as (many
-  // that pile up unasked are merged into one box).
-  struct Removed {
-    IntRect box;
-    const format::Character* def = nullptr;  // null: the box alone is known
-    Matrix matrix;
-    uint16_t ratio = 0;
-  };
-  std::vector<Removed>& removed() { return removed_; }
+  // Pixel rectangles of drawn instances that have left the display tree since last asked
+  // (merged into one when many pile up unasked).
+  std::vector<IntRect>& removed_rects() { return removed_rects_; }
 
   // Work done since the stage was made, in steps.
   uint64_t work() const { return work_; }
@@ -193,7 +187,7 @@ class Stage {
   uint64_t tick_ = 0;
   std::vector<Pending> queue_;
   size_t queue_head_ = 0;
-  std::vector<Removed> removed_;
+  std::vector<IntRect> removed_rects_;
   // BuildDesired's list, and for each depth a placement has named the index of its entry in
   // it (-1: none), so that every change costs the same however many depths are taken.
   std::vector<Desired> scratch_;
