@@ -89,21 +89,11 @@ Bytes Pictures() {
   const JpegPair jpeg = EncodeJpeg(kImageW, kImageH, 200, 90, 30);
   Bytes bits = U16Bytes(5);
   bits.insert(bits.end(), jpeg.image.begin(), jpeg.image.end());
-  BitWriter shape;
-  shape.U16(6);
-  WriteRect(shape, 0, 1600, 0, 1200);
-  shape.Byte(1);
-  shape.Byte(0x41);
-  shape.U16(5);
-  WriteMatrix(shape, Mx{40, 0, 0, 40, 0, 0});
-  shape.Byte(0);
-  ShapeRecords rec(1, 0);
-  rec.Style(0, 0, -1, 1, -1).Line(1600, 0).Line(0, 1200).Line(-1600, 0).Line(0, -1200);
-  shape.Append(rec.End());
+  const Bytes shape = PictureRectShape(6, 5, 1600, 1200, 40);
   MovieBytes m(4, kW * 20, kH * 20);
   m.Tag(Tag::JPEGTables, jpeg.tables, true)
       .Tag(Tag::DefineBits, bits, true)
-      .Tag(Tag::DefineShape, shape.bytes())
+      .Tag(Tag::DefineShape, shape)
       .Tag(Tag::DefineShape, RectShape(7, 0, 0, 600, 600, 0, 0, 255));
   const Mx at{1, 0, 0, 1, 400, 400}, elsewhere{1.5, 0, 0, 1.5, 1800, 1000};
   m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 1, .character = 7}));

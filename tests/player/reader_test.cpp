@@ -366,21 +366,11 @@ TEST(Reader, JpegWithSharedTablesDecodesOnDemand) {
   const JpegPair jpeg = EncodeJpeg(24, 16, 200, 40, 60);
   Bytes bits = U16Bytes(5);
   bits.insert(bits.end(), jpeg.image.begin(), jpeg.image.end());
-  BitWriter shape;
-  shape.U16(6);
-  WriteRect(shape, 0, 480, 0, 320);
-  shape.Byte(1);
-  shape.Byte(0x41);
-  shape.U16(5);
-  WriteMatrix(shape, Mx{20, 0, 0, 20, 0, 0});
-  shape.Byte(0);
-  ShapeRecords rec(1, 0);
-  rec.Style(0, 0, -1, 1, -1).Line(480, 0).Line(0, 320).Line(-480, 0).Line(0, -320);
-  shape.Append(rec.End());
+  const Bytes shape = PictureRectShape(6, 5, 480, 320, 20);
   MovieBytes m;
   m.Tag(Tag::JPEGTables, jpeg.tables, true)
       .Tag(Tag::DefineBits, bits, true)
-      .Tag(Tag::DefineShape, shape.bytes());
+      .Tag(Tag::DefineShape, shape);
   m.ShowFrame().End();
   auto movie = ReadMovie(m.Build());
   const format::Character& img = *movie.Find(5);

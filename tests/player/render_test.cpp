@@ -301,21 +301,11 @@ TEST(Render, JpegImagesAreDecodedAndDrawn) {
   const JpegPair jpeg = EncodeJpeg(40, 30, 30, 150, 220);
   Bytes bits = U16Bytes(5);
   bits.insert(bits.end(), jpeg.image.begin(), jpeg.image.end());
-  BitWriter shape;
-  shape.U16(6);
-  WriteRect(shape, 0, 800, 0, 600);
-  shape.Byte(1);
-  shape.Byte(0x41);
-  shape.U16(5);
-  WriteMatrix(shape, Mx{20, 0, 0, 20, 0, 0});
-  shape.Byte(0);
-  ShapeRecords rec(1, 0);
-  rec.Style(0, 0, -1, 1, -1).Line(800, 0).Line(0, 600).Line(-800, 0).Line(0, -600);
-  shape.Append(rec.End());
+  const Bytes shape = PictureRectShape(6, 5, 800, 600, 20);
   MovieBytes m(1, 4000, 2000);  // 200 x 100 px, as the view
   m.Tag(Tag::JPEGTables, jpeg.tables, true)
       .Tag(Tag::DefineBits, bits, true)
-      .Tag(Tag::DefineShape, shape.bytes());
+      .Tag(Tag::DefineShape, shape);
   Mx right{1, 0, 0, 1, 2000, 0};
   m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 1, .character = 6}));
   m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 2, .character = 5, .matrix = &right}));

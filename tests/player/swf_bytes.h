@@ -282,6 +282,23 @@ inline Bytes RectShape(uint16_t id, int x0, int y0, int w, int h, uint8_t r = 25
   return t.bytes();
 }
 
+// A DefineShape body: a `w` x `h` twips rectangle at the origin filled with the clipped bitmap
+// `bitmap`, its pixels `scale` twips each.
+inline Bytes PictureRectShape(uint16_t id, uint16_t bitmap, int32_t w, int32_t h, double scale) {
+  BitWriter shape;
+  shape.U16(id);
+  WriteRect(shape, 0, w, 0, h);
+  shape.Byte(1);
+  shape.Byte(0x41);
+  shape.U16(bitmap);
+  WriteMatrix(shape, Mx{scale, 0, 0, scale, 0, 0});
+  shape.Byte(0);
+  ShapeRecords rec(1, 0);
+  rec.Style(0, 0, -1, 1, -1).Line(w, 0).Line(0, h).Line(-w, 0).Line(0, -h);
+  shape.Append(rec.End());
+  return shape.bytes();
+}
+
 struct Place {
   uint16_t depth = 1;
   int character = -1;  // -1: none
