@@ -236,16 +236,27 @@ class RasterPainter final : public Painter {
     }
   }
 
+  enum class CellOrder { ByStyle, ByX };
+  using Parts = std::span<const Region::Span>;  // a row's part of the region being drawn
+  using Cells = std::span<const Cell>;
+
+  // Calls fn(y, parts, cells) for every row that has cells and lies in the region being drawn,
+  // the row's cells in the order asked for, until the frame's painting budget is spent.
+  template <typename Fn>
+  void ForEachDrawnRow(CellOrder order, Fn&& fn) {
+    RegionRows rows(Drawn());
+    for (int y = rast_.RowBegin(); y < rast_.RowEnd() && !Spent(); ++y) {
+      const Parts parts = rows.Row(y);
+      if (parts.empty()) continue;
+      const Cells cells = order == CellOrder::ByX ? rast_.SortedRowByX(y) : rast_.SortedRow(y);
+      if (!cells.empty()) fn(y, parts, cells);
+    }
+  }
+
   // Overlapping pieces of one line style: each pixel takes the largest coverage of any piece.
   void RenderUnion(uint32_t color) {
     uint8_t* cov = union_.data();
-    RegionRows rows(Drawn());
-    for (int y = rast_.RowBegin(); y < rast_.RowEnd(); ++y) {
-      if (Spent()) return;
-      const std::span<const Region::Span> parts = rows.Row(y);
-      if (parts.empty()) continue;
-      std::span<const Cell> cells = rast_.SortedRow(y);
-      if (cells.empty()) continue;
+    const auto draw_row = [&](int y, Parts parts, Cells cells) {
       int xmin = box_.x1, xmax = box_.x0;
       SweepStyles(cells, [&](int32_t) {
         for (const Span& s : spans_) {
@@ -266,20 +277,15 @@ class RasterPainter final : public Painter {
         });
         std::fill(cov + xmin, cov + xmax, uint8_t{0});
       }
-    }
+    };
+    ForEachDrawnRow(CellOrder::ByStyle, draw_row);
   }
 
   // One paint: coverage spans composite straight onto the target.
   void RenderSingle(const Paint& paint) {
     if (paint.kind() == Paint::Kind::None) return;
     const bool solid = paint.kind() == Paint::Kind::Solid;
-    RegionRows rows(Drawn());
-    for (int y = rast_.RowBegin(); y < rast_.RowEnd(); ++y) {
-      if (Spent()) return;
-      const std::span<const Region::Span> parts = rows.Row(y);
-      if (parts.empty()) continue;
-      std::span<const Cell> cells = rast_.SortedRow(y);
-      if (cells.empty()) continue;
+    const auto draw_row = [&](int y, Parts parts, Cells cells) {
       SweepCells(cells, box_.x1, Antialias(), spans_, mask_.data());
       uint32_t* row = Row(y);
       for (const Span& s : spans_) {
@@ -297,7 +303,8 @@ class RasterPainter final : public Painter {
           }
         });
       }
-    }
+    };
+    ForEachDrawnRow(CellOrder::ByStyle, draw_row);
   }
 
   // Several paints: each pixel sums the coverage-weighted paints of all slots first. One sweep
@@ -313,108 +320,130 @@ class RasterPainter final : public Painter {
     slot_active_at_.assign(nslots, -1);
     slot_column_.assign(nslots, -1);
     slot_column_alpha_.assign(nslots, 0);
-    int64_t column_id = 0;
-    const bool aa = Antialias();
-    RegionRows rows(Drawn());
-    for (int y = rast_.RowBegin(); y < rast_.RowEnd(); ++y) {
-      if (Spent()) return;
-      const std::span<const Region::Span> parts = rows.Row(y);
-      if (parts.empty()) continue;
-      std::span<const Cell> cells = rast_.SortedRowByX(y);
-      if (cells.empty()) continue;
-      int64_t run[4] = {0, 0, 0, 0};  // the solid slots at their running coverage
-      active_.clear();                // the other slots whose running coverage is not zero
+    column_id_ = 0;
+    const auto draw_row = [&](int y, Parts parts, Cells cells) {
+      RowSweep sweep{.xmin = box_.x1, .xmax = box_.x0};
+      active_.clear();
       touched_.clear();
-      int xmin = box_.x1, xmax = box_.x0;
-      size_t i = 0;
-      while (i < cells.size()) {
-        const int x = cells[i].x;
-        ++column_id;
-        // Pixel x: the slots with cells here at their coverage in it, the others at their run's.
-        int64_t px[4] = {run[0], run[1], run[2], run[3]};
-        column_.clear();
-        while (i < cells.size() && cells[i].x == x) {
-          const int32_t s = cells[i].style;
-          double area = 0, cover = 0;
-          for (; i < cells.size() && cells[i].x == x && cells[i].style == s; ++i) {
-            area += cells[i].area;
-            cover += cells[i].cover;
-          }
-          const int a = CoverageToAlpha(slot_cover_[s] + area, aa);
-          column_.push_back({s, a, cover});
-          slot_column_[s] = column_id;
-          slot_column_alpha_[s] = a;
-          if (paints_[s].kind() == Paint::Kind::Solid)
-            AddColour(px, paints_[s].color(), a - slot_alpha_[s]);
-        }
-        uint32_t* acc = acc_.data() + 4 * static_cast<size_t>(x);
-        bool any = px[0] != 0;
-        if (any) Store(acc, px);
-        for (const int32_t s : active_) {
-          const int a = slot_column_[s] == column_id ? slot_column_alpha_[s] : slot_alpha_[s];
-          any = AccumulatePaint(s, x, y, 1, a, acc) || any;
-        }
-        for (const ColumnSlot& c : column_) {
-          if (slot_alpha_[c.slot] == 0 && paints_[c.slot].kind() != Paint::Kind::Solid)
-            any = AccumulatePaint(c.slot, x, y, 1, c.alpha, acc) || any;
-        }
-        if (any) {
-          xmin = std::min(xmin, x);
-          xmax = std::max(xmax, x + 1);
-        }
-        // The runs after the pixel.
-        for (const ColumnSlot& c : column_) {
-          const int32_t s = c.slot;
-          if (slot_cover_[s] == 0 && slot_alpha_[s] == 0) touched_.push_back(s);
-          slot_cover_[s] += c.cover;
-          const int a = CoverageToAlpha(slot_cover_[s], aa);
-          if (paints_[s].kind() == Paint::Kind::Solid) {
-            AddColour(run, paints_[s].color(), a - slot_alpha_[s]);
-          } else if (a > 0 && slot_alpha_[s] == 0) {
-            slot_active_at_[s] = static_cast<int32_t>(active_.size());
-            active_.push_back(s);
-          } else if (a == 0 && slot_alpha_[s] > 0) {
-            const int32_t last = active_.back();
-            active_[static_cast<size_t>(slot_active_at_[s])] = last;
-            slot_active_at_[last] = slot_active_at_[s];
-            active_.pop_back();
-            slot_active_at_[s] = -1;
-          }
-          slot_alpha_[s] = a;
-        }
-        const int next = i < cells.size() ? cells[i].x : box_.x1;
-        const int n = next - x - 1;
-        if (n <= 0) continue;
-        bool run_any = run[0] != 0;
-        if (run_any) {
-          uint32_t* a = acc_.data() + 4 * static_cast<size_t>(x + 1);
-          for (int k = 0; k < n; ++k) Store(a + 4 * k, run);
-          work_ += static_cast<uint64_t>(n);
-        }
-        for (const int32_t s : active_) {
-          run_any = AccumulatePaint(s, x + 1, y, n, slot_alpha_[s],
-                                    acc_.data() + 4 * static_cast<size_t>(x + 1)) ||
-                    run_any;
-        }
-        if (run_any) {
-          xmin = std::min(xmin, x + 1);
-          xmax = std::max(xmax, next);
-        }
-      }
+      for (size_t i = 0; i < cells.size();) i = SweepColumn(cells, i, y, sweep);
       for (const int32_t s : touched_) {
         slot_cover_[s] = 0;
         slot_alpha_[s] = 0;
         slot_active_at_[s] = -1;
       }
-      if (xmax > xmin) {
-        work_ += static_cast<uint64_t>(xmax - xmin);
-        ForEachPart(xmin, xmax, parts, [&](int a, int e) {
+      if (sweep.xmax > sweep.xmin) {
+        work_ += static_cast<uint64_t>(sweep.xmax - sweep.xmin);
+        ForEachPart(sweep.xmin, sweep.xmax, parts, [&](int a, int e) {
           CompositeAccumulated(Row(y) + a, acc_.data() + 4 * static_cast<size_t>(a), e - a);
         });
-        std::fill(acc_.data() + 4 * static_cast<size_t>(xmin),
-                  acc_.data() + 4 * static_cast<size_t>(xmax), 0u);
+        std::fill(acc_.data() + 4 * static_cast<size_t>(sweep.xmin),
+                  acc_.data() + 4 * static_cast<size_t>(sweep.xmax), 0u);
       }
+    };
+    ForEachDrawnRow(CellOrder::ByX, draw_row);
+  }
+
+  // One row's sweep: the solid slots' colours summed at their running coverage (the slots
+  // whose running coverage is not zero otherwise are in active_), and the columns painted.
+  struct RowSweep {
+    int64_t run[4] = {0, 0, 0, 0};
+    int xmin, xmax;
+    void Mark(int x0, int x1) {
+      xmin = std::min(xmin, x0);
+      xmax = std::max(xmax, x1);
     }
+  };
+
+  // Sweeps the pixel column of cells[i] and the run of pixels without cells after it; returns
+  // the index of the next column's first cell.
+  size_t SweepColumn(std::span<const Cell> cells, size_t i, int y, RowSweep& sweep) {
+    const int x = cells[i].x;
+    ++column_id_;
+    // Pixel x: the slots with cells here at their coverage in it, the others at their run's.
+    int64_t px[4] = {sweep.run[0], sweep.run[1], sweep.run[2], sweep.run[3]};
+    i = GatherColumn(cells, i, px);
+    if (AccumulatePixel(x, y, px)) sweep.Mark(x, x + 1);
+    AdvanceRuns(sweep.run);
+    const int next = i < cells.size() ? cells[i].x : box_.x1;
+    if (next - x - 1 > 0 && AccumulateRun(x + 1, next, y, sweep.run)) sweep.Mark(x + 1, next);
+    return i;
+  }
+
+  // Collects the slots with cells in the column of cells[i] into column_, each at its
+  // coverage in that pixel, and moves the solid ones' colours in `px` to that coverage.
+  size_t GatherColumn(std::span<const Cell> cells, size_t i, int64_t* px) {
+    const int x = cells[i].x;
+    const bool aa = Antialias();
+    column_.clear();
+    while (i < cells.size() && cells[i].x == x) {
+      const int32_t s = cells[i].style;
+      double area = 0, cover = 0;
+      for (; i < cells.size() && cells[i].x == x && cells[i].style == s; ++i) {
+        area += cells[i].area;
+        cover += cells[i].cover;
+      }
+      const int a = CoverageToAlpha(slot_cover_[s] + area, aa);
+      column_.push_back({s, a, cover});
+      slot_column_[s] = column_id_;
+      slot_column_alpha_[s] = a;
+      if (paints_[s].kind() == Paint::Kind::Solid)
+        AddColour(px, paints_[s].color(), a - slot_alpha_[s]);
+    }
+    return i;
+  }
+
+  // Adds pixel x's paints to the accumulator; true if any reached it.
+  bool AccumulatePixel(int x, int y, const int64_t* px) {
+    uint32_t* acc = acc_.data() + 4 * static_cast<size_t>(x);
+    bool any = px[0] != 0;
+    if (any) Store(acc, px);
+    for (const int32_t s : active_) {
+      const int a = slot_column_[s] == column_id_ ? slot_column_alpha_[s] : slot_alpha_[s];
+      any = AccumulatePaint(s, x, y, 1, a, acc) || any;
+    }
+    for (const ColumnSlot& c : column_) {
+      if (slot_alpha_[c.slot] == 0 && paints_[c.slot].kind() != Paint::Kind::Solid)
+        any = AccumulatePaint(c.slot, x, y, 1, c.alpha, acc) || any;
+    }
+    return any;
+  }
+
+  // Moves the running coverage of the column's slots past the column: the solid colours' sum
+  // in `run`, the other slots in or out of active_.
+  void AdvanceRuns(int64_t* run) {
+    const bool aa = Antialias();
+    for (const ColumnSlot& c : column_) {
+      const int32_t s = c.slot;
+      if (slot_cover_[s] == 0 && slot_alpha_[s] == 0) touched_.push_back(s);
+      slot_cover_[s] += c.cover;
+      const int a = CoverageToAlpha(slot_cover_[s], aa);
+      if (paints_[s].kind() == Paint::Kind::Solid) {
+        AddColour(run, paints_[s].color(), a - slot_alpha_[s]);
+      } else if (a > 0 && slot_alpha_[s] == 0) {
+        slot_active_at_[s] = static_cast<int32_t>(active_.size());
+        active_.push_back(s);
+      } else if (a == 0 && slot_alpha_[s] > 0) {
+        const int32_t last = active_.back();
+        active_[static_cast<size_t>(slot_active_at_[s])] = last;
+        slot_active_at_[last] = slot_active_at_[s];
+        active_.pop_back();
+        slot_active_at_[s] = -1;
+      }
+      slot_alpha_[s] = a;
+    }
+  }
+
+  // Adds the running paints to the pixels [x0, x1), which have no cells; true if any reached.
+  bool AccumulateRun(int x0, int x1, int y, const int64_t* run) {
+    const int n = x1 - x0;
+    uint32_t* acc = acc_.data() + 4 * static_cast<size_t>(x0);
+    bool any = run[0] != 0;
+    if (any) {
+      for (int k = 0; k < n; ++k) Store(acc + 4 * k, run);
+      work_ += static_cast<uint64_t>(n);
+    }
+    for (const int32_t s : active_) any = AccumulatePaint(s, x0, y, n, slot_alpha_[s], acc) || any;
+    return any;
   }
 
   // Adds `alpha` (negative: takes away) times a premultiplied colour to a running sum.
@@ -479,7 +508,8 @@ class RasterPainter final : public Painter {
   std::vector<double> slot_cover_;
   std::vector<int> slot_alpha_;
   std::vector<int32_t> slot_active_at_;
-  std::vector<int64_t> slot_column_;
+  std::vector<int64_t> slot_column_;  // the column in which a slot last had cells
+  int64_t column_id_ = 0;
   std::vector<int> slot_column_alpha_;
   std::vector<int32_t> active_, touched_;
   std::vector<ColumnSlot> column_;
