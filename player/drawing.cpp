@@ -6,6 +6,7 @@
 // drawn only where it shows within the region.
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,10 +29,8 @@ IntRect Intersect(const IntRect& a, const IntRect& b) {
   return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
 }
 
-// Pixel box of `b` under `m`, grown by `pad` pixels for anti-aliasing and strokes.
-IntRect BoxOf(const Rect& b, const Matrix& m, double pad) {
-  const Point ps[4] = {m.Apply(b.xmin, b.ymin), m.Apply(b.xmax, b.ymin), m.Apply(b.xmin, b.ymax),
-                       m.Apply(b.xmax, b.ymax)};
+// Pixel box of points, grown by `pad` pixels for anti-aliasing and strokes.
+IntRect BoxOfPoints(std::span<const Point> ps, double pad) {
   double x0 = ps[0].x, x1 = x0, y0 = ps[0].y, y1 = y0;
   for (const Point& p : ps) {
     x0 = std::min(x0, p.x);
@@ -41,6 +40,13 @@ IntRect BoxOf(const Rect& b, const Matrix& m, double pad) {
   }
   return {ClampToInt(std::floor(x0 - pad)), ClampToInt(std::floor(y0 - pad)),
           ClampToInt(std::ceil(x1 + pad)), ClampToInt(std::ceil(y1 + pad))};
+}
+
+// Pixel box of `b` under `m`, grown by `pad` pixels.
+IntRect BoxOf(const Rect& b, const Matrix& m, double pad) {
+  const Point ps[4] = {m.Apply(b.xmin, b.ymin), m.Apply(b.xmax, b.ymin), m.Apply(b.xmin, b.ymax),
+                       m.Apply(b.xmax, b.ymax)};
+  return BoxOfPoints(ps, pad);
 }
 
 double StrokePad(const format::Character& def, const Matrix& m) {
@@ -53,6 +59,35 @@ double StrokePad(const format::Character& def, const Matrix& m) {
   }
   const double scale = std::sqrt(std::fabs(m.Determinant()));
   return 2.0 + w * scale / 2.0;
+}
+
+// The pixels that a morph whose ratio alone changed can have changed. A point goes in or out
+// of a fill only when an edge passes over it, and an edge on its way between two ratios stays
+// within the box of its points at both; an edge that does not move changes nothing. False,
+// adding nothing, when the styles change with the ratio (then every pixel covered may change)
+// or when too many edges move for their boxes to be worth keeping apart.
+bool AddMorphSweep(const MorphShape& morph, uint16_t from, uint16_t to, const Matrix& m, double pad,
+                   std::vector<IntRect>& out) {
+  constexpr size_t kMostMovingEdges = 64;
+  if (!MorphStylesConstant(morph)) return false;
+  const size_t first = out.size();
+  const size_t n = std::min(morph.start_edges.size(), morph.end_edges.size());
+  for (size_t i = 0; i < n; ++i) {
+    const Edge& a = morph.start_edges[i];
+    const Edge& b = morph.end_edges[i];
+    const bool still = a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1 &&
+                       a.curved == b.curved && (!a.curved || (a.cx == b.cx && a.cy == b.cy));
+    if (still) continue;
+    if (out.size() - first == kMostMovingEdges) {
+      out.resize(first);
+      return false;
+    }
+    const Edge e0 = MorphEdgeAt(a, b, from), e1 = MorphEdgeAt(a, b, to);
+    const Point ps[6] = {m.Apply(e0.x0, e0.y0), m.Apply(e0.cx, e0.cy), m.Apply(e0.x1, e0.y1),
+                         m.Apply(e1.x0, e1.y0), m.Apply(e1.cx, e1.cy), m.Apply(e1.x1, e1.y1)};
+    out.push_back(BoxOfPoints(ps, pad));
+  }
+  return true;
 }
 
 bool Contains(const IntRect& outer, const IntRect& inner) {
@@ -153,13 +188,20 @@ void PlayerImpl::Collect(Instance& clip, const Matrix& m, const ColorTransform& 
       c.has_drawn = false;
       continue;
     }
-    Leaf leaf{&c, cm, ccx, BoxOf(c.def->bounds, cm, StrokePad(*c.def, cm))};
-    const bool same = c.has_drawn && c.drawn_matrix == cm && c.drawn_cx == ccx &&
-                      c.drawn_ratio == c.ratio && c.drawn_def == c.def &&
-                      c.drawn_state == c.button_state;
-    if (!same) {
+    const double pad = StrokePad(*c.def, cm);
+    Leaf leaf{&c, cm, ccx, BoxOf(c.def->bounds, cm, pad)};
+    const bool same_but_ratio = c.has_drawn && c.drawn_matrix == cm && c.drawn_cx == ccx &&
+                                c.drawn_def == c.def && c.drawn_state == c.button_state;
+    if (!same_but_ratio) {
       if (c.has_drawn) rects_.push_back(c.drawn);
       rects_.push_back(leaf.box);
+    } else if (c.drawn_ratio != c.ratio) {
+      const bool swept = c.kind == CharacterKind::Morph && c.def->morph &&
+                         AddMorphSweep(*c.def->morph, c.drawn_ratio, c.ratio, cm, pad, rects_);
+      if (!swept) {
+        rects_.push_back(c.drawn);
+        rects_.push_back(leaf.box);
+      }
     }
     c.has_drawn = true;
     c.drawn = leaf.box;

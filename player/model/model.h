@@ -203,6 +203,10 @@ struct MorphShape {
 // The shape at `ratio` (0..65535) of the way from start to end. `out` is reused so that a
 // morph drawn every frame allocates nothing once its tables have grown.
 void MorphAt(const MorphShape& morph, uint16_t ratio, Shape& out);
+// One edge of a morph at `ratio`, as MorphAt places it.
+Edge MorphEdgeAt(const Edge& start, const Edge& end, uint16_t ratio);
+// Whether every fill and line style is the same at every ratio: then only the edges move.
+bool MorphStylesConstant(const MorphShape& morph);
 
 // A glyph is a shape of one fill (index 1) on the 1024-unit em square; the text colour paints it.
 struct Font {

@@ -74,26 +74,41 @@ void MorphAt(const MorphShape& morph, uint16_t ratio, Shape& out) {
   // The reader pairs the edges one to one; a damaged pair of lists draws only the common part.
   const size_t n = std::min(morph.start_edges.size(), morph.end_edges.size());
   out.edges.resize(n);
-  for (size_t i = 0; i < n; ++i) {
-    const Edge& a = morph.start_edges[i];
-    const Edge& b = morph.end_edges[i];
-    Edge& e = out.edges[i];
-    e.curved = a.curved || b.curved;
-    // A straight edge that moves to a curve bends from its middle.
-    const float acx = a.curved ? a.cx : (a.x0 + a.x1) * 0.5f;
-    const float acy = a.curved ? a.cy : (a.y0 + a.y1) * 0.5f;
-    const float bcx = b.curved ? b.cx : (b.x0 + b.x1) * 0.5f;
-    const float bcy = b.curved ? b.cy : (b.y0 + b.y1) * 0.5f;
-    e.x0 = LerpF(a.x0, b.x0, t);
-    e.y0 = LerpF(a.y0, b.y0, t);
-    e.cx = LerpF(acx, bcx, t);
-    e.cy = LerpF(acy, bcy, t);
-    e.x1 = LerpF(a.x1, b.x1, t);
-    e.y1 = LerpF(a.y1, b.y1, t);
-    e.fill0 = a.fill0;
-    e.fill1 = a.fill1;
-    e.line = a.line;
+  for (size_t i = 0; i < n; ++i)
+    out.edges[i] = MorphEdgeAt(morph.start_edges[i], morph.end_edges[i], ratio);
+}
+
+Edge MorphEdgeAt(const Edge& a, const Edge& b, uint16_t ratio) {
+  const double t = ratio / 65535.0;
+  Edge e;
+  e.curved = a.curved || b.curved;
+  // A straight edge that moves to a curve bends from its middle.
+  const float acx = a.curved ? a.cx : (a.x0 + a.x1) * 0.5f;
+  const float acy = a.curved ? a.cy : (a.y0 + a.y1) * 0.5f;
+  const float bcx = b.curved ? b.cx : (b.x0 + b.x1) * 0.5f;
+  const float bcy = b.curved ? b.cy : (b.y0 + b.y1) * 0.5f;
+  e.x0 = LerpF(a.x0, b.x0, t);
+  e.y0 = LerpF(a.y0, b.y0, t);
+  e.cx = LerpF(acx, bcx, t);
+  e.cy = LerpF(acy, bcy, t);
+  e.x1 = LerpF(a.x1, b.x1, t);
+  e.y1 = LerpF(a.y1, b.y1, t);
+  e.fill0 = a.fill0;
+  e.fill1 = a.fill1;
+  e.line = a.line;
+  return e;
+}
+
+bool MorphStylesConstant(const MorphShape& morph) {
+  for (const MorphFillStyle& f : morph.fills) {
+    if (f.start_color != f.end_color || f.start_matrix != f.end_matrix ||
+        f.start_stops != f.end_stops)
+      return false;
   }
+  for (const MorphLineStyle& l : morph.lines) {
+    if (l.start_width != l.end_width || l.start_color != l.end_color) return false;
+  }
+  return true;
 }
 
 }  // namespace ws::player

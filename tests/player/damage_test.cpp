@@ -81,6 +81,28 @@ Bytes Covered() {
   return m.End().Build();
 }
 
+// A red square of 100 x 100 px morphing towards a triangle, its fourth corner moving along
+// the diagonal: ratio 0, then a tenth, two tenths and the whole way.
+Bytes Morphing() {
+  MovieBytes m(4, kW * 20, kH * 20);
+  m.Tag(Tag::DefineShape, RectShape(1, 0, 0, 4000, 3000, 255, 255, 255))
+      .Tag(Tag::DefineMorphShape, SquareToTriangle(2));
+  m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 1, .character = 1}));
+  const Mx big{5, 0, 0, 5, 1000, 500};
+  const int ratios[4] = {0, 6554, 13107, 65535};
+  for (int f = 0; f < 4; ++f) {
+    const bool first = f == 0;
+    m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 2,
+                                           .character = first ? 2 : -1,
+                                           .move = !first,
+                                           .matrix = first ? &big : nullptr,
+                                           .ratio = ratios[f]}));
+    if (first) m.Tag(Tag::DoAction, Script().Op(ActionCode::Stop).Done());
+    m.ShowFrame();
+  }
+  return m.End().Build();
+}
+
 constexpr int kImageW = 40, kImageH = 30;
 
 // A picture (bitmap character 5, placed at depth 2) shown in frame 0, gone in frame 1, back
@@ -141,6 +163,12 @@ TEST(Damage, PartialRedrawsMatchAFullRedraw) {
     const IntRect b = BoundsOf(dirty);
     EXPECT_LT(Area(dirty) * 2, static_cast<int64_t>(b.Width()) * b.Height());
   };
+  const auto swept_only = [](Player&, const std::vector<IntRect>& dirty) {
+    // Two edges move a tenth of the way: two thin strips along them, not the morph's box.
+    const IntRect b = BoundsOf(dirty);
+    EXPECT_GE(b.Width(), 100);
+    EXPECT_LT(Area(dirty) * 3, static_cast<int64_t>(b.Width()) * b.Height());
+  };
   const auto decoded = [](size_t pixels) {
     return [pixels](Player& p, const std::vector<IntRect>&) {
       EXPECT_EQ(p.Usage().decoded_pixels, pixels);
@@ -150,6 +178,7 @@ TEST(Damage, PartialRedrawsMatchAFullRedraw) {
   const Case cases[] = {
       {"spread", Spread(), {{1, spread_small}, {2, spread_small}, {4, {}}, {0, {}}, {3, {}}}},
       {"covered", Covered(), {{1, {}}, {2, {}}, {3, {}}, {0, {}}, {2, {}}, {1, {}}}},
+      {"morphing", Morphing(), {{1, swept_only}, {2, swept_only}, {3, {}}, {0, {}}, {2, {}}}},
       {"pictures",
        Pictures(),
        {{1, decoded(0)},

@@ -26,31 +26,6 @@ Bytes Sprite(uint16_t id, const std::vector<std::vector<std::pair<Tag, Bytes>>>&
   return body;
 }
 
-// A morph of one red fill from the square (0,0)-(400,400) to the triangle (0,0), (400,0),
-// (400,400) whose fourth corner sits halfway along the diagonal.
-Bytes SquareToTriangle(uint16_t id) {
-  BitWriter t;
-  t.U16(id);
-  WriteRect(t, 0, 400, 0, 400);
-  WriteRect(t, 0, 400, 0, 400);
-  BitWriter styles;
-  styles.Byte(1);
-  styles.Byte(0x00);
-  for (int v : {255, 0, 0, 255, 255, 0, 0, 255}) styles.Byte(static_cast<uint8_t>(v));
-  styles.Byte(0);
-  ShapeRecords start(1, 0);
-  start.Style(0, 0, -1, 1, -1).Line(400, 0).Line(0, 400).Line(-400, 0).Line(0, -400);
-  const Bytes sb = start.End();
-  ShapeRecords end(0, 0);
-  end.Style(0, 0, -1, -1, -1).Line(400, 0).Line(0, 400).Line(-200, -200).Line(-200, -200);
-  const Bytes eb = end.End();
-  t.U32(static_cast<uint32_t>(styles.bytes().size() + sb.size()));
-  t.Append(styles.bytes());
-  t.Append(sb);
-  t.Append(eb);
-  return t.bytes();
-}
-
 using Frames = std::vector<std::vector<std::pair<Tag, Bytes>>>;
 
 // `n` empty frames.
