@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "player/outline_bands.h"
 #include "player/player_impl.h"
 
 namespace ws::player {
@@ -27,6 +28,10 @@ int ClampToInt(double v) {
 
 IntRect Intersect(const IntRect& a, const IntRect& b) {
   return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+IntRect Unite(const IntRect& a, const IntRect& b) {
+  return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
 }
 
 // Pixel box of points, grown by `pad` pixels for anti-aliasing and strokes.
@@ -49,7 +54,9 @@ IntRect BoxOf(const Rect& b, const Matrix& m, double pad) {
   return BoxOfPoints(ps, pad);
 }
 
-double StrokePad(const format::Character& def, const Matrix& m) {
+// Half the widest line of a character under `m`, in pixels: how far its strokes reach past its
+// outline.
+double HalfStroke(const format::Character& def, const Matrix& m) {
   double w = 0;
   if (def.shape) {
     for (const LineStyle& l : def.shape->lines) w = std::max(w, static_cast<double>(l.width));
@@ -58,34 +65,52 @@ double StrokePad(const format::Character& def, const Matrix& m) {
       w = std::max({w, static_cast<double>(l.start_width), static_cast<double>(l.end_width)});
   }
   const double scale = std::sqrt(std::fabs(m.Determinant()));
-  return 2.0 + w * scale / 2.0;
+  return w * scale / 2.0;
+}
+
+// How far round its outline a character's box reaches: its strokes and two pixels of
+// anti-aliasing.
+double BoxPad(const format::Character& def, const Matrix& m) {
+  return 2.0 + HalfStroke(def, m);
+}
+
+// An edge's outline: a straight edge is its segment; a curve lies within the triangle of its
+// ends and control point.
+void AddEdge(OutlineBands& bands, const Edge& e, const Matrix& m) {
+  const Point a = m.Apply(e.x0, e.y0), b = m.Apply(e.x1, e.y1);
+  bands.AddSegment(a, b);
+  if (e.curved) {
+    const Point c = m.Apply(e.cx, e.cy);
+    bands.AddSegment(a, c);
+    bands.AddSegment(c, b);
+  }
 }
 
 // The pixels that a morph whose ratio alone changed can have changed. A point goes in or out
 // of a fill only when an edge passes over it, and an edge on its way between two ratios stays
-// within the box of its points at both; an edge that does not move changes nothing. False,
-// adding nothing, when the styles change with the ratio (then every pixel covered may change)
-// or when too many edges move for their boxes to be worth keeping apart.
-bool AddMorphSweep(const MorphShape& morph, uint16_t from, uint16_t to, const Matrix& m, double pad,
-                   std::vector<IntRect>& out) {
+// within the hull of its points at both (reached by the segments between every two of them);
+// an edge that does not move changes nothing. False, adding nothing, when the styles change
+// with the ratio (then every pixel covered may change) or when too many edges move.
+bool AddMorphSweep(const MorphShape& morph, uint16_t from, uint16_t to, const Matrix& m,
+                   OutlineBands& bands) {
   constexpr size_t kMostMovingEdges = 64;
   if (!MorphStylesConstant(morph)) return false;
-  const size_t first = out.size();
   const size_t n = std::min(morph.start_edges.size(), morph.end_edges.size());
+  size_t moving = 0;
   for (size_t i = 0; i < n; ++i) {
     const Edge& a = morph.start_edges[i];
     const Edge& b = morph.end_edges[i];
     const bool still = a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1 &&
                        a.curved == b.curved && (!a.curved || (a.cx == b.cx && a.cy == b.cy));
     if (still) continue;
-    if (out.size() - first == kMostMovingEdges) {
-      out.resize(first);
-      return false;
-    }
+    if (++moving > kMostMovingEdges) return false;
     const Edge e0 = MorphEdgeAt(a, b, from), e1 = MorphEdgeAt(a, b, to);
-    const Point ps[6] = {m.Apply(e0.x0, e0.y0), m.Apply(e0.cx, e0.cy), m.Apply(e0.x1, e0.y1),
-                         m.Apply(e1.x0, e1.y0), m.Apply(e1.cx, e1.cy), m.Apply(e1.x1, e1.y1)};
-    out.push_back(BoxOfPoints(ps, pad));
+    const Point ps[6] = {m.Apply(e0.x0, e0.y0), m.Apply(e0.x1, e0.y1), m.Apply(e1.x0, e1.y0),
+                         m.Apply(e1.x1, e1.y1), m.Apply(e0.cx, e0.cy), m.Apply(e1.cx, e1.cy)};
+    const size_t count = e0.curved ? 6 : 4;  // a straight edge's control point lies on it
+    for (size_t j = 0; j < count; ++j) {
+      for (size_t k = j + 1; k < count; ++k) bands.AddSegment(ps[j], ps[k]);
+    }
   }
   return true;
 }
@@ -188,19 +213,26 @@ void PlayerImpl::Collect(Instance& clip, const Matrix& m, const ColorTransform& 
       c.has_drawn = false;
       continue;
     }
-    const double pad = StrokePad(*c.def, cm);
-    Leaf leaf{&c, cm, ccx, BoxOf(c.def->bounds, cm, pad)};
+    const double stroke = HalfStroke(*c.def, cm);
+    Leaf leaf{&c, cm, ccx, BoxOf(c.def->bounds, cm, BoxPad(*c.def, cm))};
     const bool same_but_ratio = c.has_drawn && c.drawn_matrix == cm && c.drawn_cx == ccx &&
                                 c.drawn_def == c.def && c.drawn_state == c.button_state;
     if (!same_but_ratio) {
-      if (c.has_drawn) rects_.push_back(c.drawn);
-      rects_.push_back(leaf.box);
+      if (c.has_drawn) {
+        AddOutlineDamage(*c.drawn_def, c.drawn_matrix, c.drawn_ratio,
+                         HalfStroke(*c.drawn_def, c.drawn_matrix), c.drawn);
+      }
+      AddOutlineDamage(*c.def, cm, c.ratio, stroke, leaf.box);
     } else if (c.drawn_ratio != c.ratio) {
+      const IntRect around = Unite(c.drawn, leaf.box);
+      bands_.Reset(std::max(around.y0, 0), std::min(around.y1, view_h_));
       const bool swept = c.kind == CharacterKind::Morph && c.def->morph &&
-                         AddMorphSweep(*c.def->morph, c.drawn_ratio, c.ratio, cm, pad, rects_);
-      if (!swept) {
-        rects_.push_back(c.drawn);
-        rects_.push_back(leaf.box);
+                         AddMorphSweep(*c.def->morph, c.drawn_ratio, c.ratio, cm, bands_);
+      if (swept) {
+        bands_.Emit(stroke, around, rects_);
+      } else {
+        AddOutlineDamage(*c.def, cm, c.drawn_ratio, stroke, c.drawn);
+        AddOutlineDamage(*c.def, cm, c.ratio, stroke, leaf.box);
       }
     }
     c.has_drawn = true;
@@ -212,6 +244,33 @@ void PlayerImpl::Collect(Instance& clip, const Matrix& m, const ColorTransform& 
     c.drawn_state = c.button_state;
     leaves_.push_back(leaf);
   }
+}
+
+void PlayerImpl::AddOutlineDamage(const format::Character& def, const Matrix& m, uint16_t ratio,
+                                  double stroke, const IntRect& box) {
+  constexpr size_t kMostEdges = 1024;  // beyond, the box: finding the bands would cost more
+  constexpr int64_t kLeastArea = 32 * 32;
+  const bool shape = (def.kind == CharacterKind::Shape || def.kind == CharacterKind::Bitmap) &&
+                     def.shape != nullptr;
+  const MorphShape* morph = def.kind == CharacterKind::Morph ? def.morph.get() : nullptr;
+  const size_t n = shape   ? def.shape->edges.size()
+                   : morph ? std::min(morph->start_edges.size(), morph->end_edges.size())
+                           : 0;
+  const int y0 = std::max(box.y0, 0), y1 = std::min(box.y1, view_h_);
+  if (n == 0 || n > kMostEdges || y1 <= y0 ||
+      static_cast<int64_t>(box.Width()) * box.Height() < kLeastArea) {
+    rects_.push_back(box);
+    return;
+  }
+  bands_.Reset(y0, y1);
+  for (size_t i = 0; i < n; ++i) {
+    if (shape) {
+      AddEdge(bands_, def.shape->edges[i], m);
+    } else {
+      AddEdge(bands_, MorphEdgeAt(morph->start_edges[i], morph->end_edges[i], ratio), m);
+    }
+  }
+  bands_.Emit(stroke, box, rects_);
 }
 
 const Shape* PlayerImpl::ShapeOf(const format::Character& def, uint16_t ratio, Shape& scratch) {

@@ -19,6 +19,7 @@
 
 #include "player/actions/machine.h"
 #include "player/format/movie.h"
+#include "player/outline_bands.h"
 #include "player/player.h"
 #include "player/region.h"
 #include "player/timeline/stage.h"
@@ -126,6 +127,10 @@ class PlayerImpl final : public Player {
     int shows = -1;      // the part that shows, in shows_; -1: all that is redrawn
   };
   void Collect(timeline::Instance& clip, const Matrix& m, const ColorTransform& cx, bool shown);
+  // Adds to rects_ what a leaf drawn as `def` at `ratio` under `m` covers within its `box`:
+  // the bands of its outline for shapes and morphs, else the box.
+  void AddOutlineDamage(const format::Character& def, const Matrix& m, uint16_t ratio, double pad,
+                        const IntRect& box);
   // The pixels that a leaf covers wholly with opaque paint, when it is such an upright
   // rectangle; else empty.
   IntRect OpaqueInterior(const Leaf& leaf);
@@ -176,6 +181,7 @@ class PlayerImpl final : public Player {
   bool full_redraw_ = true;
   std::vector<Leaf> leaves_;
   std::vector<IntRect> rects_;  // what changed, before it becomes the damage region
+  OutlineBands bands_;          // the outline of one leaf, band by band
   RegionBuilder damage_builder_;
   Region damage_, off_stage_, on_stage_;
   std::vector<IntRect> occluders_;  // opaque interiors of the leaves above, top down

@@ -47,6 +47,23 @@ Bytes Spread() {
   return m.End().Build();
 }
 
+// A thin bar (4 x 120 px) turning about its end by 6 degrees a frame, near the diagonal.
+Bytes Turning() {
+  MovieBytes m(4, kW * 20, kH * 20);
+  m.Tag(Tag::DefineShape, RectShape(1, -40, -2400, 80, 2400, 20, 20, 20))
+      .Tag(Tag::DefineShape, RectShape(2, 0, 0, 4000, 3000, 255, 255, 255));
+  m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 1, .character = 2}));
+  for (int f = 0; f < 4; ++f) {
+    const Mx hand = Turn(f * 6.0 + 33.0, 2000, 2800);
+    const bool first = f == 0;
+    m.Tag(Tag::PlaceObject2,
+          PlaceObject2({.depth = 2, .character = first ? 1 : -1, .move = !first, .matrix = &hand}));
+    if (first) m.Tag(Tag::DoAction, Script().Op(ActionCode::Stop).Done());
+    m.ShowFrame();
+  }
+  return m.End().Build();
+}
+
 // A green square (depth 1) moving under an opaque white cover (depth 2, 100 x 100 px at
 // (50, 25)), a red square above both (depth 3) moving across its edge; in frame 3 the cover
 // goes.
@@ -163,6 +180,12 @@ TEST(Damage, PartialRedrawsMatchAFullRedraw) {
     const IntRect b = BoundsOf(dirty);
     EXPECT_LT(Area(dirty) * 2, static_cast<int64_t>(b.Width()) * b.Height());
   };
+  const auto along_the_bar = [](Player&, const std::vector<IntRect>& dirty) {
+    // The bar's rows before and after, a staircase along it, not its two boxes.
+    const IntRect b = BoundsOf(dirty);
+    EXPECT_GE(b.Height(), 80);
+    EXPECT_LT(Area(dirty) * 3, static_cast<int64_t>(b.Width()) * b.Height());
+  };
   const auto swept_only = [](Player&, const std::vector<IntRect>& dirty) {
     // Two edges move a tenth of the way: two thin strips along them, not the morph's box.
     const IntRect b = BoundsOf(dirty);
@@ -178,6 +201,7 @@ TEST(Damage, PartialRedrawsMatchAFullRedraw) {
   const Case cases[] = {
       {"spread", Spread(), {{1, spread_small}, {2, spread_small}, {4, {}}, {0, {}}, {3, {}}}},
       {"covered", Covered(), {{1, {}}, {2, {}}, {3, {}}, {0, {}}, {2, {}}, {1, {}}}},
+      {"turning", Turning(), {{1, along_the_bar}, {2, along_the_bar}, {3, {}}, {0, {}}}},
       {"morphing", Morphing(), {{1, swept_only}, {2, swept_only}, {3, {}}, {0, {}}, {2, {}}}},
       {"pictures",
        Pictures(),
