@@ -1,9 +1,11 @@
 // Drawing: every render collects the drawable leaves of the display tree with their matrix,
-// colour transform and pixel box, and notes the old and new boxes of every leaf that appeared,
-// left, moved, morphed or was replaced since the last render. They are kept as a region of
-// rectangles, not merged into one box, and the frame redraws only that region. Going down from
-// the top, what lies under the opaque interior of a rectangle above is not drawn; each leaf is
-// drawn only where it shows within the region.
+// colour transform and pixel box, and notes what every leaf that appeared, left, moved, morphed
+// or was replaced since the last render covered and covers: for shapes and morphs the rows of
+// their outlines before and after (outline_bands.h), for a morph whose ratio alone changed the
+// rows its moving edges swept, for anything else its old and new boxes. They are kept as a
+// region of rectangles, and the frame redraws only that region. Going down from the top, what
+// lies under the opaque interior of a rectangle above is not drawn; each leaf is drawn only
+// where it shows within the region.
 #include <algorithm>
 #include <cmath>
 #include <span>
