@@ -202,27 +202,13 @@ TEST(Render, TextDrawsEachGlyphInTheRunColour) {
 
 TEST(Render, MorphIsDrawnAtItsRatio) {
   // A one-edge morph from (0,0)-(1000,0) to (0,0)-(1000,2000), placed at ratio 32768.
-  BitWriter t;
-  t.U16(1);
-  WriteRect(t, 0, 1000, 0, 0);
-  WriteRect(t, 0, 1000, 0, 2000);
-  BitWriter styles;
-  styles.Byte(1);
-  styles.Byte(0x00);
-  for (int v : {255, 0, 0, 255, 255, 0, 0, 255}) styles.Byte(static_cast<uint8_t>(v));
-  styles.Byte(0);
   ShapeRecords start(1, 0);
   start.Style(0, 0, -1, 1, -1).Line(1000, 0);
-  const Bytes sb = start.End();
   ShapeRecords end(0, 0);
   end.Style(0, 0, -1, -1, -1).Line(1000, 2000);
-  const Bytes eb = end.End();
-  t.U32(static_cast<uint32_t>(styles.bytes().size() + sb.size()));
-  t.Append(styles.bytes());
-  t.Append(sb);
-  t.Append(eb);
   MovieBytes m(1);
-  m.Tag(Tag::DefineMorphShape, t.bytes());
+  m.Tag(Tag::DefineMorphShape,
+        RedMorph(1, {0, 1000, 0, 0}, {0, 1000, 0, 2000}, start.End(), end.End()));
   m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 1, .character = 1, .ratio = 32768}))
       .ShowFrame()
       .End();

@@ -299,29 +299,37 @@ inline Bytes PictureRectShape(uint16_t id, uint16_t bitmap, int32_t w, int32_t h
   return shape.bytes();
 }
 
-// A morph of one red fill from the square (0,0)-(400,400) to the triangle (0,0), (400,0),
-// (400,400) whose fourth corner sits halfway along the diagonal.
-inline Bytes SquareToTriangle(uint16_t id) {
+struct Bounds {
+  int32_t x0, x1, y0, y1;
+};
+
+// A morph body of one red fill (style 1) from the outline `start` (its style records
+// included) in `from` to the outline `end` in `to`.
+inline Bytes RedMorph(uint16_t id, Bounds from, Bounds to, const Bytes& start, const Bytes& end) {
   BitWriter t;
   t.U16(id);
-  WriteRect(t, 0, 400, 0, 400);
-  WriteRect(t, 0, 400, 0, 400);
+  WriteRect(t, from.x0, from.x1, from.y0, from.y1);
+  WriteRect(t, to.x0, to.x1, to.y0, to.y1);
   BitWriter styles;
   styles.Byte(1);
   styles.Byte(0x00);
   for (int v : {255, 0, 0, 255, 255, 0, 0, 255}) styles.Byte(static_cast<uint8_t>(v));
   styles.Byte(0);
+  t.U32(static_cast<uint32_t>(styles.bytes().size() + start.size()));
+  t.Append(styles.bytes());
+  t.Append(start);
+  t.Append(end);
+  return t.bytes();
+}
+
+// A morph of one red fill from the square (0,0)-(400,400) to the triangle (0,0), (400,0),
+// (400,400) whose fourth corner sits halfway along the diagonal.
+inline Bytes SquareToTriangle(uint16_t id) {
   ShapeRecords start(1, 0);
   start.Style(0, 0, -1, 1, -1).Line(400, 0).Line(0, 400).Line(-400, 0).Line(0, -400);
-  const Bytes sb = start.End();
   ShapeRecords end(0, 0);
   end.Style(0, 0, -1, -1, -1).Line(400, 0).Line(0, 400).Line(-200, -200).Line(-200, -200);
-  const Bytes eb = end.End();
-  t.U32(static_cast<uint32_t>(styles.bytes().size() + sb.size()));
-  t.Append(styles.bytes());
-  t.Append(sb);
-  t.Append(eb);
-  return t.bytes();
+  return RedMorph(id, {0, 400, 0, 400}, {0, 400, 0, 400}, start.End(), end.End());
 }
 
 struct Place {
