@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace ws::player::raster {
@@ -40,18 +41,37 @@ std::vector<Taps> AxisTaps(double s0, double ds, int count, int size) {
 }
 
 // One output pixel from four source pixels: each channel filtered, then held between the
-// values of the two middle pixels.
+// values of the two middle pixels. The four channels go side by side in one vector.
+using Lanes = int32_t __attribute__((vector_size(16)));
+
+Lanes Unpack(uint32_t p) {
+  return Lanes{static_cast<int32_t>(p & 0xFF), static_cast<int32_t>((p >> 8) & 0xFF),
+               static_cast<int32_t>((p >> 16) & 0xFF), static_cast<int32_t>(p >> 24)};
+}
+
 uint32_t Filter(const uint32_t* p, const std::array<int, 4>& w) {
-  uint32_t out = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    int acc = kOne / 2;
-    for (size_t i = 0; i < 4; ++i) acc += w[i] * static_cast<int>((p[i] >> shift) & 0xFF);
-    const int a = static_cast<int>((p[1] >> shift) & 0xFF);
-    const int b = static_cast<int>((p[2] >> shift) & 0xFF);
-    const int v = std::clamp(acc >> kWeightBits, std::min(a, b), std::max(a, b));
-    out |= static_cast<uint32_t>(v) << shift;
+  const Lanes p1 = Unpack(p[1]), p2 = Unpack(p[2]);
+  Lanes acc = kOne / 2 + w[0] * Unpack(p[0]) + w[1] * p1 + w[2] * p2 + w[3] * Unpack(p[3]);
+  acc >>= kWeightBits;
+  const auto pick = [](Lanes mask, Lanes a, Lanes b) { return (a & mask) | (b & ~mask); };
+  const Lanes lower = p1 < p2;  // all ones where p1 is the lower
+  const Lanes lo = pick(lower, p1, p2), hi = pick(lower, p2, p1);
+  acc = pick(acc < lo, lo, acc);
+  acc = pick(acc > hi, hi, acc);
+  return static_cast<uint32_t>(acc[0]) | static_cast<uint32_t>(acc[1]) << 8 |
+         static_cast<uint32_t>(acc[2]) << 16 | static_cast<uint32_t>(acc[3]) << 24;
+}
+
+// Filter() for every byte of four rows of `n` bytes at once.
+void FilterBytes(const uint8_t* const* lines, const std::array<int, 4>& weight, size_t n,
+                 uint8_t* out) {
+  const uint8_t *l0 = lines[0], *l1 = lines[1], *l2 = lines[2], *l3 = lines[3];
+  const int w0 = weight[0], w1 = weight[1], w2 = weight[2], w3 = weight[3];
+  for (size_t b = 0; b < n; ++b) {
+    const int acc = (kOne / 2 + w0 * l0[b] + w1 * l1[b] + w2 * l2[b] + w3 * l3[b]) >> kWeightBits;
+    const int lo = std::min(l1[b], l2[b]), hi = std::max(l1[b], l2[b]);
+    out[b] = static_cast<uint8_t>(std::clamp(acc, lo, hi));
   }
-  return out;
 }
 
 // Colour channels no greater than alpha, as premultiplied colour must be.
@@ -93,17 +113,18 @@ void ResampleCatmullRom(const Bitmap& src, double u0, double du, double v0, doub
       dst[i] = Filter(p, t.weight);
     }
   }
-  // Down: each output row from four of those rows.
+  // Down: each output row from four of those rows. The weights are the same all along a row,
+  // so it is filtered byte by byte, each channel on its own, in a loop the compiler vectorises.
   for (int j = 0; j < height; ++j) {
     const Taps& t = rows[static_cast<size_t>(j)];
-    const uint32_t* lines[4];
-    for (size_t k = 0; k < 4; ++k)
-      lines[k] = across.data() + static_cast<size_t>(t.index[k] - first_row) * w;
-    uint32_t* dst = out + static_cast<size_t>(j) * w;
-    for (size_t i = 0; i < w; ++i) {
-      const uint32_t p[4] = {lines[0][i], lines[1][i], lines[2][i], lines[3][i]};
-      dst[i] = KeepPremultiplied(Filter(p, t.weight));
+    const uint8_t* lines[4];
+    for (size_t k = 0; k < 4; ++k) {
+      lines[k] = reinterpret_cast<const uint8_t*>(across.data() +
+                                                  static_cast<size_t>(t.index[k] - first_row) * w);
     }
+    uint32_t* dst = out + static_cast<size_t>(j) * w;
+    FilterBytes(lines, t.weight, 4 * w, reinterpret_cast<uint8_t*>(dst));
+    for (size_t i = 0; i < w; ++i) dst[i] = KeepPremultiplied(dst[i]);
   }
 }
 
