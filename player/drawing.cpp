@@ -57,17 +57,18 @@ IntRect BoxOf(const Rect& b, const Matrix& m, double pad) {
 }
 
 // Half the widest line of a character under `m`, in pixels: how far its strokes reach past its
-// outline.
+// outline. The painter draws no line thinner than a pixel.
 double HalfStroke(const format::Character& def, const Matrix& m) {
-  double w = 0;
+  double w = -1;
   if (def.shape) {
     for (const LineStyle& l : def.shape->lines) w = std::max(w, static_cast<double>(l.width));
   } else if (def.morph) {
     for (const MorphLineStyle& l : def.morph->lines)
       w = std::max({w, static_cast<double>(l.start_width), static_cast<double>(l.end_width)});
   }
+  if (w < 0) return 0;  // no lines
   const double scale = std::sqrt(std::fabs(m.Determinant()));
-  return w * scale / 2.0;
+  return std::max(1.0, w * scale) / 2.0;
 }
 
 // How far round its outline a character's box reaches: its strokes and two pixels of

@@ -64,6 +64,34 @@ Bytes Turning() {
   return m.End().Build();
 }
 
+// A stroked line (no fill) 150 px long, `width` twips wide (0: the thinnest the painter
+// draws), turning by a degree a frame near the level, where a row holds a long run of it.
+Bytes TurningLine(uint16_t width) {
+  BitWriter t;
+  t.U16(1);
+  WriteRect(t, 0, 3000, -width, width);
+  t.Byte(0);  // no fills
+  t.Byte(1);  // one line style
+  t.U16(width);
+  for (int i = 0; i < 3; ++i) t.Byte(20);
+  ShapeRecords rec(0, 1);
+  rec.Style(0, 0, -1, -1, 1).Line(3000, 0);
+  t.Append(rec.End());
+  MovieBytes m(4, kW * 20, kH * 20);
+  m.Tag(Tag::DefineShape, t.bytes())
+      .Tag(Tag::DefineShape, RectShape(2, 0, 0, 4000, 3000, 255, 255, 255));
+  m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 1, .character = 2}));
+  for (int f = 0; f < 4; ++f) {
+    const Mx line = Turn(f * 1.0 + 1.3, 500, 1513);
+    const bool first = f == 0;
+    m.Tag(Tag::PlaceObject2,
+          PlaceObject2({.depth = 2, .character = first ? 1 : -1, .move = !first, .matrix = &line}));
+    if (first) m.Tag(Tag::DoAction, Script().Op(ActionCode::Stop).Done());
+    m.ShowFrame();
+  }
+  return m.End().Build();
+}
+
 // A green square (depth 1) moving under an opaque white cover (depth 2, 100 x 100 px at
 // (50, 25)), a red square above both (depth 3) moving across its edge; in frame 3 the cover
 // goes.
@@ -202,6 +230,8 @@ TEST(Damage, PartialRedrawsMatchAFullRedraw) {
       {"spread", Spread(), {{1, spread_small}, {2, spread_small}, {4, {}}, {0, {}}, {3, {}}}},
       {"covered", Covered(), {{1, {}}, {2, {}}, {3, {}}, {0, {}}, {2, {}}, {1, {}}}},
       {"turning", Turning(), {{1, along_the_bar}, {2, along_the_bar}, {3, {}}, {0, {}}}},
+      {"hairline", TurningLine(0), {{1, {}}, {2, {}}, {3, {}}, {0, {}}, {3, {}}}},
+      {"thick line", TurningLine(200), {{1, {}}, {2, {}}, {3, {}}, {0, {}}, {3, {}}}},
       {"morphing", Morphing(), {{1, swept_only}, {2, swept_only}, {3, {}}, {0, {}}, {2, {}}}},
       {"pictures",
        Pictures(),
