@@ -89,6 +89,14 @@ void AddEdge(OutlineBands& bands, const Edge& e, const Matrix& m) {
   }
 }
 
+// Finding what changed row by row costs the segments of the outlines times the rows they may
+// cross; past this much in one frame, what changed is taken as boxes, which cost nothing to find.
+constexpr int64_t kOutlineWorkPerFrame = 4'000'000;
+// A morph's sweep follows at most this many moving edges, each by the segments between every two
+// of its six points.
+constexpr size_t kMostMovingEdges = 64;
+constexpr size_t kSweepSegments = 15;
+
 // The pixels that a morph whose ratio alone changed can have changed. A point goes in or out
 // of a fill only when an edge passes over it, and an edge on its way between two ratios stays
 // within the hull of its points at both (reached by the segments between every two of them);
@@ -96,7 +104,6 @@ void AddEdge(OutlineBands& bands, const Edge& e, const Matrix& m) {
 // with the ratio (then every pixel covered may change) or when too many edges move.
 bool AddMorphSweep(const MorphShape& morph, uint16_t from, uint16_t to, const Matrix& m,
                    OutlineBands& bands) {
-  constexpr size_t kMostMovingEdges = 64;
   if (!MorphStylesConstant(morph)) return false;
   const size_t n = std::min(morph.start_edges.size(), morph.end_edges.size());
   size_t moving = 0;
@@ -131,6 +138,7 @@ void PlayerImpl::Render(FrameBuffer& target, Painter& painter, std::vector<IntRe
   changed_ = false;
   leaves_.clear();
   rects_.clear();
+  outline_work_ = 0;
   ColorTransform none;
   Collect(stage_.root(), view_, none, true);
   auto& removed = stage_.removed_rects();
@@ -227,13 +235,7 @@ void PlayerImpl::Collect(Instance& clip, const Matrix& m, const ColorTransform& 
       }
       AddOutlineDamage(*c.def, cm, c.ratio, stroke, leaf.box);
     } else if (c.drawn_ratio != c.ratio) {
-      const IntRect around = Unite(c.drawn, leaf.box);
-      bands_.Reset(std::max(around.y0, 0), std::min(around.y1, view_h_));
-      const bool swept = c.kind == CharacterKind::Morph && c.def->morph &&
-                         AddMorphSweep(*c.def->morph, c.drawn_ratio, c.ratio, cm, bands_);
-      if (swept) {
-        bands_.Emit(stroke, around, rects_);
-      } else {
+      if (!AddSweepDamage(c, cm, stroke, leaf.box)) {
         AddOutlineDamage(*c.def, cm, c.drawn_ratio, stroke, c.drawn);
         AddOutlineDamage(*c.def, cm, c.ratio, stroke, leaf.box);
       }
@@ -249,9 +251,31 @@ void PlayerImpl::Collect(Instance& clip, const Matrix& m, const ColorTransform& 
   }
 }
 
+bool PlayerImpl::AffordOutline(size_t segments, int rows, double stroke) {
+  const double cost = (static_cast<double>(segments) + 2 * std::ceil(stroke) + 1) * rows;
+  if (static_cast<double>(outline_work_) + cost > static_cast<double>(kOutlineWorkPerFrame))
+    return false;
+  outline_work_ += static_cast<int64_t>(cost);
+  return true;
+}
+
+bool PlayerImpl::AddSweepDamage(const Instance& c, const Matrix& m, double stroke,
+                                const IntRect& box) {
+  if (c.kind != CharacterKind::Morph || !c.def->morph) return false;
+  const MorphShape& morph = *c.def->morph;
+  const IntRect around = Unite(c.drawn, box);
+  const int y0 = std::max(around.y0, 0), y1 = std::min(around.y1, view_h_);
+  const size_t n = std::min({morph.start_edges.size(), morph.end_edges.size(), kMostMovingEdges});
+  if (y1 <= y0 || !AffordOutline(kSweepSegments * n, y1 - y0, stroke)) return false;
+  bands_.Reset(y0, y1);
+  if (!AddMorphSweep(morph, c.drawn_ratio, c.ratio, m, bands_)) return false;
+  bands_.Emit(stroke, around, rects_);
+  return true;
+}
+
 void PlayerImpl::AddOutlineDamage(const format::Character& def, const Matrix& m, uint16_t ratio,
                                   double stroke, const IntRect& box) {
-  constexpr size_t kMostEdges = 1024;  // beyond, the box: finding the bands would cost more
+  constexpr size_t kMostEdges = 1024;  // beyond, the box: finding the rows would cost more
   constexpr int64_t kLeastArea = 32 * 32;
   const bool shape = (def.kind == CharacterKind::Shape || def.kind == CharacterKind::Bitmap) &&
                      def.shape != nullptr;
@@ -261,7 +285,8 @@ void PlayerImpl::AddOutlineDamage(const format::Character& def, const Matrix& m,
                            : 0;
   const int y0 = std::max(box.y0, 0), y1 = std::min(box.y1, view_h_);
   if (n == 0 || n > kMostEdges || y1 <= y0 ||
-      static_cast<int64_t>(box.Width()) * box.Height() < kLeastArea) {
+      static_cast<int64_t>(box.Width()) * box.Height() < kLeastArea ||
+      !AffordOutline(3 * n, y1 - y0, stroke)) {  // a curve counts three segments
     rects_.push_back(box);
     return;
   }

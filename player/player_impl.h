@@ -128,9 +128,17 @@ class PlayerImpl final : public Player {
   };
   void Collect(timeline::Instance& clip, const Matrix& m, const ColorTransform& cx, bool shown);
   // Adds to rects_ what a leaf drawn as `def` at `ratio` under `m` covers within its `box`:
-  // the bands of its outline for shapes and morphs, else the box.
-  void AddOutlineDamage(const format::Character& def, const Matrix& m, uint16_t ratio, double pad,
-                        const IntRect& box);
+  // the rows of its outline, its strokes reaching `stroke` pixels past it, for shapes and
+  // morphs; else the box.
+  void AddOutlineDamage(const format::Character& def, const Matrix& m, uint16_t ratio,
+                        double stroke, const IntRect& box);
+  // Adds to rects_ the rows that the moving edges of a morph whose ratio alone changed swept
+  // on their way to `box`; false, adding nothing, when that cannot be told or costs too much.
+  bool AddSweepDamage(const timeline::Instance& c, const Matrix& m, double stroke,
+                      const IntRect& box);
+  // Whether the frame's budget for finding outlines row by row still holds this much; if so,
+  // it is spent.
+  bool AffordOutline(size_t segments, int rows, double stroke);
   // The pixels that a leaf covers wholly with opaque paint, when it is such an upright
   // rectangle; else empty.
   IntRect OpaqueInterior(const Leaf& leaf);
@@ -181,7 +189,8 @@ class PlayerImpl final : public Player {
   bool full_redraw_ = true;
   std::vector<Leaf> leaves_;
   std::vector<IntRect> rects_;  // what changed, before it becomes the damage region
-  OutlineBands bands_;          // the outline of one leaf, band by band
+  OutlineBands bands_;          // the outline of one leaf, row by row
+  int64_t outline_work_ = 0;    // spent this frame on finding outlines row by row
   RegionBuilder damage_builder_;
   Region damage_, off_stage_, on_stage_;
   std::vector<IntRect> occluders_;  // opaque interiors of the leaves above, top down

@@ -516,6 +516,42 @@ Bytes WidthOfAWideTree() {
   return m.ShowFrame().ShowFrame().End().Build();
 }
 
+// Nine thousand copies of a clip that turns a 1,000-edge zigzag as tall as the stage back and
+// forth every frame: what changed each frame is the old and new outline of every copy, each
+// edge crossing every row.
+Bytes OutlineFlood() {
+  constexpr int kEdges = 1000;
+  BitWriter t;
+  t.U16(1);
+  player::test::WriteRect(t, 0, 10 * kEdges, 0, 9600);
+  t.Byte(0);  // no fills
+  t.Byte(1);  // one line style
+  t.U16(20);
+  t.Byte(10), t.Byte(10), t.Byte(10);
+  player::test::ShapeRecords s(0, 1);
+  s.Style(0, 0, -1, -1, 1);
+  for (int i = 0; i < kEdges; ++i) s.Line(10, i % 2 == 0 ? 9600 : -9600);
+  t.Append(s.End());
+  Bytes tags;
+  const Mx turned[2] = {{1, 0, 0, 1, 0, 0}, {0.9998, 0.0175, -0.0175, 0.9998, 0, 0}};
+  for (int f = 0; f < 2; ++f) {
+    Append(
+        tags,
+        Place2({.depth = 1, .character = f == 0 ? 1 : -1, .move = f != 0, .matrix = &turned[f]}));
+    Append(tags, Tag(T::ShowFrame, {}));
+  }
+  Append(tags, Tag(T::End, {}));
+  return CompressedMovie(1, [&](Deflater& d) {
+    d.Add(TagHeader(T::DefineShape, t.bytes().size()));
+    d.Add(t.bytes());
+    d.Add(Tag(T::DefineSprite, SpriteBody(2, 2, tags)));
+    for (uint16_t depth = 1; depth <= 9000; ++depth)
+      d.Add(Place2({.depth = depth, .character = 2}));
+    d.Add(Tag(T::ShowFrame, {}));
+    d.Add(Tag(T::End, {}));
+  });
+}
+
 // Two hundred buttons whose hit area is a ring of 100,000 edges around a hole in the middle of
 // the stage: every pointer move tests every edge of every button.
 Bytes HitTestFlood() {
@@ -622,6 +658,8 @@ const std::vector<CostCase>& CostCases() {
       {"thick_lines", "drawing: 10,000 segments of the widest line", ThickLines},
       {"width_of_a_wide_tree", "script work: the width of a tree of 37,449 sprites, asked again",
        WidthOfAWideTree},
+      {"outline_flood", "damage: 9,000 turning 1,000-edge outlines as tall as the stage",
+       OutlineFlood},
       {"hit_test_flood", "pointer: 200 buttons with a 100,000-edge hit area", HitTestFlood},
       {"bitmap_ids", "reader: one shape with bitmap fills of 32,000 images", BitmapIds},
   };

@@ -72,6 +72,8 @@ const Expect kExpected[] = {
      [](const BudgetUse& u, const Played&) {
        return u.burst_steps > b::kBurstSteps && u.instances == b::kInstances;
      }},
+    {"outline_flood", nullptr, "drawing cut off",
+     [](const BudgetUse& u, const Played& p) { return u.frame_work >= p.frame_budget; }},
     {"hit_test_flood", nullptr, "pointer tests cut off",
      [](const BudgetUse& u, const Played&) { return u.hit_test_edges == b::kHitTestEdges; }},
     {"bitmap_ids", nullptr, "drawing cut off",
