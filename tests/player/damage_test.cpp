@@ -259,10 +259,7 @@ TEST(Damage, PartialRedrawsMatchAFullRedraw) {
       if (step.check) step.check(p, dirty);
       p.ForceRedraw();
       p.Render(full.fb, *painter, dirty);
-      size_t differ = 0;
-      for (size_t i = 0; i < full.pixels.size(); ++i)
-        differ += incremental.pixels[i] != full.pixels[i];
-      EXPECT_EQ(differ, 0u);
+      EXPECT_EQ(PixelsDiffering(incremental, full), 0u);
       incremental.pixels = full.pixels;  // both continue from the same picture
     }
     EXPECT_TRUE(r->diagnostics.empty());

@@ -84,6 +84,13 @@ struct Canvas {
   }
 };
 
+// How many pixels of two canvases of one size differ.
+inline size_t PixelsDiffering(const Canvas& a, const Canvas& b) {
+  size_t n = 0;
+  for (size_t i = 0; i < a.pixels.size(); ++i) n += a.pixels[i] != b.pixels[i];
+  return n;
+}
+
 // Frame-1 script that reports the value its `expr` leaves on the stack as command "r".
 inline Bytes ReportScript(const Script& expr) {
   Script s;
