@@ -5,14 +5,18 @@
 // screen that is neither the screen's previous contents nor plain white (a window's white
 // background is not a frame). PROGRAM keeps running; the probe ends. Exit status 1 when no
 // frame shows within 30 s or PROGRAM ends first.
-#include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/extensions/Xdamage.h>
 #include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -26,19 +30,82 @@ double NowMs() {
   return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
-// Whether the screen inside `r` holds a pixel that is not white.
-bool ShowsAFrame(Display* dpy, Window root, const XRectangle& r) {
-  if (r.width == 0 || r.height == 0) return false;
-  XImage* img = XGetImage(dpy, root, r.x, r.y, r.width, r.height, AllPlanes, ZPixmap);
-  if (!img) return false;
-  bool seen = false;
-  const unsigned long white = (img->red_mask | img->green_mask | img->blue_mask);
-  for (int y = 0; y < img->height && !seen; ++y)
-    for (int x = 0; x < img->width && !seen; ++x)
-      seen = (XGetPixel(img, x, y) & white) != white;
-  XDestroyImage(img);
-  return seen;
-}
+// Reads parts of the screen. Through shared memory where the server has it, with the segment
+// touched on both sides before the program starts: the probe's own reading then costs the
+// server a copy, not the first touch of fresh pages, and delays the program's drawing less.
+class ScreenReader {
+ public:
+  ScreenReader(Display* dpy, Window root) : dpy_(dpy), root_(root) {
+    XWindowAttributes a{};
+    XGetWindowAttributes(dpy, root, &a);
+    width_ = a.width;
+    height_ = a.height;
+    if (!XShmQueryExtension(dpy)) return;
+    XImage* probe =
+        XShmCreateImage(dpy, a.visual, static_cast<unsigned>(a.depth), ZPixmap, nullptr, &shm_,
+                        static_cast<unsigned>(width_), static_cast<unsigned>(height_));
+    if (!probe) return;
+    const size_t bytes = static_cast<size_t>(probe->bytes_per_line) * static_cast<size_t>(height_);
+    shm_.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    void* at = shm_.shmid >= 0 ? shmat(shm_.shmid, nullptr, 0) : reinterpret_cast<void*>(-1);
+    if (shm_.shmid >= 0) shmctl(shm_.shmid, IPC_RMID, nullptr);
+    if (at == reinterpret_cast<void*>(-1)) {
+      XDestroyImage(probe);
+      return;
+    }
+    shm_.shmaddr = probe->data = static_cast<char*>(at);
+    shm_.readOnly = False;
+    if (!XShmAttach(dpy, &shm_)) {
+      probe->data = nullptr;
+      XDestroyImage(probe);
+      shmdt(at);
+      return;
+    }
+    visual_ = a.visual;
+    depth_ = a.depth;
+    XShmGetImage(dpy, root, probe, 0, 0, AllPlanes);  // both sides touch every page
+    probe->data = nullptr;
+    XDestroyImage(probe);
+    shared_ = true;
+  }
+
+  // Whether the screen inside `r` holds a pixel that is not white.
+  bool ShowsAFrame(const XRectangle& r) {
+    const int x0 = std::max<int>(r.x, 0), y0 = std::max<int>(r.y, 0);
+    const int x1 = std::min(r.x + r.width, width_), y1 = std::min(r.y + r.height, height_);
+    if (x1 <= x0 || y1 <= y0) return false;
+    const auto w = static_cast<unsigned>(x1 - x0), h = static_cast<unsigned>(y1 - y0);
+    XImage* img = nullptr;
+    if (shared_) {
+      img = XShmCreateImage(dpy_, visual_, static_cast<unsigned>(depth_), ZPixmap, shm_.shmaddr,
+                            &shm_, w, h);
+      if (img && !XShmGetImage(dpy_, root_, img, x0, y0, AllPlanes)) {
+        img->data = nullptr;
+        XDestroyImage(img);
+        img = nullptr;
+      }
+    } else {
+      img = XGetImage(dpy_, root_, x0, y0, w, h, AllPlanes, ZPixmap);
+    }
+    if (!img) return false;
+    bool seen = false;
+    const unsigned long white = (img->red_mask | img->green_mask | img->blue_mask);
+    for (int y = 0; y < img->height && !seen; ++y)
+      for (int x = 0; x < img->width && !seen; ++x) seen = (XGetPixel(img, x, y) & white) != white;
+    if (shared_) img->data = nullptr;  // the segment is not Xlib's to free
+    XDestroyImage(img);
+    return seen;
+  }
+
+ private:
+  Display* dpy_;
+  Window root_;
+  int width_ = 0, height_ = 0;
+  bool shared_ = false;
+  XShmSegmentInfo shm_{};
+  Visual* visual_ = nullptr;
+  int depth_ = 0;
+};
 
 int FirstFrame(char** program) {
   Display* dpy = XOpenDisplay(nullptr);
@@ -52,6 +119,7 @@ int FirstFrame(char** program) {
     return 2;
   }
   const Window root = DefaultRootWindow(dpy);
+  ScreenReader reader(dpy, root);
   XDamageCreate(dpy, root, XDamageReportRawRectangles);
   // The server's clock at the start: the time stamp of a property change of our own. Damage
   // events carry the same clock, so a slow look at one event does not delay the next.
@@ -95,7 +163,7 @@ int FirstFrame(char** program) {
     XNextEvent(dpy, &ev);
     if (ev.type != event_base + XDamageNotify) continue;
     const auto& d = reinterpret_cast<const XDamageNotifyEvent&>(ev);
-    if (ShowsAFrame(dpy, root, d.area)) {
+    if (reader.ShowsAFrame(d.area)) {
       std::printf("first_frame_ms %lu\n", static_cast<unsigned long>(d.timestamp - server_start));
       return 0;
     }

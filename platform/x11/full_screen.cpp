@@ -201,10 +201,15 @@ void FullScreenPlatform::SetBackColor(uint32_t rgb) {
 }
 
 void FullScreenPlatform::ShowWindow() {
+  if (child_ && child_w_ > 0 && child_h_ > 0) presenter_->Prepare(child_w_, child_h_);
   // The other monitors first, so that the saver window lies over them where monitors overlap.
   for (const Window w : others_) XMapRaised(dpy_, w);
   XMapRaised(dpy_, window_);
-  XSync(dpy_, False);  // mapped: an override-redirect window is viewable at once
+  // The first frame is drawn while the server maps the window and paints its background; the
+  // grabs below wait for both, and the window is viewable by then (requests keep their order).
+  shown_ = true;
+  full_redraw_ = true;
+  Present();
   // No window manager gives an override-redirect window the keyboard: take it, and the
   // pointer, and hold them so that every key and movement comes here. Another client may hold
   // them for a moment (a menu that is closing, say).
@@ -225,9 +230,6 @@ void FullScreenPlatform::ShowWindow() {
     usleep(kGrabRetryUs);
   }
   XSetInputFocus(dpy_, window_, RevertToParent, CurrentTime);
-  shown_ = true;
-  full_redraw_ = true;
-  Present();
   conn_.Flush();
 }
 
@@ -371,11 +373,15 @@ void FullScreenPlatform::Handle(const XEvent& event) {
         input_.PointerLeftWindow();
       }
       break;
+    // The others draw themselves. What happened before the last full present (the window's
+    // own mapping and raising, say) that present has covered.
     case Expose:
-      if (event.xexpose.window == window_) full_redraw_ = true;  // the others draw themselves
+      if (event.xexpose.window == window_ && event.xexpose.serial >= full_present_serial_)
+        full_redraw_ = true;
       break;
     case ConfigureNotify:
-      if (event.xconfigure.window == window_) full_redraw_ = true;
+      if (event.xconfigure.window == window_ && event.xconfigure.serial >= full_present_serial_)
+        full_redraw_ = true;
       break;
     default:
       break;
@@ -408,6 +414,7 @@ void FullScreenPlatform::Present() {
   const bool full = full_redraw_;
   if (!full && !child_dirty_) return;
   full_redraw_ = false;
+  if (full) full_present_serial_ = NextRequest(dpy_);
 
   const bool has_child = child_ && child_w_ > 0 && child_h_ > 0;
   child_dirty_ = false;

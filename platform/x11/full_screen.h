@@ -106,6 +106,7 @@ class FullScreenPlatform final : public Platform {
   bool cursor_hidden_ = false;
   bool shown_ = false;
   bool full_redraw_ = true;
+  unsigned long full_present_serial_ = 0;  // the first request of the last full present
   bool child_dirty_ = false;
 
   ChildWindow* child_ = nullptr;

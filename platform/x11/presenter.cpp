@@ -118,7 +118,8 @@ bool Presenter::Reserve(int width, int height) {
 }
 
 player::FrameBuffer& Presenter::Target(int width, int height, bool& fresh) {
-  fresh = Reserve(width, height);
+  fresh = Reserve(width, height) || unused_;
+  unused_ = false;
   if (shm_in_flight_) {
     // The server reads the shared image when it gets to the request: it must be done with the
     // last one before the pixels change under it.

@@ -31,6 +31,9 @@ class Presenter {
   // set when they are new and hold nothing yet. Waits, when the last image went through shared
   // memory, until the server has read it.
   player::FrameBuffer& Target(int width, int height, bool& fresh);
+  // Makes the image for width x height ahead of the first Target, while nothing else waits
+  // for the server (attaching shared memory takes a round trip).
+  void Prepare(int width, int height) { unused_ = Reserve(width, height) || unused_; }
 
   // Sends `rects` (coordinates of the target) to the drawable at (x + r.x0, y + r.y0), clipped
   // to the target and to the clip_width x clip_height area at (x, y). Where the image's layout
@@ -60,6 +63,7 @@ class Presenter {
   bool shm_ = false;            // the current image lives in shared memory
   bool shm_in_flight_ = false;  // the server may still be reading it
   bool direct_ = false;         // the player draws into the image
+  bool unused_ = false;         // made by Prepare, and no Target has had it yet
   XShmSegmentInfo shm_info_{};
   XImage* image_ = nullptr;
   std::unique_ptr<char[]> own_pixels_;  // the image's pixels when not shared
