@@ -424,10 +424,14 @@ void PlayerImpl::EnsureImages(const format::Character& def) {
     }
     decoded_pixels_ += pixels;
     std::string error;
-    if (!format::DecodeJpeg(*img, &error)) Diagnose("image cannot be decoded: " + error);
+    if (!format::DecodeJpeg(*img, &error, &spare_pixels_))
+      Diagnose("image cannot be decoded: " + error);
     if (!img->failed) decoded_.push_back(img);
   }
 }
+
+// The largest buffer of pixels kept for reuse (a photograph at 4K is under a quarter of it).
+constexpr size_t kMostSparePixels = size_t{4} << 20;
 
 // The decoded pixels of images that no shown leaf uses go (the painter lets go of what it
 // resampled from them); they are decoded again when they show again.
@@ -455,6 +459,9 @@ void PlayerImpl::ReleaseHiddenImages() {
     Bitmap& bmp = *img->bitmap;
     decoded_pixels_ -=
         std::min(decoded_pixels_, static_cast<size_t>(bmp.width) * static_cast<size_t>(bmp.height));
+    if (bmp.pixels.capacity() <= kMostSparePixels &&
+        bmp.pixels.capacity() > spare_pixels_.capacity())
+      spare_pixels_.swap(bmp.pixels);
     std::vector<uint32_t>().swap(bmp.pixels);
     img->decoded = false;
     return true;

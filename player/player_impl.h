@@ -207,6 +207,9 @@ class PlayerImpl final : public Player {
   mutable bool reported_images_ = false, reported_drawing_ = false, reported_hits_ = false;
   mutable bool reported_shapes_ = false;
   size_t decoded_pixels_ = 0;
+  // The pixels of the last image let go of, kept for the next one to decode into: the four
+  // photographs take turns, and fresh memory costs a page fault every 4 KB.
+  std::vector<uint32_t> spare_pixels_;
   uint64_t draw_limit_ = UINT64_MAX;  // the painter's work at which this frame's drawing stops
   uint64_t peak_frame_work_ = 0;
   uint64_t hit_edges_left_ = 0;  // of this pointer event

@@ -144,11 +144,17 @@ bool ProbeJpeg(std::span<const uint8_t> tables, std::span<const uint8_t> data, i
          JpegFrameSize(stream, width, height, error);
 }
 
-bool DecodeJpeg(JpegImage& image, std::string* error) {
+bool DecodeJpeg(JpegImage& image, std::string* error, std::vector<uint32_t>* reuse) {
   if (image.decoded) return !image.failed;
   image.decoded = true;
   Bitmap& bmp = *image.bitmap;
-  bmp.pixels.assign(static_cast<size_t>(bmp.width) * static_cast<size_t>(bmp.height), 0u);
+  const size_t n = static_cast<size_t>(bmp.width) * static_cast<size_t>(bmp.height);
+  if (reuse && reuse->capacity() >= n && bmp.pixels.capacity() < n) {
+    bmp.pixels.swap(*reuse);
+    bmp.pixels.resize(n);  // every pixel is written below
+  } else {
+    bmp.pixels.assign(n, 0u);
+  }
   std::vector<uint8_t> stream;
   std::string problem;
   bool ok = MergeJpegTables(image.tables, image.data, stream, &problem);

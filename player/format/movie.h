@@ -117,7 +117,8 @@ Movie ReadMovie(std::span<const uint8_t> bytes);
 
 // Decodes `image` if it has not been decoded yet. False when the image cannot be decoded (its
 // bitmap then stays transparent); `error` receives why.
-bool DecodeJpeg(JpegImage& image, std::string* error);
+// `reuse`, when given, is a buffer it may take the memory of.
+bool DecodeJpeg(JpegImage& image, std::string* error, std::vector<uint32_t>* reuse = nullptr);
 
 // Reads a JPEG stream's dimensions (after the tables stream, if any). Throws MovieError-free:
 // returns false when the stream has no readable frame header.

@@ -40,11 +40,28 @@ void ScaledImageCache::ForgetReleased() {
     const std::shared_ptr<const Bitmap> source = e->source.lock();
     if (source && !source->pixels.empty()) return false;
     total_ -= e->pixels.size();
+    // No paint holds it between frames: its memory serves the next image.
+    if (e.use_count() == 1) Keep(e->pixels);
     return true;
   });
 }
 
+void ScaledImageCache::Keep(std::vector<uint32_t>& pixels) {
+  if (pixels.capacity() <= spare_.capacity()) return;
+  spare_.swap(pixels);
+}
+
+void ScaledImageCache::Allocate(std::vector<uint32_t>& pixels, size_t n) {
+  if (spare_.capacity() >= n && pixels.capacity() < n) {
+    pixels.swap(spare_);
+    std::vector<uint32_t>().swap(spare_);
+  }
+  pixels.resize(n);
+}
+
 void ScaledImageCache::Reserve(size_t pixels) {
+  if (total_ + spare_.capacity() + pixels > kBudgetPixels && spare_.capacity() < pixels)
+    std::vector<uint32_t>().swap(spare_);
   while (total_ + pixels > kBudgetPixels) {
     std::shared_ptr<Entry>* oldest = nullptr;
     for (auto& e : entries_)

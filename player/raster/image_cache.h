@@ -40,6 +40,10 @@ class ScaledImageCache {
   // Makes room for `pixels` more, dropping the least recently used images.
   void Reserve(size_t pixels);
   void Account(size_t pixels) { total_ += pixels; }
+  // Gives `pixels` room for n pixels (contents unspecified), in the memory of the last image
+  // let go of when it is large enough: the photographs take turns at one size, and fresh
+  // memory costs a page fault every 4 KB. Call Reserve(n) first.
+  void Allocate(std::vector<uint32_t>& pixels, size_t n);
 
   // The step (0..255) of a large gradient at every pixel of one placement, kept like the
   // images (the vignette over a photograph, which never moves relative to it): made on the
@@ -68,8 +72,11 @@ class ScaledImageCache {
   void set_upscale(UpscaleFilter filter) { upscale_ = filter; }
 
  private:
+  void Keep(std::vector<uint32_t>& pixels);
+
   std::vector<std::shared_ptr<Entry>> entries_;
   size_t total_ = 0;
+  std::vector<uint32_t> spare_;  // counts in the budget like the entries
   uint64_t clock_ = 0;
   UpscaleFilter upscale_ = UpscaleFilter::CatmullRom;
   std::vector<std::shared_ptr<GradientSteps>> steps_;

@@ -184,7 +184,7 @@ void Paint::UseCache(ScaledImageCache& cache, const std::shared_ptr<const Bitmap
     e->y0 = static_cast<int>(ya);
     e->width = static_cast<int>(xb - xa);
     e->height = static_cast<int>(yb - ya);
-    e->pixels.resize(static_cast<size_t>(e->width) * e->height);
+    cache.Allocate(e->pixels, static_cast<size_t>(e->width) * e->height);
     const int x = origin_x_ + e->x0, y = origin_y_ + e->y0;
     if (cache.upscale() == UpscaleFilter::CatmullRom && m.a > 1 && m.d > 1) {
       // Enlarged: resampled once with the sharper filter (pixel centres on whole numbers).

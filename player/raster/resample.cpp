@@ -94,37 +94,43 @@ void ResampleCatmullRom(const Bitmap& src, double u0, double du, double v0, doub
   }
   const std::vector<Taps> cols = AxisTaps(u0, du, width, src.width);
   const std::vector<Taps> rows = AxisTaps(v0, dv, height, src.height);
-  int first_row = src.height, last_row = -1;
-  for (const Taps& t : rows) {
-    first_row = std::min(first_row, *std::min_element(t.index.begin(), t.index.end()));
-    last_row = std::max(last_row, *std::max_element(t.index.begin(), t.index.end()));
-  }
 
-  // Across: every source row that the output reads, at the output's width.
+  // Across: a source row at the output's width. The four an output row reads are consecutive
+  // rows (or repeats of the first and last), so four slots, one for each row number modulo
+  // four, hold them; rows are made as the output reaches them and each is made once when the
+  // output goes down the picture.
   const size_t w = static_cast<size_t>(width);
-  std::vector<uint32_t> across(static_cast<size_t>(last_row - first_row + 1) * w);
-  for (int r = first_row; r <= last_row; ++r) {
-    const uint32_t* line = src.pixels.data() + static_cast<size_t>(r) * src.width;
-    uint32_t* dst = across.data() + static_cast<size_t>(r - first_row) * w;
-    for (size_t i = 0; i < w; ++i) {
-      const Taps& t = cols[i];
-      const uint32_t p[4] = {line[t.index[0]], line[t.index[1]], line[t.index[2]],
-                             line[t.index[3]]};
-      dst[i] = Filter(p, t.weight);
+  std::vector<uint32_t> across(4 * w);
+  int held[4] = {-1, -1, -1, -1};
+  const auto row_across = [&](int r) -> const uint32_t* {
+    const auto slot = static_cast<size_t>(r & 3);
+    uint32_t* dst = across.data() + slot * w;
+    if (held[slot] != r) {
+      held[slot] = r;
+      const uint32_t* line = src.pixels.data() + static_cast<size_t>(r) * src.width;
+      for (size_t i = 0; i < w; ++i) {
+        const Taps& t = cols[i];
+        const uint32_t p[4] = {line[t.index[0]], line[t.index[1]], line[t.index[2]],
+                               line[t.index[3]]};
+        dst[i] = Filter(p, t.weight);
+      }
     }
-  }
+    return dst;
+  };
+  // Colour no greater than alpha holds already when every source pixel is opaque: the filter
+  // keeps each channel between two source values.
+  const bool opaque = src.opaque == 1;
   // Down: each output row from four of those rows. The weights are the same all along a row,
   // so it is filtered byte by byte, each channel on its own, in a loop the compiler vectorises.
   for (int j = 0; j < height; ++j) {
     const Taps& t = rows[static_cast<size_t>(j)];
     const uint8_t* lines[4];
-    for (size_t k = 0; k < 4; ++k) {
-      lines[k] = reinterpret_cast<const uint8_t*>(across.data() +
-                                                  static_cast<size_t>(t.index[k] - first_row) * w);
-    }
+    for (size_t k = 0; k < 4; ++k)
+      lines[k] = reinterpret_cast<const uint8_t*>(row_across(t.index[k]));
     uint32_t* dst = out + static_cast<size_t>(j) * w;
     FilterBytes(lines, t.weight, 4 * w, reinterpret_cast<uint8_t*>(dst));
-    for (size_t i = 0; i < w; ++i) dst[i] = KeepPremultiplied(dst[i]);
+    if (!opaque)
+      for (size_t i = 0; i < w; ++i) dst[i] = KeepPremultiplied(dst[i]);
   }
 }
 

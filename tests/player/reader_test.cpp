@@ -392,6 +392,38 @@ TEST(Reader, JpegWithSharedTablesDecodesOnDemand) {
   EXPECT_NEAR(static_cast<int>(px & 0xFF), 60, 6);
 }
 
+TEST(Reader, JpegDecodedAgainIntoReusedMemoryGivesTheSamePixels) {
+  const JpegPair jpeg = EncodeJpeg(24, 16, 30, 140, 220);
+  Bytes bits = U16Bytes(5);
+  bits.insert(bits.end(), jpeg.image.begin(), jpeg.image.end());
+  MovieBytes m;
+  m.Tag(Tag::JPEGTables, jpeg.tables, true).Tag(Tag::DefineBits, bits, true);
+  m.ShowFrame().End();
+  auto movie = ReadMovie(m.Build());
+  format::JpegImage& image = *movie.Find(5)->image;
+  std::string error;
+  ASSERT_TRUE(format::DecodeJpeg(image, &error)) << error;
+  const std::vector<uint32_t> fresh = image.bitmap->pixels;
+
+  // Let go of, as the engine does, and decoded again into a larger buffer of leftovers.
+  std::vector<uint32_t>().swap(image.bitmap->pixels);
+  image.decoded = false;
+  std::vector<uint32_t> spare(24 * 16 + 7, 0xDEADBEEFu);
+  const uint32_t* memory = spare.data();
+  ASSERT_TRUE(format::DecodeJpeg(image, &error, &spare)) << error;
+  EXPECT_EQ(image.bitmap->pixels, fresh);
+  EXPECT_EQ(image.bitmap->pixels.data(), memory);
+  EXPECT_TRUE(spare.empty());
+
+  // A buffer too small is left alone.
+  std::vector<uint32_t>().swap(image.bitmap->pixels);
+  image.decoded = false;
+  std::vector<uint32_t> small(10, 0xDEADBEEFu);
+  ASSERT_TRUE(format::DecodeJpeg(image, &error, &small)) << error;
+  EXPECT_EQ(image.bitmap->pixels, fresh);
+  EXPECT_EQ(small.size(), 10u);
+}
+
 // --- Refusals: every fault names its tag and the byte offset. ---
 
 struct BadMovie {

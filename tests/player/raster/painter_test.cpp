@@ -351,6 +351,30 @@ TEST(ImageCache, AnImageReplacedAtTheSamePlacementShowsTheNewPixels) {
   }
 }
 
+TEST(ImageCache, APictureAfterAReleasedOneShowsItsOwnPixels) {
+  // The engine lets go of a picture's pixels when it no longer shows it; the next picture is
+  // resampled into the memory the first one's resampled pixels held, and must show nothing of
+  // them. Enlarged and shrunk, each against a fresh painter.
+  for (const double scale : {2.2, 0.8}) {
+    auto first = std::make_shared<Bitmap>(*TestBitmap(30, 26, true));
+    auto second = std::make_shared<Bitmap>();
+    second->width = 30;
+    second->height = 26;
+    for (int i = 0; i < 30 * 26; ++i)
+      second->pixels.push_back(0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8));
+    const Matrix m = Then(Matrix::Translate(1.25, 2.5), Matrix::Scale(scale / 20, scale / 20));
+    auto kept = MakePainter(Quality::High);
+    for (int k = 0; k < 3; ++k) (void)Render(*kept, {Make(PhotoRect(first), m)}, 72, 64);
+    std::vector<uint32_t>().swap(first->pixels);
+    Image again;
+    for (int k = 0; k < 3; ++k) again = Render(*kept, {Make(PhotoRect(second), m)}, 72, 64);
+    auto fresh = MakePainter(Quality::High);
+    Image direct;
+    for (int k = 0; k < 3; ++k) direct = Render(*fresh, {Make(PhotoRect(second), m)}, 72, 64);
+    EXPECT_EQ(again.pixels, direct.pixels) << "scale " << scale;
+  }
+}
+
 TEST(ImageCache, ColourTransformAppliesToCachedRows) {
   const auto bmp = TestBitmap(30, 26, true);
   const Shape photo = PhotoRect(bmp);
