@@ -141,8 +141,14 @@ void PlayerImpl::Render(FrameBuffer& target, Painter& painter, std::vector<IntRe
   outline_work_ = 0;
   ColorTransform none;
   Collect(stage_.root(), view_, none, true);
-  auto& removed = stage_.removed_rects();
-  rects_.insert(rects_.end(), removed.begin(), removed.end());
+  auto& removed = stage_.removed();
+  for (const timeline::Stage::Removed& r : removed) {
+    if (r.def) {
+      AddOutlineDamage(*r.def, r.matrix, r.ratio, HalfStroke(*r.def, r.matrix), r.box);
+    } else {
+      rects_.push_back(r.box);
+    }
+  }
   removed.clear();
   const IntRect view{0, 0, std::min(view_w_, target.width), std::min(view_h_, target.height)};
   if (full_redraw_) {
@@ -228,7 +234,10 @@ void PlayerImpl::Collect(Instance& clip, const Matrix& m, const ColorTransform& 
     Leaf leaf{&c, cm, ccx, BoxOf(c.def->bounds, cm, BoxPad(*c.def, cm))};
     const bool same_but_ratio = c.has_drawn && c.drawn_matrix == cm && c.drawn_cx == ccx &&
                                 c.drawn_def == c.def && c.drawn_state == c.button_state;
-    if (!same_but_ratio) {
+    if (!same_but_ratio && c.has_drawn && c.drawn_matrix == cm && c.drawn_cx == ccx &&
+        c.drawn_state == c.button_state && AddSwitchDamage(c, cm, leaf.box)) {
+      // only what the two outlines do not share
+    } else if (!same_but_ratio) {
       if (c.has_drawn) {
         AddOutlineDamage(*c.drawn_def, c.drawn_matrix, c.drawn_ratio,
                          HalfStroke(*c.drawn_def, c.drawn_matrix), c.drawn);
@@ -256,6 +265,51 @@ bool PlayerImpl::AffordOutline(size_t segments, int rows, double stroke) {
   if (static_cast<double>(outline_work_) + cost > static_cast<double>(kOutlineWorkPerFrame))
     return false;
   outline_work_ += static_cast<int64_t>(cost);
+  return true;
+}
+
+namespace {
+
+bool SameEdge(const Edge& a, const Edge& b) {
+  return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1 && a.curved == b.curved &&
+         (!a.curved || (a.cx == b.cx && a.cy == b.cy)) && a.fill0 == b.fill0 &&
+         a.fill1 == b.fill1 && a.line == b.line;
+}
+
+bool SameSolidFills(const Shape& a, const Shape& b) {
+  if (a.fills.size() != b.fills.size()) return false;
+  for (size_t i = 0; i < a.fills.size(); ++i) {
+    const FillStyle &f = a.fills[i], &g = b.fills[i];
+    if (f.kind != FillKind::Solid || g.kind != FillKind::Solid || !(f.color == g.color))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool PlayerImpl::AddSwitchDamage(const Instance& c, const Matrix& m, const IntRect& box) {
+  if (!c.drawn_def) return false;
+  const Shape* before = ShapeOf(*c.drawn_def, c.drawn_ratio, switch_before_);
+  const Shape* after = ShapeOf(*c.def, c.ratio, switch_after_);
+  if (!before || !after || !before->lines.empty() || !after->lines.empty() ||
+      !SameSolidFills(*before, *after))
+    return false;
+  const IntRect around = Unite(c.drawn, box);
+  const int y0 = std::max(around.y0, 0), y1 = std::min(around.y1, view_h_);
+  const size_t n = std::max(before->edges.size(), after->edges.size());
+  if (y1 <= y0 || !AffordOutline(2 * 3 * n, y1 - y0, 0)) return false;
+  // Edges are matched in order: a replacement made to continue another keeps its edges where
+  // they were.
+  bands_.Reset(y0, y1);
+  for (size_t i = 0; i < n; ++i) {
+    const Edge* a = i < before->edges.size() ? &before->edges[i] : nullptr;
+    const Edge* b = i < after->edges.size() ? &after->edges[i] : nullptr;
+    if (a && b && SameEdge(*a, *b)) continue;
+    if (a) AddEdge(bands_, *a, m);
+    if (b) AddEdge(bands_, *b, m);
+  }
+  bands_.Emit(0, around, rects_);
   return true;
 }
 

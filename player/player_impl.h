@@ -136,6 +136,11 @@ class PlayerImpl final : public Player {
   // on their way to `box`; false, adding nothing, when that cannot be told or costs too much.
   bool AddSweepDamage(const timeline::Instance& c, const Matrix& m, double stroke,
                       const IntRect& box);
+  // Adds to rects_ what changes when a leaf's character was replaced by another drawn under
+  // the same transform and colour, both outlines filled with the same solid colours and
+  // without lines: the rows of the edges that the two do not share (shared edges draw the
+  // same). False, adding nothing, when that does not hold or costs too much.
+  bool AddSwitchDamage(const timeline::Instance& c, const Matrix& m, const IntRect& box);
   // Whether the frame's budget for finding outlines row by row still holds this much; if so,
   // it is spent.
   bool AffordOutline(size_t segments, int rows, double stroke);
@@ -197,6 +202,7 @@ class PlayerImpl final : public Player {
   std::vector<Region> shows_;       // the visible parts of leaves that opaque leaves partly hide
   size_t shows_used_ = 0;
   Region background_shows_;                                  // where the background shows through
+  Shape switch_before_, switch_after_;                       // the two sides of a replacement
   Shape occluder_scratch_;                                   // a morph at one ratio
   std::vector<std::shared_ptr<format::JpegImage>> decoded_;  // images whose pixels are kept
 

@@ -96,7 +96,20 @@ void Stage::Insert(Instance& parent, std::shared_ptr<Instance> inst) {
       std::lower_bound(parent.children.begin(), parent.children.end(), inst->depth,
                        [](const std::shared_ptr<Instance>& c, int v) { return c->depth < v; });
   if (it != parent.children.end() && (*it)->depth == inst->depth) {
-    Detach(**it);
+    Instance& old = **it;
+    if (old.has_drawn && !old.IsClip() && !inst->IsClip()) {
+      // What stood there was drawn: the newcomer's first drawing is measured against it, as
+      // a change of the same leaf.
+      inst->has_drawn = true;
+      inst->drawn = old.drawn;
+      inst->drawn_matrix = old.drawn_matrix;
+      inst->drawn_cx = old.drawn_cx;
+      inst->drawn_ratio = old.drawn_ratio;
+      inst->drawn_def = old.drawn_def;
+      inst->drawn_state = old.drawn_state;
+      old.has_drawn = false;
+    }
+    Detach(old);
     *it = std::move(inst);
   } else {
     parent.children.insert(it, std::move(inst));
@@ -110,15 +123,15 @@ void Stage::Detach(Instance& inst) {
   if (inst.origin == 0) --clones_;
   for (const auto& [key, value] : inst.variables) variable_bytes_ -= VariableCost(key, value);
   if (inst.has_drawn) {
-    if (removed_rects_.size() >= 256) {
-      IntRect all = removed_rects_[0];
-      for (const IntRect& r : removed_rects_) {
-        all = {std::min(all.x0, r.x0), std::min(all.y0, r.y0), std::max(all.x1, r.x1),
-               std::max(all.y1, r.y1)};
+    if (removed_.size() >= 256) {
+      IntRect all = removed_[0].box;
+      for (const Removed& r : removed_) {
+        all = {std::min(all.x0, r.box.x0), std::min(all.y0, r.box.y0), std::max(all.x1, r.box.x1),
+               std::max(all.y1, r.box.y1)};
       }
-      removed_rects_.assign(1, all);
+      removed_.assign(1, Removed{all, nullptr, Matrix{}, 0});
     }
-    removed_rects_.push_back(inst.drawn);
+    removed_.push_back(Removed{inst.drawn, inst.drawn_def, inst.drawn_matrix, inst.drawn_ratio});
   }
   inst.has_drawn = false;
   for (auto& c : inst.children) Detach(*c);

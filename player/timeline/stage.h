@@ -134,9 +134,15 @@ class Stage {
   }
   size_t PendingCount() const { return queue_.size() - queue_head_; }
 
-  // Pixel rectangles of drawn instances that have left the display tree since last asked
-  // (merged into one when many pile up unasked).
-  std::vector<IntRect>& removed_rects() { return removed_rects_; }
+  // What drawn instances that have left the display tree since last asked were drawn as
+  // (merged into one box when many pile up unasked).
+  struct Removed {
+    IntRect box;
+    const format::Character* def = nullptr;  // null: only the box is known
+    Matrix matrix;
+    uint16_t ratio = 0;
+  };
+  std::vector<Removed>& removed() { return removed_; }
 
   // Work done since the stage was made, in steps.
   uint64_t work() const { return work_; }
@@ -187,7 +193,7 @@ class Stage {
   uint64_t tick_ = 0;
   std::vector<Pending> queue_;
   size_t queue_head_ = 0;
-  std::vector<IntRect> removed_rects_;
+  std::vector<Removed> removed_;
   // BuildDesired's list, and for each depth a placement has named the index of its entry in
   // it (-1: none), so that every change costs the same however many depths are taken.
   std::vector<Desired> scratch_;

@@ -148,6 +148,43 @@ Bytes Morphing() {
   return m.End().Build();
 }
 
+// A morph replaced in place by others that continue it, as the watch's cover bars are: the
+// square-to-triangle morph nearly at its triangle (frame 0), replaced by a triangle-to-sliver
+// morph starting from that triangle (1), which moves on (2), is replaced by the sliver as a
+// plain shape (3), and goes (4).
+Bytes Replaced() {
+  ShapeRecords start(1, 0);
+  start.Style(0, 0, -1, 1, -1).Line(400, 0).Line(0, 400).Line(-400, -400);
+  ShapeRecords end(0, 0);
+  end.Style(200, 10, -1, -1, -1).Line(200, -10).Line(0, 60).Line(-200, -50);
+  BitWriter sliver;
+  sliver.U16(4);
+  WriteRect(sliver, 200, 400, 0, 60);
+  for (int v : {1, 0x00, 255, 0, 0, 0}) sliver.Byte(static_cast<uint8_t>(v));  // red, no lines
+  ShapeRecords outline(1, 0);
+  outline.Style(200, 10, -1, 1, -1).Line(200, -10).Line(0, 60).Line(-200, -50);
+  sliver.Append(outline.End());
+
+  MovieBytes m(5, kW * 20, kH * 20);
+  m.Tag(Tag::DefineShape, RectShape(1, 0, 0, 4000, 3000, 255, 255, 255))
+      .Tag(Tag::DefineMorphShape, SquareToTriangle(2))
+      .Tag(Tag::DefineMorphShape,
+           RedMorph(3, {0, 400, 0, 400}, {200, 400, 0, 60}, start.End(), end.End()))
+      .Tag(Tag::DefineShape, sliver.bytes());
+  const Mx big{5, 0, 0, 5, 1000, 500};
+  m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 1, .character = 1}));
+  m.Tag(Tag::PlaceObject2,
+        PlaceObject2({.depth = 2, .character = 2, .matrix = &big, .ratio = 62915}))
+      .Tag(Tag::DoAction, Script().Op(ActionCode::Stop).Done())
+      .ShowFrame();
+  m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 2, .character = 3, .move = true, .ratio = 0}))
+      .ShowFrame();
+  m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 2, .move = true, .ratio = 32768})).ShowFrame();
+  m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 2, .character = 4, .move = true})).ShowFrame();
+  m.Tag(Tag::RemoveObject2, RemoveObject2(2)).ShowFrame();
+  return m.End().Build();
+}
+
 constexpr int kImageW = 40, kImageH = 30;
 
 // A picture (bitmap character 5, placed at depth 2) shown in frame 0, gone in frame 1, back
@@ -220,6 +257,15 @@ TEST(Damage, PartialRedrawsMatchAFullRedraw) {
     EXPECT_GE(b.Width(), 100);
     EXPECT_LT(Area(dirty) * 3, static_cast<int64_t>(b.Width()) * b.Height());
   };
+  const auto shared_edges_stay = [](Player&, const std::vector<IntRect>& dirty) {
+    // The two outlines share the top and right edges, and the new one's diagonal runs where
+    // the old one's bent one nearly did: a thin strip along the diagonal, in a 100 x 100 box.
+    EXPECT_LT(Area(dirty) * 4, 100 * 100);
+  };
+  const auto within_the_outline = [](Player&, const std::vector<IntRect>& dirty) {
+    // What the sliver covered, row by row, not its box (50 x 15 pixels and two round it).
+    EXPECT_LT(Area(dirty) * 3, 54 * 19 * 2);
+  };
   const auto decoded = [](size_t pixels) {
     return [pixels](Player& p, const std::vector<IntRect>&) {
       EXPECT_EQ(p.Usage().decoded_pixels, pixels);
@@ -233,6 +279,9 @@ TEST(Damage, PartialRedrawsMatchAFullRedraw) {
       {"hairline", TurningLine(0), {{1, {}}, {2, {}}, {3, {}}, {0, {}}, {3, {}}}},
       {"thick line", TurningLine(200), {{1, {}}, {2, {}}, {3, {}}, {0, {}}, {3, {}}}},
       {"morphing", Morphing(), {{1, swept_only}, {2, swept_only}, {3, {}}, {0, {}}, {2, {}}}},
+      {"replaced",
+       Replaced(),
+       {{1, shared_edges_stay}, {2, {}}, {3, {}}, {4, within_the_outline}, {0, {}}, {1, {}}}},
       {"pictures",
        Pictures(),
        {{1, decoded(0)},
