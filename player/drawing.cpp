@@ -97,30 +97,46 @@ constexpr int64_t kOutlineWorkPerFrame = 4'000'000;
 constexpr size_t kMostMovingEdges = 64;
 constexpr size_t kSweepSegments = 15;
 
+bool StillEdge(const Edge& a, const Edge& b) {
+  return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1 && a.curved == b.curved &&
+         (!a.curved || (a.cx == b.cx && a.cy == b.cy));
+}
+
 // The pixels that a morph whose ratio alone changed can have changed. A point goes in or out
 // of a fill only when an edge passes over it, and an edge on its way between two ratios stays
 // within the hull of its points at both (reached by the segments between every two of them);
-// an edge that does not move changes nothing. False, adding nothing, when the styles change
-// with the ratio (then every pixel covered may change) or when too many edges move.
-bool AddMorphSweep(const MorphShape& morph, uint16_t from, uint16_t to, const Matrix& m,
-                   OutlineBands& bands) {
+// an edge that does not move changes nothing. Each moving edge's hull is taken on its own, in
+// the rows [y0, y1) that it reaches and `reach` more each way: `each(bands)` is called with
+// `bands` holding it. False, calling nothing, when the styles change with the ratio (then
+// every pixel covered may change) or when too many edges move.
+template <typename Each>
+bool ForEachMorphSweep(const MorphShape& morph, uint16_t from, uint16_t to, const Matrix& m, int y0,
+                       int y1, int reach, OutlineBands& bands, Each&& each) {
   if (!MorphStylesConstant(morph)) return false;
   const size_t n = std::min(morph.start_edges.size(), morph.end_edges.size());
   size_t moving = 0;
+  for (size_t i = 0; i < n; ++i) moving += !StillEdge(morph.start_edges[i], morph.end_edges[i]);
+  if (moving > kMostMovingEdges) return false;
   for (size_t i = 0; i < n; ++i) {
     const Edge& a = morph.start_edges[i];
     const Edge& b = morph.end_edges[i];
-    const bool still = a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1 &&
-                       a.curved == b.curved && (!a.curved || (a.cx == b.cx && a.cy == b.cy));
-    if (still) continue;
-    if (++moving > kMostMovingEdges) return false;
+    if (StillEdge(a, b)) continue;
     const Edge e0 = MorphEdgeAt(a, b, from), e1 = MorphEdgeAt(a, b, to);
     const Point ps[6] = {m.Apply(e0.x0, e0.y0), m.Apply(e0.x1, e0.y1), m.Apply(e1.x0, e1.y0),
                          m.Apply(e1.x1, e1.y1), m.Apply(e0.cx, e0.cy), m.Apply(e1.cx, e1.cy)};
     const size_t count = e0.curved ? 6 : 4;  // a straight edge's control point lies on it
+    double top = ps[0].y, bottom = ps[0].y;
+    for (size_t j = 1; j < count; ++j) {
+      top = std::min(top, ps[j].y);
+      bottom = std::max(bottom, ps[j].y);
+    }
+    if (!(top < y1 && bottom >= y0)) continue;  // off the rows, or not a number
+    bands.Reset(std::max(y0, static_cast<int>(std::floor(top)) - reach),
+                std::min(y1, static_cast<int>(std::floor(bottom)) + 1 + reach));
     for (size_t j = 0; j < count; ++j) {
       for (size_t k = j + 1; k < count; ++k) bands.AddSegment(ps[j], ps[k]);
     }
+    each(bands);
   }
   return true;
 }
@@ -321,10 +337,9 @@ bool PlayerImpl::AddSweepDamage(const Instance& c, const Matrix& m, double strok
   const int y0 = std::max(around.y0, 0), y1 = std::min(around.y1, view_h_);
   const size_t n = std::min({morph.start_edges.size(), morph.end_edges.size(), kMostMovingEdges});
   if (y1 <= y0 || !AffordOutline(kSweepSegments * n, y1 - y0, stroke)) return false;
-  bands_.Reset(y0, y1);
-  if (!AddMorphSweep(morph, c.drawn_ratio, c.ratio, m, bands_)) return false;
-  bands_.Emit(stroke, around, rects_);
-  return true;
+  return ForEachMorphSweep(morph, c.drawn_ratio, c.ratio, m, y0, y1,
+                           static_cast<int>(std::ceil(stroke)), bands_,
+                           [&](const OutlineBands& bands) { bands.Emit(stroke, around, rects_); });
 }
 
 void PlayerImpl::AddOutlineDamage(const format::Character& def, const Matrix& m, uint16_t ratio,

@@ -262,6 +262,12 @@ TEST(Damage, PartialRedrawsMatchAFullRedraw) {
     // the old one's bent one nearly did: a thin strip along the diagonal, in a 100 x 100 box.
     EXPECT_LT(Area(dirty) * 4, 100 * 100);
   };
+  const auto each_edge_its_path = [](Player&, const std::vector<IntRect>& dirty) {
+    // All three edges move, halfway to the sliver: the diagonal sweeps half the triangle, the
+    // others thin strips. Row by row from the leftmost to the rightmost edge would be all of
+    // it.
+    EXPECT_LT(Area(dirty) * 2, 100 * 100);
+  };
   const auto within_the_outline = [](Player&, const std::vector<IntRect>& dirty) {
     // What the sliver covered, row by row, not its box (50 x 15 pixels and two round it).
     EXPECT_LT(Area(dirty) * 3, 54 * 19 * 2);
@@ -281,7 +287,12 @@ TEST(Damage, PartialRedrawsMatchAFullRedraw) {
       {"morphing", Morphing(), {{1, swept_only}, {2, swept_only}, {3, {}}, {0, {}}, {2, {}}}},
       {"replaced",
        Replaced(),
-       {{1, shared_edges_stay}, {2, {}}, {3, {}}, {4, within_the_outline}, {0, {}}, {1, {}}}},
+       {{1, shared_edges_stay},
+        {2, each_edge_its_path},
+        {3, {}},
+        {4, within_the_outline},
+        {0, {}},
+        {1, {}}}},
       {"pictures",
        Pictures(),
        {{1, decoded(0)},
