@@ -95,6 +95,9 @@ constexpr int64_t kOutlineWorkPerFrame = 4'000'000;
 // A morph's sweep follows at most this many moving edges, each by the segments between every two
 // of its six points.
 constexpr size_t kMostMovingEdges = 64;
+// A frame looks for plain background when it redraws at least one part in this many of the
+// view.
+constexpr int64_t kPlainShare = 64;
 constexpr size_t kSweepSegments = 15;
 
 bool StillEdge(const Edge& a, const Edge& b) {
@@ -167,6 +170,7 @@ void PlayerImpl::Render(FrameBuffer& target, Painter& painter, std::vector<IntRe
   }
   removed.clear();
   const IntRect view{0, 0, std::min(view_w_, target.width), std::min(view_h_, target.height)};
+  const bool full = full_redraw_;
   if (full_redraw_) {
     damage_.Set(view);
     full_redraw_ = false;
@@ -175,6 +179,19 @@ void PlayerImpl::Render(FrameBuffer& target, Painter& painter, std::vector<IntRe
     for (const IntRect& r : rects_) damage_builder_.Add(r);
     damage_builder_.Build(damage_);
   }
+  // In a frame that changes much (a watch that goes while the next one comes beneath bars of
+  // the background's colour, say), what showed plain background and still does stays as it
+  // is. Smaller frames are not worth the look.
+  const bool plain = RecordPlain(plain_leaves_now_);
+  if (plain && plain_before_ok_ && !full &&
+      damage_.Area() * kPlainShare >= static_cast<int64_t>(view_w_) * view_h_) {
+    FindPlain(plain_leaves_before_, plain_before_);
+    FindPlain(plain_leaves_now_, plain_now_);
+    plain_before_.Intersect(plain_now_);
+    damage_.Subtract(plain_before_);
+  }
+  plain_leaves_before_.swap(plain_leaves_now_);
+  plain_before_ok_ = plain;
   ReleaseHiddenImages();
   if (damage_.Empty()) {
     EndReports();
@@ -214,6 +231,7 @@ void PlayerImpl::Render(FrameBuffer& target, Painter& painter, std::vector<IntRe
   const uint64_t used = painter.Work() - start;
   peak_frame_work_ = std::max(peak_frame_work_, used);
   if (used >= budget) {
+    plain_before_ok_ = false;  // not all of it was drawn
     ReportOnce(reported_drawing_, "drawing cut off: a frame passed its budget of " +
                                       std::to_string(budget) + " units of painting work");
   }
@@ -380,7 +398,7 @@ const Shape* PlayerImpl::ShapeOf(const format::Character& def, uint16_t ratio, S
   return nullptr;
 }
 
-IntRect PlayerImpl::OpaqueInterior(const Leaf& leaf) {
+IntRect PlayerImpl::OpaqueInterior(const Leaf& leaf, const RGBA* only) {
   const Instance& c = *leaf.inst;
   const Matrix& m = leaf.m;
   const ColorTransform& cx = leaf.cx;
@@ -411,7 +429,10 @@ IntRect PlayerImpl::OpaqueInterior(const Leaf& leaf) {
   }
   if (around != 2 * ((x1 - x0) + (y1 - y0))) return {};
   const FillStyle& f = shape->fills[fill - 1];
-  if (f.kind == FillKind::Solid) {
+  if (only) {
+    const RGBA out = cx.Apply(f.color);
+    if (f.kind != FillKind::Solid || f.color.a != 255 || out.a != 255 || !(out == *only)) return {};
+  } else if (f.kind == FillKind::Solid) {
     if (f.color.a != 255) return {};
   } else if (f.kind == FillKind::Bitmap) {
     // An image seen past its edges repeats or stretches its border: opaque when every pixel of
@@ -441,6 +462,45 @@ IntRect PlayerImpl::OpaqueInterior(const Leaf& leaf) {
   const IntRect inside{ClampToInt(std::ceil(lx)), ClampToInt(std::ceil(ly)),
                        ClampToInt(std::floor(hx)), ClampToInt(std::floor(hy))};
   return inside.Empty() ? IntRect{} : inside;
+}
+
+bool PlayerImpl::RecordPlain(std::vector<PlainLeaf>& out) {
+  constexpr size_t kMostLeaves = 256;  // each opaque one is looked at against those above it
+  out.clear();
+  const RGBA bg = Background();
+  if (bg.a != 255 || leaves_.size() > kMostLeaves) return false;
+  for (const Leaf& leaf : leaves_)
+    out.push_back({leaf.box, Intersect(OpaqueInterior(leaf, &bg), stage_px_)});
+  return true;
+}
+
+void PlayerImpl::FindPlain(const std::vector<PlainLeaf>& leaves, Region& out) {
+  plain_builder_.Reset(stage_px_);
+  for (size_t i = 0; i < leaves.size(); ++i) {
+    const IntRect inside = leaves[i].inside;
+    if (inside.Empty()) continue;
+    plain_piece_.Set(inside);
+    for (size_t j = i + 1; j < leaves.size() && !plain_piece_.Empty(); ++j)
+      if (!Intersect(leaves[j].box, inside).Empty()) plain_piece_.Subtract(leaves[j].box);
+    plain_rects_.clear();
+    plain_piece_.AppendRects(plain_rects_);
+    for (const IntRect& r : plain_rects_) plain_builder_.Add(r);
+  }
+  plain_builder_.Build(out);
+  plain_builder_.Reset(stage_px_);
+  for (const PlainLeaf& leaf : leaves) plain_builder_.Add(leaf.box);
+  plain_builder_.Build(reached_);
+  plain_piece_.Set(stage_px_);
+  plain_piece_.Subtract(reached_);
+  plain_rects_.clear();
+  plain_piece_.AppendRects(plain_rects_);
+  if (!plain_rects_.empty()) {
+    // out and the bare stage do not meet: one more union.
+    out.AppendRects(plain_rects_);
+    plain_builder_.Reset(stage_px_);
+    for (const IntRect& r : plain_rects_) plain_builder_.Add(r);
+    plain_builder_.Build(out);
+  }
 }
 
 void PlayerImpl::Occlude() {

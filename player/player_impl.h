@@ -146,7 +146,18 @@ class PlayerImpl final : public Player {
   bool AffordOutline(size_t segments, int rows, double stroke);
   // The pixels that a leaf covers wholly with opaque paint, when it is such an upright
   // rectangle; else empty.
-  IntRect OpaqueInterior(const Leaf& leaf);
+  // With `only`, only a solid fill that comes out as that opaque colour counts.
+  IntRect OpaqueInterior(const Leaf& leaf, const RGBA* only = nullptr);
+  // What tells where a frame shows plain background: each leaf's box, bottom up, and the
+  // interior it covers opaquely in the background's colour, if any. False when there are too
+  // many leaves to tell cheaply.
+  struct PlainLeaf {
+    IntRect box, inside;
+  };
+  bool RecordPlain(std::vector<PlainLeaf>& out);
+  // Where such a frame showed the background colour whatever lay beneath: the stage where no
+  // leaf reached, and the interiors that nothing above reached.
+  void FindPlain(const std::vector<PlainLeaf>& leaves, Region& out);
   // Which leaves show in the redrawn part of the stage, and where, top down: what lies under
   // the opaque interior of a leaf above it is not drawn.
   void Occlude();
@@ -201,6 +212,13 @@ class PlayerImpl final : public Player {
   std::vector<IntRect> occluders_;  // opaque interiors of the leaves above, top down
   std::vector<Region> shows_;       // the visible parts of leaves that opaque leaves partly hide
   size_t shows_used_ = 0;
+  // The last frame drawn, for where it showed plain background (when plain_before_ok_): a pixel
+  // plain then and now has not changed, whatever changed beneath it.
+  std::vector<PlainLeaf> plain_leaves_now_, plain_leaves_before_;
+  bool plain_before_ok_ = false;
+  Region plain_now_, plain_before_, plain_piece_, reached_;
+  RegionBuilder plain_builder_;
+  std::vector<IntRect> plain_rects_;
   Region background_shows_;                                  // where the background shows through
   Shape switch_before_, switch_after_;                       // the two sides of a replacement
   Shape occluder_scratch_;                                   // a morph at one ratio

@@ -1,6 +1,7 @@
 #include "player/region.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace ws::player {
 
@@ -98,6 +99,88 @@ void Region::Subtract(const IntRect& r) {
       }
       if (s.x0 < r.x0) out.push_back({s.x0, r.x0});
       if (s.x1 > r.x1) out.push_back({r.x1, s.x1});
+    }
+  });
+}
+
+template <typename RowOp>
+void Region::Combine(const Region& other, RowOp&& op) {
+  scratch_bands_.clear();
+  scratch_spans_.clear();
+  std::vector<Span>& row = scratch_row_;
+  const std::span<const Band> mine = bands_, theirs = other.bands_;
+  size_t i = 0, j = 0;
+  int y =
+      std::min(mine.empty() ? INT32_MAX : mine[0].y0, theirs.empty() ? INT32_MAX : theirs[0].y0);
+  while (i < mine.size() || j < theirs.size()) {
+    // The rows from y to the next place where either region's spans change.
+    int next = INT32_MAX;
+    std::span<const Span> a, b;
+    if (i < mine.size()) {
+      if (mine[i].y0 <= y) {
+        a = SpansOf(mine[i]);
+        next = mine[i].y1;
+      } else {
+        next = mine[i].y0;
+      }
+    }
+    if (j < theirs.size()) {
+      if (theirs[j].y0 <= y) {
+        b = other.SpansOf(theirs[j]);
+        next = std::min(next, theirs[j].y1);
+      } else {
+        next = std::min(next, theirs[j].y0);
+      }
+    }
+    row.clear();
+    op(a, b, row);
+    AddRow(y, next, row);
+    y = next;
+    if (i < mine.size() && mine[i].y1 <= y) ++i;
+    if (j < theirs.size() && theirs[j].y1 <= y) ++j;
+    if (i < mine.size() && j < theirs.size()) {
+      y = std::max(y, std::min(mine[i].y0, theirs[j].y0));
+    } else if (i < mine.size()) {
+      y = std::max(y, mine[i].y0);
+    } else if (j < theirs.size()) {
+      y = std::max(y, theirs[j].y0);
+    }
+  }
+  bands_.swap(scratch_bands_);
+  spans_.swap(scratch_spans_);
+}
+
+void Region::Subtract(const Region& other) {
+  if (Empty() || other.Empty()) return;
+  Combine(other, [](std::span<const Span> a, std::span<const Span> b, std::vector<Span>& out) {
+    size_t k = 0;
+    for (Span s : a) {
+      while (k < b.size() && b[k].x1 <= s.x0) ++k;
+      for (size_t m = k; m < b.size() && b[m].x0 < s.x1; ++m) {
+        if (b[m].x0 > s.x0) out.push_back({s.x0, b[m].x0});
+        s.x0 = std::max(s.x0, b[m].x1);
+      }
+      if (s.x0 < s.x1) out.push_back(s);
+    }
+  });
+}
+
+void Region::Intersect(const Region& other) {
+  if (Empty()) return;
+  if (other.Empty()) {
+    Clear();
+    return;
+  }
+  Combine(other, [](std::span<const Span> a, std::span<const Span> b, std::vector<Span>& out) {
+    size_t i = 0, k = 0;
+    while (i < a.size() && k < b.size()) {
+      const int x0 = std::max(a[i].x0, b[k].x0), x1 = std::min(a[i].x1, b[k].x1);
+      if (x0 < x1) out.push_back({x0, x1});
+      if (a[i].x1 < b[k].x1) {
+        ++i;
+      } else {
+        ++k;
+      }
     }
   });
 }

@@ -47,6 +47,9 @@ class Region {
   // This region less `r`; within `r`. Both keep the bands as few as the rows allow.
   void Subtract(const IntRect& r);
   void Intersect(const IntRect& r);
+  // This region less `other`; within `other`.
+  void Subtract(const Region& other);
+  void Intersect(const Region& other);
 
   // Equal pixels (the storage kept for reuse does not count).
   friend bool operator==(const Region& a, const Region& b) {
@@ -57,6 +60,9 @@ class Region {
   friend class RegionBuilder;
   template <typename RowOp>
   void Rebuild(int y0, int y1, RowOp&& op);
+  // Rebuilds every row from its spans here and in `other`: op(mine, theirs, out).
+  template <typename RowOp>
+  void Combine(const Region& other, RowOp&& op);
   void AddRow(int y0, int y1, std::span<const Span> spans);
 
   std::vector<Band> bands_;

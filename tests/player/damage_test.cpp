@@ -92,13 +92,13 @@ Bytes TurningLine(uint16_t width) {
   return m.End().Build();
 }
 
-// A green square (depth 1) moving under an opaque white cover (depth 2, 100 x 100 px at
+// A green square (depth 1) moving under an opaque light grey cover (depth 2, 100 x 100 px at
 // (50, 25)), a red square above both (depth 3) moving across its edge; in frame 3 the cover
 // goes.
 Bytes Covered() {
   MovieBytes m(4, kW * 20, kH * 20);
   m.Tag(Tag::DefineShape, RectShape(1, 0, 0, 400, 400, 0, 160, 0))
-      .Tag(Tag::DefineShape, RectShape(2, 0, 0, 2000, 2000, 255, 255, 255))
+      .Tag(Tag::DefineShape, RectShape(2, 0, 0, 2000, 2000, 240, 240, 240))
       .Tag(Tag::DefineShape, RectShape(3, 0, 0, 300, 300, 255, 0, 0));
   const Mx cover{1, 0, 0, 1, 1000, 500};
   const Mx under[4] = {{1, 0, 0, 1, 1500, 1000},
@@ -182,6 +182,30 @@ Bytes Replaced() {
   m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 2, .move = true, .ratio = 32768})).ShowFrame();
   m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 2, .character = 4, .move = true})).ShowFrame();
   m.Tag(Tag::RemoveObject2, RemoveObject2(2)).ShowFrame();
+  return m.End().Build();
+}
+
+// On the bare white stage: a red square on the left (frame 0); it goes while a blue square
+// comes on the right beneath a white square that hides it (1); the white square goes (2); a
+// second blue square comes on the left above a white square (3).
+Bytes Plain() {
+  MovieBytes m(4, kW * 20, kH * 20);
+  m.Tag(Tag::DefineShape, RectShape(1, 0, 0, 800, 800, 255, 0, 0))
+      .Tag(Tag::DefineShape, RectShape(2, 0, 0, 600, 600, 0, 0, 255))
+      .Tag(Tag::DefineShape, RectShape(3, 0, 0, 1000, 1000, 255, 255, 255));
+  const Mx left{1, 0, 0, 1, 400, 400}, right{1, 0, 0, 1, 2600, 1400};
+  const Mx under{1, 0, 0, 1, 2800, 1600}, on_left{1, 0, 0, 1, 600, 600};
+  m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 1, .character = 1, .matrix = &left}))
+      .Tag(Tag::DoAction, Script().Op(ActionCode::Stop).Done())
+      .ShowFrame();
+  m.Tag(Tag::RemoveObject2, RemoveObject2(1))
+      .Tag(Tag::PlaceObject2, PlaceObject2({.depth = 2, .character = 2, .matrix = &under}))
+      .Tag(Tag::PlaceObject2, PlaceObject2({.depth = 3, .character = 3, .matrix = &right}))
+      .ShowFrame();
+  m.Tag(Tag::RemoveObject2, RemoveObject2(3)).ShowFrame();
+  m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 4, .character = 3, .matrix = &left}))
+      .Tag(Tag::PlaceObject2, PlaceObject2({.depth = 5, .character = 2, .matrix = &on_left}))
+      .ShowFrame();
   return m.End().Build();
 }
 
@@ -272,6 +296,12 @@ TEST(Damage, PartialRedrawsMatchAFullRedraw) {
     // What the sliver covered, row by row, not its box (50 x 15 pixels and two round it).
     EXPECT_LT(Area(dirty) * 3, 54 * 19 * 2);
   };
+  const auto only_the_red_square = [](Player&, const std::vector<IntRect>& dirty) {
+    // What showed the white stage and now shows the white square's inside needs no drawing:
+    // only where the red square was (40 x 40 pixels and two round it) and the two round the
+    // white square (50 x 50).
+    EXPECT_LE(Area(dirty), 44 * 44 + 54 * 54 - 50 * 50);
+  };
   const auto decoded = [](size_t pixels) {
     return [pixels](Player& p, const std::vector<IntRect>&) {
       EXPECT_EQ(p.Usage().decoded_pixels, pixels);
@@ -293,6 +323,7 @@ TEST(Damage, PartialRedrawsMatchAFullRedraw) {
         {4, within_the_outline},
         {0, {}},
         {1, {}}}},
+      {"plain", Plain(), {{1, only_the_red_square}, {2, {}}, {3, {}}, {0, {}}, {1, {}}}},
       {"pictures",
        Pictures(),
        {{1, decoded(0)},

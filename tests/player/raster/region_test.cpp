@@ -105,6 +105,37 @@ TEST(Region, UnionLessAndWithinMatchPixelSets) {
   }
 }
 
+TEST(Region, LessAndWithinAnotherRegionMatchPixelSets) {
+  std::mt19937 rng(11);
+  RegionBuilder builder;
+  const auto random_region = [&](Region& out, Pixels& pixels, int n) {
+    builder.Reset({0, 0, kSize, kSize});
+    for (int i = 0; i < n; ++i) {
+      const IntRect r = RandomRect(rng);
+      builder.Add(r);
+      pixels.Add(r);
+    }
+    builder.Build(out);
+  };
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    Region a, b;
+    Pixels pa, pb;
+    random_region(a, pa, round % 7);  // empty ones too
+    random_region(b, pb, (round / 7) % 6);
+    Region less = a, within = a;
+    less.Subtract(b);
+    within.Intersect(b);
+    Pixels want_less = pa, want_within = pa;
+    for (int p = 0; p < kSize * kSize; ++p) {
+      if (pb.in[p]) want_less.in[p] = false;
+      if (!pb.in[p]) want_within.in[p] = false;
+    }
+    ASSERT_EQ(Of(less).in, want_less.in);
+    ASSERT_EQ(Of(within).in, want_within.in);
+  }
+}
+
 TEST(Region, RowsAndParts) {
   RegionBuilder builder;
   builder.Reset({0, 0, 100, 100});
