@@ -88,7 +88,8 @@ void PlayerImpl::Tick(int64_t intervals) {
     if (quiet > 0) {
       stage_.set_tick(stage_.tick() + static_cast<uint64_t>(quiet));
       machine_.time_ms = static_cast<double>(stage_.tick()) * 1000.0 / movie_->frame_rate;
-      SkipQuiet(stage_.root(), quiet);
+      // The clips that move, as found with the quiet intervals: nothing has changed since.
+      for (Instance* clip : movers_) clip->frame += static_cast<int>(quiet);
       if (horizon_ != Player::kNoChange) horizon_ -= quiet;
       intervals -= quiet;
     }
@@ -99,15 +100,9 @@ void PlayerImpl::Tick(int64_t intervals) {
   }
 }
 
-void PlayerImpl::SkipQuiet(Instance& clip, int64_t intervals) {
-  if (clip.playing && clip.FrameCount() > 1) clip.frame += static_cast<int>(intervals);
-  for (auto& child : clip.children)
-    if (child->IsClip() && !child->removed) SkipQuiet(*child, intervals);
-}
-
 int64_t PlayerImpl::TicksUntilChange() const {
   if (horizon_ < 0) {
-    const int64_t quiet = stage_.QuietIntervals(Player::kNoChange - 1);
+    const int64_t quiet = stage_.QuietIntervals(Player::kNoChange - 1, &movers_);
     horizon_ = quiet == Player::kNoChange - 1 ? Player::kNoChange : quiet + 1;
   }
   return horizon_;

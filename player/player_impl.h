@@ -107,9 +107,6 @@ class PlayerImpl final : public Player {
   // A budget's cut-off, reported the first time only.
   void ReportOnce(bool& reported, const std::string& m) const;
   void Advance(timeline::Instance& clip);
-  // Intervals in which nothing changes: every clip that a tick would move takes `intervals`
-  // frames at once.
-  void SkipQuiet(timeline::Instance& clip, int64_t intervals);
 
   // buttons.cpp
   timeline::Instance* HitButton(timeline::Instance& clip, const Matrix& m, Point p);
@@ -199,6 +196,7 @@ class PlayerImpl final : public Player {
   // The frame clock: intervals until the next one that can change anything (-1: not known
   // since the last change), and whether anything ran since the last render.
   mutable int64_t horizon_ = -1;
+  mutable std::vector<timeline::Instance*> movers_;  // the clips a tick moves, found with it
   bool changed_ = true;
 
   // Drawing.

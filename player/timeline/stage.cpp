@@ -392,9 +392,10 @@ bool FrameIsEmpty(const format::Timeline& t, int frame) {
   return f == nullptr || (f->commands.empty() && f->actions.empty());
 }
 
-int64_t QuietFrom(const Instance& clip, int64_t limit) {
+int64_t QuietFrom(Instance& clip, int64_t limit, std::vector<Instance*>* movers) {
   int64_t quiet = limit;
   if (clip.playing && clip.timeline && clip.timeline->frame_count > 1) {
+    if (movers) movers->push_back(&clip);
     // The frames ahead up to the first with anything in it; the last frame is followed by
     // going round to frame 1 (or stopping), which is a change.
     const int count = clip.timeline->frame_count;
@@ -406,15 +407,16 @@ int64_t QuietFrom(const Instance& clip, int64_t limit) {
   }
   for (const auto& child : clip.children) {
     if (quiet == 0) break;
-    if (child->IsClip() && !child->removed) quiet = QuietFrom(*child, quiet);
+    if (child->IsClip() && !child->removed) quiet = QuietFrom(*child, quiet, movers);
   }
   return quiet;
 }
 
 }  // namespace
 
-int64_t Stage::QuietIntervals(int64_t limit) const {
-  return QuietFrom(*root_, limit);
+int64_t Stage::QuietIntervals(int64_t limit, std::vector<Instance*>* movers) const {
+  if (movers) movers->clear();
+  return QuietFrom(*root_, limit, movers);
 }
 
 Instance* Stage::ResolveHost(std::string_view path) const {

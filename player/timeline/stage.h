@@ -105,7 +105,9 @@ class Stage {
   // tick moves (the playing ones, the main timeline included when it plays) would pass only
   // through frames that place, remove and run nothing, and none would go round to its first
   // frame or stop at the end.
-  int64_t QuietIntervals(int64_t limit) const;
+  // `movers`, when given, receives the clips that a tick moves; all of them when the result is
+  // at least one.
+  int64_t QuietIntervals(int64_t limit, std::vector<Instance*>* movers = nullptr) const;
 
   // Frame by label (any case); 0 when unknown.
   static int FrameOfLabel(const Instance& clip, std::string_view label);
