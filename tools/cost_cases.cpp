@@ -473,17 +473,24 @@ Bytes BitmapFillFlood() {
   });
 }
 
+// The start of a DefineShape (version 1) body of character 1 within (0, 0)-(x1, y1) twips, with
+// no fills and one dark line style `width` twips wide; its shape records follow.
+BitWriter OneLineShape(int32_t x1, int32_t y1, uint16_t width) {
+  BitWriter t;
+  t.U16(1);
+  player::test::WriteRect(t, 0, x1, 0, y1);
+  t.Byte(0);  // no fills
+  t.Byte(1);  // one line style
+  t.U16(width);
+  t.Byte(10), t.Byte(10), t.Byte(10);
+  return t;
+}
+
 // Ten thousand short steps of one line as wide as the format allows: every round cap and
 // every segment covers the whole view.
 Bytes ThickLines() {
   constexpr int kEdges = 10000;
-  BitWriter t;
-  t.U16(1);
-  player::test::WriteRect(t, 0, 12800, 0, 9600);
-  t.Byte(0);  // no fills
-  t.Byte(1);  // one line style
-  t.U16(65535);
-  t.Byte(10), t.Byte(10), t.Byte(10);
+  BitWriter t = OneLineShape(12800, 9600, 65535);
   player::test::ShapeRecords s(0, 1);
   s.Style(6400, 4800, -1, -1, 1);
   for (int i = 0; i < kEdges; ++i) s.Line(i % 2 == 0 ? 20 : -20, i % 4 < 2 ? 20 : -20);
@@ -521,13 +528,7 @@ Bytes WidthOfAWideTree() {
 // edge crossing every row.
 Bytes OutlineFlood() {
   constexpr int kEdges = 1000;
-  BitWriter t;
-  t.U16(1);
-  player::test::WriteRect(t, 0, 10 * kEdges, 0, 9600);
-  t.Byte(0);  // no fills
-  t.Byte(1);  // one line style
-  t.U16(20);
-  t.Byte(10), t.Byte(10), t.Byte(10);
+  BitWriter t = OneLineShape(10 * kEdges, 9600, 20);
   player::test::ShapeRecords s(0, 1);
   s.Style(0, 0, -1, -1, 1);
   for (int i = 0; i < kEdges; ++i) s.Line(10, i % 2 == 0 ? 9600 : -9600);
