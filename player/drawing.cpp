@@ -100,7 +100,8 @@ constexpr size_t kMostMovingEdges = 64;
 constexpr int64_t kPlainShare = 64;
 constexpr size_t kSweepSegments = 15;
 
-bool StillEdge(const Edge& a, const Edge& b) {
+// Whether two edges run the same way through the same points.
+bool SamePlace(const Edge& a, const Edge& b) {
   return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1 && a.curved == b.curved &&
          (!a.curved || (a.cx == b.cx && a.cy == b.cy));
 }
@@ -118,12 +119,12 @@ bool ForEachMorphSweep(const MorphShape& morph, uint16_t from, uint16_t to, cons
   if (!MorphStylesConstant(morph)) return false;
   const size_t n = std::min(morph.start_edges.size(), morph.end_edges.size());
   size_t moving = 0;
-  for (size_t i = 0; i < n; ++i) moving += !StillEdge(morph.start_edges[i], morph.end_edges[i]);
+  for (size_t i = 0; i < n; ++i) moving += !SamePlace(morph.start_edges[i], morph.end_edges[i]);
   if (moving > kMostMovingEdges) return false;
   for (size_t i = 0; i < n; ++i) {
     const Edge& a = morph.start_edges[i];
     const Edge& b = morph.end_edges[i];
-    if (StillEdge(a, b)) continue;
+    if (SamePlace(a, b)) continue;
     const Edge e0 = MorphEdgeAt(a, b, from), e1 = MorphEdgeAt(a, b, to);
     const Point ps[6] = {m.Apply(e0.x0, e0.y0), m.Apply(e0.x1, e0.y1), m.Apply(e1.x0, e1.y0),
                          m.Apply(e1.x1, e1.y1), m.Apply(e0.cx, e0.cy), m.Apply(e1.cx, e1.cy)};
@@ -161,13 +162,7 @@ void PlayerImpl::Render(FrameBuffer& target, Painter& painter, std::vector<IntRe
   ColorTransform none;
   Collect(stage_.root(), view_, none, true);
   auto& removed = stage_.removed();
-  for (const timeline::Stage::Removed& r : removed) {
-    if (r.def) {
-      AddOutlineDamage(*r.def, r.matrix, r.ratio, HalfStroke(*r.def, r.matrix), r.box);
-    } else {
-      rects_.push_back(r.box);
-    }
-  }
+  for (const Instance::Drawn& r : removed) AddDrawnDamage(r);
   removed.clear();
   const IntRect view{0, 0, std::min(view_w_, target.width), std::min(view_h_, target.height)};
   const bool full = full_redraw_;
@@ -183,15 +178,21 @@ void PlayerImpl::Render(FrameBuffer& target, Painter& painter, std::vector<IntRe
   // the background's colour, say), what showed plain background and still does stays as it
   // is. Smaller frames are not worth the look.
   const bool plain = RecordPlain(plain_leaves_now_);
+  bool found = false;
   if (plain && plain_before_ok_ && !full &&
       damage_.Area() * kPlainShare >= static_cast<int64_t>(view_w_) * view_h_) {
-    FindPlain(plain_leaves_before_, plain_before_);
+    // A frame that changed much after another keeps what it found for the next.
+    if (!plain_before_found_) FindPlain(plain_leaves_before_, plain_before_);
     FindPlain(plain_leaves_now_, plain_now_);
-    plain_before_.Intersect(plain_now_);
-    damage_.Subtract(plain_before_);
+    found = true;
+    plain_both_ = plain_now_;
+    plain_both_.Intersect(plain_before_);
+    damage_.Subtract(plain_both_);
   }
   plain_leaves_before_.swap(plain_leaves_now_);
+  std::swap(plain_before_, plain_now_);
   plain_before_ok_ = plain;
+  plain_before_found_ = found;
   ReleaseHiddenImages();
   if (damage_.Empty()) {
     EndReports();
@@ -260,37 +261,40 @@ void PlayerImpl::Collect(Instance& clip, const Matrix& m, const ColorTransform& 
                           c.kind == CharacterKind::Text || c.kind == CharacterKind::Button ||
                           c.kind == CharacterKind::Bitmap;
     if (!cs || !drawable) {
-      if (c.has_drawn) rects_.push_back(c.drawn);
+      if (c.has_drawn) rects_.push_back(c.drawn.box);
       c.has_drawn = false;
       continue;
     }
     const double stroke = HalfStroke(*c.def, cm);
     Leaf leaf{&c, cm, ccx, BoxOf(c.def->bounds, cm, BoxPad(*c.def, cm))};
-    const bool same_but_ratio = c.has_drawn && c.drawn_matrix == cm && c.drawn_cx == ccx &&
-                                c.drawn_def == c.def && c.drawn_state == c.button_state;
-    if (!same_but_ratio && c.has_drawn && c.drawn_matrix == cm && c.drawn_cx == ccx &&
-        c.drawn_state == c.button_state && AddSwitchDamage(c, cm, leaf.box)) {
-      // only what the two outlines do not share
-    } else if (!same_but_ratio) {
-      if (c.has_drawn) {
-        AddOutlineDamage(*c.drawn_def, c.drawn_matrix, c.drawn_ratio,
-                         HalfStroke(*c.drawn_def, c.drawn_matrix), c.drawn);
+    const Instance::Drawn& was = c.drawn;
+    // Drawn in the same place and colour as before; with the same character, but for the ratio.
+    const bool same_place =
+        c.has_drawn && was.matrix == cm && was.cx == ccx && was.state == c.button_state;
+    const bool same_but_ratio = same_place && was.def == c.def;
+    if (!same_but_ratio) {
+      // A replacement in place damages what the two outlines do not share.
+      if (!(same_place && AddSwitchDamage(c, cm, leaf.box))) {
+        if (c.has_drawn) AddDrawnDamage(was);
+        AddOutlineDamage(*c.def, cm, c.ratio, stroke, leaf.box);
       }
-      AddOutlineDamage(*c.def, cm, c.ratio, stroke, leaf.box);
-    } else if (c.drawn_ratio != c.ratio) {
+    } else if (was.ratio != c.ratio) {
       if (!AddSweepDamage(c, cm, stroke, leaf.box)) {
-        AddOutlineDamage(*c.def, cm, c.drawn_ratio, stroke, c.drawn);
+        AddOutlineDamage(*c.def, cm, was.ratio, stroke, was.box);
         AddOutlineDamage(*c.def, cm, c.ratio, stroke, leaf.box);
       }
     }
     c.has_drawn = true;
-    c.drawn = leaf.box;
-    c.drawn_matrix = cm;
-    c.drawn_cx = ccx;
-    c.drawn_ratio = c.ratio;
-    c.drawn_def = c.def;
-    c.drawn_state = c.button_state;
+    c.drawn = {leaf.box, c.def, cm, c.ratio, ccx, c.button_state};
     leaves_.push_back(leaf);
+  }
+}
+
+void PlayerImpl::AddDrawnDamage(const Instance::Drawn& d) {
+  if (d.def) {
+    AddOutlineDamage(*d.def, d.matrix, d.ratio, HalfStroke(*d.def, d.matrix), d.box);
+  } else {
+    rects_.push_back(d.box);
   }
 }
 
@@ -305,9 +309,7 @@ bool PlayerImpl::AffordOutline(size_t segments, int rows, double stroke) {
 namespace {
 
 bool SameEdge(const Edge& a, const Edge& b) {
-  return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1 && a.curved == b.curved &&
-         (!a.curved || (a.cx == b.cx && a.cy == b.cy)) && a.fill0 == b.fill0 &&
-         a.fill1 == b.fill1 && a.line == b.line;
+  return SamePlace(a, b) && a.fill0 == b.fill0 && a.fill1 == b.fill1 && a.line == b.line;
 }
 
 bool SameSolidFills(const Shape& a, const Shape& b) {
@@ -323,13 +325,13 @@ bool SameSolidFills(const Shape& a, const Shape& b) {
 }  // namespace
 
 bool PlayerImpl::AddSwitchDamage(const Instance& c, const Matrix& m, const IntRect& box) {
-  if (!c.drawn_def) return false;
-  const Shape* before = ShapeOf(*c.drawn_def, c.drawn_ratio, switch_before_);
+  if (!c.drawn.def) return false;
+  const Shape* before = ShapeOf(*c.drawn.def, c.drawn.ratio, switch_before_);
   const Shape* after = ShapeOf(*c.def, c.ratio, switch_after_);
   if (!before || !after || !before->lines.empty() || !after->lines.empty() ||
       !SameSolidFills(*before, *after))
     return false;
-  const IntRect around = Unite(c.drawn, box);
+  const IntRect around = Unite(c.drawn.box, box);
   const int y0 = std::max(around.y0, 0), y1 = std::min(around.y1, view_h_);
   const size_t n = std::max(before->edges.size(), after->edges.size());
   if (y1 <= y0 || !AffordOutline(2 * 3 * n, y1 - y0, 0)) return false;
@@ -351,11 +353,11 @@ bool PlayerImpl::AddSweepDamage(const Instance& c, const Matrix& m, double strok
                                 const IntRect& box) {
   if (c.kind != CharacterKind::Morph || !c.def->morph) return false;
   const MorphShape& morph = *c.def->morph;
-  const IntRect around = Unite(c.drawn, box);
+  const IntRect around = Unite(c.drawn.box, box);
   const int y0 = std::max(around.y0, 0), y1 = std::min(around.y1, view_h_);
   const size_t n = std::min({morph.start_edges.size(), morph.end_edges.size(), kMostMovingEdges});
   if (y1 <= y0 || !AffordOutline(kSweepSegments * n, y1 - y0, stroke)) return false;
-  return ForEachMorphSweep(morph, c.drawn_ratio, c.ratio, m, y0, y1,
+  return ForEachMorphSweep(morph, c.drawn.ratio, c.ratio, m, y0, y1,
                            static_cast<int>(std::ceil(stroke)), bands_,
                            [&](const OutlineBands& bands) { bands.Emit(stroke, around, rects_); });
 }
@@ -475,32 +477,29 @@ bool PlayerImpl::RecordPlain(std::vector<PlainLeaf>& out) {
 }
 
 void PlayerImpl::FindPlain(const std::vector<PlainLeaf>& leaves, Region& out) {
+  // The stage that no leaf reaches.
   plain_builder_.Reset(stage_px_);
+  for (const PlainLeaf& leaf : leaves) plain_builder_.Add(leaf.box);
+  plain_builder_.Build(reached_);
+  plain_piece_.Set(stage_px_);
+  plain_piece_.Subtract(reached_);
+  plain_builder_.Reset(stage_px_);
+  const auto add_piece = [this] {
+    plain_rects_.clear();
+    plain_piece_.AppendRects(plain_rects_);
+    for (const IntRect& r : plain_rects_) plain_builder_.Add(r);
+  };
+  add_piece();
+  // Each interior in the background's colour, less what the leaves above it reach.
   for (size_t i = 0; i < leaves.size(); ++i) {
     const IntRect inside = leaves[i].inside;
     if (inside.Empty()) continue;
     plain_piece_.Set(inside);
     for (size_t j = i + 1; j < leaves.size() && !plain_piece_.Empty(); ++j)
       if (!Intersect(leaves[j].box, inside).Empty()) plain_piece_.Subtract(leaves[j].box);
-    plain_rects_.clear();
-    plain_piece_.AppendRects(plain_rects_);
-    for (const IntRect& r : plain_rects_) plain_builder_.Add(r);
+    add_piece();
   }
   plain_builder_.Build(out);
-  plain_builder_.Reset(stage_px_);
-  for (const PlainLeaf& leaf : leaves) plain_builder_.Add(leaf.box);
-  plain_builder_.Build(reached_);
-  plain_piece_.Set(stage_px_);
-  plain_piece_.Subtract(reached_);
-  plain_rects_.clear();
-  plain_piece_.AppendRects(plain_rects_);
-  if (!plain_rects_.empty()) {
-    // out and the bare stage do not meet: one more union.
-    out.AppendRects(plain_rects_);
-    plain_builder_.Reset(stage_px_);
-    for (const IntRect& r : plain_rects_) plain_builder_.Add(r);
-    plain_builder_.Build(out);
-  }
 }
 
 void PlayerImpl::Occlude() {

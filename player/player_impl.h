@@ -138,6 +138,9 @@ class PlayerImpl final : public Player {
   // without lines: the rows of the edges that the two do not share (shared edges draw the
   // same). False, adding nothing, when that does not hold or costs too much.
   bool AddSwitchDamage(const timeline::Instance& c, const Matrix& m, const IntRect& box);
+  // Adds to rects_ what a leaf covered as it was last drawn: its outline's rows, or its box
+  // when only the box is known.
+  void AddDrawnDamage(const timeline::Instance::Drawn& d);
   // Whether the frame's budget for finding outlines row by row still holds this much; if so,
   // it is spent.
   bool AffordOutline(size_t segments, int rows, double stroke);
@@ -211,10 +214,11 @@ class PlayerImpl final : public Player {
   std::vector<Region> shows_;       // the visible parts of leaves that opaque leaves partly hide
   size_t shows_used_ = 0;
   // The last frame drawn, for where it showed plain background (when plain_before_ok_): a pixel
-  // plain then and now has not changed, whatever changed beneath it.
+  // plain then and now has not changed, whatever changed beneath it. plain_before_ holds where
+  // when plain_before_found_.
   std::vector<PlainLeaf> plain_leaves_now_, plain_leaves_before_;
-  bool plain_before_ok_ = false;
-  Region plain_now_, plain_before_, plain_piece_, reached_;
+  bool plain_before_ok_ = false, plain_before_found_ = false;
+  Region plain_now_, plain_before_, plain_both_, plain_piece_, reached_;
   RegionBuilder plain_builder_;
   std::vector<IntRect> plain_rects_;
   Region background_shows_;                                  // where the background shows through

@@ -102,11 +102,6 @@ void Stage::Insert(Instance& parent, std::shared_ptr<Instance> inst) {
       // a change of the same leaf.
       inst->has_drawn = true;
       inst->drawn = old.drawn;
-      inst->drawn_matrix = old.drawn_matrix;
-      inst->drawn_cx = old.drawn_cx;
-      inst->drawn_ratio = old.drawn_ratio;
-      inst->drawn_def = old.drawn_def;
-      inst->drawn_state = old.drawn_state;
       old.has_drawn = false;
     }
     Detach(old);
@@ -124,14 +119,15 @@ void Stage::Detach(Instance& inst) {
   for (const auto& [key, value] : inst.variables) variable_bytes_ -= VariableCost(key, value);
   if (inst.has_drawn) {
     if (removed_.size() >= 256) {
-      IntRect all = removed_[0].box;
-      for (const Removed& r : removed_) {
-        all = {std::min(all.x0, r.box.x0), std::min(all.y0, r.box.y0), std::max(all.x1, r.box.x1),
-               std::max(all.y1, r.box.y1)};
+      Instance::Drawn all;
+      all.box = removed_[0].box;
+      for (const Instance::Drawn& r : removed_) {
+        all.box = {std::min(all.box.x0, r.box.x0), std::min(all.box.y0, r.box.y0),
+                   std::max(all.box.x1, r.box.x1), std::max(all.box.y1, r.box.y1)};
       }
-      removed_.assign(1, Removed{all, nullptr, Matrix{}, 0});
+      removed_.assign(1, all);
     }
-    removed_.push_back(Removed{inst.drawn, inst.drawn_def, inst.drawn_matrix, inst.drawn_ratio});
+    removed_.push_back(inst.drawn);
   }
   inst.has_drawn = false;
   for (auto& c : inst.children) Detach(*c);

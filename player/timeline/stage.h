@@ -66,13 +66,16 @@ struct Instance : std::enable_shared_from_this<Instance> {
   ButtonState button_state = ButtonState::Idle;
 
   // What the last render drew for this instance (leaves only).
-  IntRect drawn;
+  struct Drawn {
+    IntRect box;
+    const format::Character* def = nullptr;  // null: only the box is known
+    Matrix matrix;
+    uint16_t ratio = 0;
+    ColorTransform cx;
+    ButtonState state = ButtonState::Idle;
+  };
+  Drawn drawn;
   bool has_drawn = false;
-  Matrix drawn_matrix;
-  ColorTransform drawn_cx;
-  uint16_t drawn_ratio = 0;
-  const format::Character* drawn_def = nullptr;
-  ButtonState drawn_state = ButtonState::Idle;
 
   bool IsClip() const { return kind == format::CharacterKind::Sprite; }
   int FrameCount() const { return timeline ? timeline->frame_count : 0; }
@@ -138,13 +141,7 @@ class Stage {
 
   // What drawn instances that have left the display tree since last asked were drawn as
   // (merged into one box when many pile up unasked).
-  struct Removed {
-    IntRect box;
-    const format::Character* def = nullptr;  // null: only the box is known
-    Matrix matrix;
-    uint16_t ratio = 0;
-  };
-  std::vector<Removed>& removed() { return removed_; }
+  std::vector<Instance::Drawn>& removed() { return removed_; }
 
   // Work done since the stage was made, in steps.
   uint64_t work() const { return work_; }
@@ -195,7 +192,7 @@ class Stage {
   uint64_t tick_ = 0;
   std::vector<Pending> queue_;
   size_t queue_head_ = 0;
-  std::vector<Removed> removed_;
+  std::vector<Instance::Drawn> removed_;
   // BuildDesired's list, and for each depth a placement has named the index of its entry in
   // it (-1: none), so that every change costs the same however many depths are taken.
   std::vector<Desired> scratch_;
