@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ws::player::raster {
 namespace {
 
@@ -41,7 +45,30 @@ std::vector<Taps> AxisTaps(double s0, double ds, int count, int size) {
 }
 
 // One output pixel from four source pixels: each channel filtered, then held between the
-// values of the two middle pixels. The four channels go side by side in one vector.
+// values of the two middle pixels.
+#if defined(__SSE2__)
+// Two source pixels' channels side by side as 16-bit pairs (a0 b0 a1 b1 ...), so that one
+// multiply-add gives a channel's two products summed.
+__m128i Pair(uint32_t a, uint32_t b) {
+  return _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(a)),
+                                             _mm_cvtsi32_si128(static_cast<int>(b))),
+                           _mm_setzero_si128());
+}
+
+uint32_t Filter(const uint32_t* p, const std::array<int, 4>& w) {
+  const __m128i w01 = _mm_set1_epi32((w[1] << 16) | (w[0] & 0xFFFF));
+  const __m128i w23 = _mm_set1_epi32((w[3] << 16) | (w[2] & 0xFFFF));
+  const __m128i acc =
+      _mm_add_epi32(_mm_madd_epi16(Pair(p[0], p[1]), w01), _mm_madd_epi16(Pair(p[2], p[3]), w23));
+  const __m128i p1 = _mm_cvtsi32_si128(static_cast<int>(p[1]));
+  const __m128i p2 = _mm_cvtsi32_si128(static_cast<int>(p[2]));
+  const __m128i scaled = _mm_srai_epi32(_mm_add_epi32(acc, _mm_set1_epi32(kOne / 2)), kWeightBits);
+  // Saturated to bytes, then held between the two middle pixels.
+  const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(scaled, scaled), scaled);
+  const __m128i out = _mm_min_epu8(_mm_max_epu8(bytes, _mm_min_epu8(p1, p2)), _mm_max_epu8(p1, p2));
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(out));
+}
+#else
 using Lanes = int32_t __attribute__((vector_size(16)));
 
 Lanes Unpack(uint32_t p) {
@@ -61,13 +88,44 @@ uint32_t Filter(const uint32_t* p, const std::array<int, 4>& w) {
   return static_cast<uint32_t>(acc[0]) | static_cast<uint32_t>(acc[1]) << 8 |
          static_cast<uint32_t>(acc[2]) << 16 | static_cast<uint32_t>(acc[3]) << 24;
 }
+#endif
 
 // Filter() for every byte of four rows of `n` bytes at once.
 void FilterBytes(const uint8_t* const* lines, const std::array<int, 4>& weight, size_t n,
                  uint8_t* out) {
   const uint8_t *l0 = lines[0], *l1 = lines[1], *l2 = lines[2], *l3 = lines[3];
   const int w0 = weight[0], w1 = weight[1], w2 = weight[2], w3 = weight[3];
-  for (size_t b = 0; b < n; ++b) {
+  size_t b = 0;
+#if defined(__SSE2__)
+  const __m128i w01 = _mm_set1_epi32((w1 << 16) | (w0 & 0xFFFF));
+  const __m128i w23 = _mm_set1_epi32((w3 << 16) | (w2 & 0xFFFF));
+  const __m128i zero = _mm_setzero_si128();
+  const auto load = [](const uint8_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  };
+  for (; b + 16 <= n; b += 16) {
+    const __m128i a0 = load(l0 + b), a1 = load(l1 + b), a2 = load(l2 + b), a3 = load(l3 + b);
+    const __m128i lo = _mm_min_epu8(a1, a2), hi = _mm_max_epu8(a1, a2);
+    // Bytes of rows 0 and 1 (and of 2 and 3) side by side, as 16-bit pairs.
+    const __m128i p01_lo = _mm_unpacklo_epi8(a0, a1), p01_hi = _mm_unpackhi_epi8(a0, a1);
+    const __m128i p23_lo = _mm_unpacklo_epi8(a2, a3), p23_hi = _mm_unpackhi_epi8(a2, a3);
+    const auto sums = [&](__m128i p01, __m128i p23, bool high) {
+      const __m128i x = high ? _mm_unpackhi_epi8(p01, zero) : _mm_unpacklo_epi8(p01, zero);
+      const __m128i y = high ? _mm_unpackhi_epi8(p23, zero) : _mm_unpacklo_epi8(p23, zero);
+      return _mm_add_epi32(_mm_madd_epi16(x, w01), _mm_madd_epi16(y, w23));
+    };
+    const __m128i half = _mm_set1_epi32(kOne / 2);
+    const auto scale = [&](__m128i v) {
+      return _mm_srai_epi32(_mm_add_epi32(v, half), kWeightBits);
+    };
+    const __m128i s0 = scale(sums(p01_lo, p23_lo, false)), s1 = scale(sums(p01_lo, p23_lo, true));
+    const __m128i s2 = scale(sums(p01_hi, p23_hi, false)), s3 = scale(sums(p01_hi, p23_hi, true));
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(s0, s1), _mm_packs_epi32(s2, s3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + b),
+                     _mm_min_epu8(_mm_max_epu8(bytes, lo), hi));
+  }
+#endif
+  for (; b < n; ++b) {
     const int acc = (kOne / 2 + w0 * l0[b] + w1 * l1[b] + w2 * l2[b] + w3 * l3[b]) >> kWeightBits;
     const int lo = std::min(l1[b], l2[b]), hi = std::max(l1[b], l2[b]);
     out[b] = static_cast<uint8_t>(std::clamp(acc, lo, hi));
