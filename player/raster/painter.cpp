@@ -208,11 +208,15 @@ class RasterPainter final : public Painter {
       const LineStyle& style = shape.lines[l - 1];
       const double width = std::max(1.0, style.width * scale);
       rast_.Reset(box_);
+      // A curve is followed closely wherever its stroke can reach into the box: outside, its
+      // chord would stand for it.
+      const int reach = static_cast<int>(std::min(std::ceil(width / 2) + 1, 1e6));
+      const IntRect near{box_.x0 - reach, box_.y0 - reach, box_.x1 + reach, box_.y1 + reach};
       int32_t next_style = 0;
       for (size_t k = line_first_[l]; k < line_first_[l + 1]; ++k) {
         const Edge& e = shape.edges[line_edges_[k]];
         if (Spent()) return;
-        FlattenEdge(e, m, box_, pts_);
+        FlattenEdge(e, m, near, pts_);
         StrokePolyline(rast_, &next_style, pts_, width);
       }
       Paint p;

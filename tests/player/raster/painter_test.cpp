@@ -456,6 +456,30 @@ TEST(Clip, ARegionRedrawMatchesTheFullDraw) {
   }
 }
 
+// A stroked curve just outside a clip still reaches into it: it is followed as closely there
+// as in a full draw, not cut short to its chord. The clip's left edge steps across a stroked
+// circle.
+TEST(Clip, AStrokedCurveBesideTheClipDrawsAsInAFullDraw) {
+  Shape s;
+  s.lines = {{60, {0, 0, 0, 255}}};
+  AddCircle(s, 500, 500, 420, 0, 1);
+  const Matrix m = Then(Matrix::Translate(3.3, 2.7), Then(Rotate(7), Matrix::Scale(0.05, 0.05)));
+  auto painter = MakePainter(Quality::High);
+  const Image full = Render(*painter, {Make(s, m)}, 56, 56);
+  int worst = 0;
+  for (int x0 = 1; x0 < 50; ++x0) {
+    Image part{56, 56, std::vector<uint32_t>(56 * 56, 0)};
+    FrameBuffer fb = part.Buffer();
+    painter->Begin(fb, IntRect{x0, 0, 56, 56}, {255, 255, 255, 255});
+    painter->DrawShape(s, m, {});
+    painter->End();
+    for (int y = 0; y < 56; ++y)
+      for (int x = x0; x < 56; ++x)
+        worst = std::max(worst, MaxChannelDiff(part.at(x, y), full.at(x, y)));
+  }
+  EXPECT_EQ(worst, 0);
+}
+
 TEST(Clip, ClipBeyondTheTargetIsClampedToIt) {
   auto painter = MakePainter(Quality::High);
   Image img{8, 8, std::vector<uint32_t>(64, 0)};
