@@ -5,7 +5,8 @@
 // rows its moving edges swept, for anything else its old and new boxes. They are kept as a
 // region of rectangles, and the frame redraws only that region. Going down from the top, what
 // lies under the opaque interior of a rectangle above is not drawn; each leaf is drawn only
-// where it shows within the region.
+// where it shows within the region. Where the backdrop (backdrop.cpp) holds what the leaves
+// below its top draw, it is copied instead and only the leaves above are drawn.
 #include <algorithm>
 #include <cmath>
 #include <span>
@@ -210,6 +211,7 @@ void PlayerImpl::Render(FrameBuffer& target, Painter& painter, std::vector<IntRe
   on_stage_ = damage_;
   on_stage_.Intersect(stage_px_);
   // The frame's painting work, held to its budget.
+  if (!on_stage_.Empty()) UpdateBackdrop(painter);
   const uint64_t start = painter.Work();
   const uint64_t cut_before = painter.ShapesCut();
   const uint64_t budget = budget::kFrameWorkBase + budget::kFrameWorkPerPixel *
@@ -218,16 +220,20 @@ void PlayerImpl::Render(FrameBuffer& target, Painter& painter, std::vector<IntRe
   draw_limit_ = start + budget;
   painter.SetWorkLimit(draw_limit_);
   if (!on_stage_.Empty()) {
-    Occlude();
-    painter.ShowOnly(occluders_.empty() ? nullptr : &background_shows_);
-    painter.Begin(target, on_stage_, bg);
-    for (const Leaf& leaf : leaves_) {
-      if (painter.Work() >= draw_limit_) break;
-      if (!leaf.drawn) continue;
-      painter.ShowOnly(leaf.shows < 0 ? nullptr : &shows_[static_cast<size_t>(leaf.shows)]);
-      Draw(painter, *leaf.inst, leaf.m, leaf.cx);
+    // What the backdrop holds is copied from it and the leaves above it drawn over; the rest is
+    // drawn from the bottom up.
+    beside_backdrop_ = on_stage_;
+    over_backdrop_.Clear();
+    if (!backdrop_.holds.Empty()) {
+      beside_backdrop_.Subtract(backdrop_.holds);
+      over_backdrop_ = on_stage_;
+      over_backdrop_.Intersect(backdrop_.holds);
     }
-    painter.End();
+    if (!beside_backdrop_.Empty()) DrawLeaves(painter, target, beside_backdrop_, 0, false);
+    if (!over_backdrop_.Empty()) {
+      CopyBackdrop(target, over_backdrop_);
+      DrawLeaves(painter, target, over_backdrop_, backdrop_.top, true);
+    }
   }
   const uint64_t used = painter.Work() - start;
   peak_frame_work_ = std::max(peak_frame_work_, used);
@@ -272,6 +278,7 @@ void PlayerImpl::Collect(Instance& clip, const Matrix& m, const ColorTransform& 
     const bool same_place =
         c.has_drawn && was.matrix == cm && was.cx == ccx && was.state == c.button_state;
     const bool same_but_ratio = same_place && was.def == c.def;
+    leaf.changed = !(same_but_ratio && was.ratio == c.ratio);
     if (!same_but_ratio) {
       // A replacement in place damages what the two outlines do not share.
       if (!(same_place && AddSwitchDamage(c, cm, leaf.box))) {
@@ -502,14 +509,33 @@ void PlayerImpl::FindPlain(const std::vector<PlainLeaf>& leaves, Region& out) {
   plain_builder_.Build(out);
 }
 
-void PlayerImpl::Occlude() {
+void PlayerImpl::DrawLeaves(Painter& painter, FrameBuffer& target, const Region& area, size_t first,
+                            bool over) {
+  Occlude(area, first);
+  if (over) {
+    painter.BeginOver(target, area);
+  } else {
+    painter.ShowOnly(occluders_.empty() ? nullptr : &background_shows_);
+    painter.Begin(target, area, Background());
+  }
+  for (size_t i = first; i < leaves_.size(); ++i) {
+    const Leaf& leaf = leaves_[i];
+    if (painter.Work() >= draw_limit_) break;
+    if (!leaf.drawn) continue;
+    painter.ShowOnly(leaf.shows < 0 ? nullptr : &shows_[static_cast<size_t>(leaf.shows)]);
+    Draw(painter, *leaf.inst, leaf.m, leaf.cx);
+  }
+  painter.End();
+}
+
+void PlayerImpl::Occlude(const Region& area, size_t first) {
   occluders_.clear();
   shows_used_ = 0;
   for (size_t i = leaves_.size(); i-- > 0;) {
     Leaf& leaf = leaves_[i];
     leaf.drawn = false;
     leaf.shows = -1;
-    if (!on_stage_.Intersects(leaf.box)) continue;
+    if (i < first || !area.Intersects(leaf.box)) continue;
     bool hidden = false, touched = false;
     for (const IntRect& o : occluders_) {
       if (Contains(o, leaf.box)) hidden = true;
@@ -519,7 +545,7 @@ void PlayerImpl::Occlude() {
     if (touched) {
       if (shows_used_ == shows_.size()) shows_.emplace_back();
       Region& r = shows_[shows_used_];
-      r = on_stage_;
+      r = area;
       r.Intersect(leaf.box);
       for (const IntRect& o : occluders_) r.Subtract(o);
       if (r.Empty()) continue;
@@ -527,10 +553,10 @@ void PlayerImpl::Occlude() {
     }
     leaf.drawn = true;
     const IntRect o = Intersect(OpaqueInterior(leaf), stage_px_);
-    if (!o.Empty() && on_stage_.Intersects(o)) occluders_.push_back(o);
+    if (!o.Empty() && area.Intersects(o)) occluders_.push_back(o);
   }
   if (!occluders_.empty()) {
-    background_shows_ = on_stage_;
+    background_shows_ = area;
     for (const IntRect& o : occluders_) background_shows_.Subtract(o);
   }
 }

@@ -1,6 +1,6 @@
 # The engine: the movie reader (format/), display lists and playheads (timeline/), the action
 # machine (actions/) and the Player behind player.h (player_impl.h: its state; player.cpp,
-# buttons.cpp, drawing.cpp, inspection.cpp: its parts).
+# buttons.cpp, drawing.cpp, backdrop.cpp, inspection.cpp: its parts).
 add_library(ws_player STATIC
   ${CMAKE_CURRENT_LIST_DIR}/format/reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/format/jpeg.cpp
@@ -18,6 +18,7 @@ add_library(ws_player STATIC
   ${CMAKE_CURRENT_LIST_DIR}/player.cpp
   ${CMAKE_CURRENT_LIST_DIR}/buttons.cpp
   ${CMAKE_CURRENT_LIST_DIR}/drawing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/backdrop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/inspection.cpp)
 target_include_directories(ws_player PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(ws_player PUBLIC ZLIB::ZLIB ws_model ws_raster)

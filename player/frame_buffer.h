@@ -15,10 +15,13 @@ struct IntRect {
   friend bool operator==(const IntRect&, const IntRect&) = default;
 };
 
-// 32-bit premultiplied 0xAARRGGBB pixels; stride counts pixels, not bytes.
+// 32-bit premultiplied 0xAARRGGBB pixels; stride counts pixels, not bytes. The buffer holds
+// the pixels of the view from (x0, y0) on: view pixel (x, y) is
+// pixels[(y - y0) * stride + (x - x0)].
 struct FrameBuffer {
   uint32_t* pixels = nullptr;
   int width = 0, height = 0, stride = 0;
+  int x0 = 0, y0 = 0;
 };
 
 }  // namespace ws::player

@@ -6,6 +6,7 @@
 //   buttons.cpp     pointer input: hit testing and the button state machine
 //   drawing.cpp     what changed (collect, boxes, the damage region), what hides what, and
 //                   drawing it
+//   backdrop.cpp    the leaves that stay as they are, drawn once and copied from then on
 //   inspection.cpp  the display tree as InstanceInfo, for tests and tools
 #pragma once
 
@@ -120,8 +121,9 @@ class PlayerImpl final : public Player {
     Matrix m;
     ColorTransform cx;
     IntRect box;
-    bool drawn = false;  // some of it lies in what the frame redraws and shows
-    int shows = -1;      // the part that shows, in shows_; -1: all that is redrawn
+    bool drawn = false;    // some of it lies in what the frame redraws and shows
+    int shows = -1;        // the part that shows, in shows_; -1: all that is redrawn
+    bool changed = false;  // drawn otherwise than by the last render, or not drawn by it
   };
   void Collect(timeline::Instance& clip, const Matrix& m, const ColorTransform& cx, bool shown);
   // Adds to rects_ what a leaf drawn as `def` at `ratio` under `m` covers within its `box`:
@@ -158,9 +160,13 @@ class PlayerImpl final : public Player {
   // Where such a frame showed the background colour whatever lay beneath: the stage where no
   // leaf reached, and the interiors that nothing above reached.
   void FindPlain(const std::vector<PlainLeaf>& leaves, Region& out);
-  // Which leaves show in the redrawn part of the stage, and where, top down: what lies under
+  // Which of the leaves from `first` up show in `area`, and where, top down: what lies under
   // the opaque interior of a leaf above it is not drawn.
-  void Occlude();
+  void Occlude(const Region& area, size_t first);
+  // Draws the leaves from `first` up within `area`: onto the background, or with `over` onto
+  // what the area holds.
+  void DrawLeaves(Painter& painter, FrameBuffer& target, const Region& area, size_t first,
+                  bool over);
   static const Shape* ShapeOf(const format::Character& def, uint16_t ratio, Shape& scratch);
   void EnsureImages(const format::Character& def);
   void ReleaseHiddenImages();
@@ -168,6 +174,16 @@ class PlayerImpl final : public Player {
                      const Matrix& m, const ColorTransform& cx);
   void Draw(Painter& painter, const timeline::Instance& inst, const Matrix& m,
             const ColorTransform& cx);
+
+  // backdrop.cpp
+  // Finds, for this frame, which leaves the backdrop stands for and where it holds what they
+  // draw; draws it anew first when it is missing, was drawn by another painter or for another
+  // view, or holds too little of what it covers.
+  void UpdateBackdrop(Painter& painter);
+  bool CheckBackdrop();
+  bool BuildBackdrop(Painter& painter);
+  // Copies the backdrop into `target` within `where` (a part of what it holds).
+  void CopyBackdrop(FrameBuffer& target, const Region& where) const;
 
   // inspection.cpp
   InstanceInfo Info(const timeline::Instance& i) const;
@@ -228,6 +244,31 @@ class PlayerImpl final : public Player {
 
   Shape morph_scratch_;  // a morph at one ratio, for drawing and hit tests
 
+  // The backdrop: the leaves at the bottom of the display that stay as they are (a photograph
+  // and what lies over it), drawn once into a picture of their own over the box of the lowest
+  // large one, and copied from it wherever a frame redraws them. A member that changes later,
+  // and any other leaf among them, is drawn as usual where it reaches, and the picture no
+  // longer counts there.
+  struct Backdrop {
+    struct Member {
+      IntRect box;  // within the picture
+      bool present = false, stale = false;
+    };
+    std::vector<uint32_t> pixels;
+    IntRect box;                  // the view pixels it holds; empty: none
+    uint32_t generation = 0;      // its members carry it
+    std::vector<Member> members;  // bottom up
+    std::vector<IntRect> stale;   // where what it holds no longer stands
+    uint64_t painter = 0;         // the painter that drew it
+    int view_w = 0, view_h = 0;
+    int renders = 0;  // since it was drawn or last tried
+    // This frame: the leaves from `top` up are drawn over it, and it holds what the leaves below
+    // draw within `holds`.
+    size_t top = 0;
+    Region holds;
+  };
+  Backdrop backdrop_;
+  Region over_backdrop_, beside_backdrop_;
   // Budgets and reports.
   mutable int reports_ = 0, dropped_reports_ = 0;
   mutable bool reported_images_ = false, reported_drawing_ = false, reported_hits_ = false;

@@ -46,29 +46,15 @@ class CairoPainter final : public Painter {
 
   using Painter::Begin;
   void Begin(FrameBuffer& target, const Region& clip, RGBA background) override {
-    End();
-    target_ = target;
-    if (target.pixels == nullptr || target.width <= 0 || target.height <= 0) return;
-    surface_ = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(target.pixels),
-                                                   CAIRO_FORMAT_ARGB32, target.width, target.height,
-                                                   target.stride * 4);
-    cr_ = cairo_create(surface_);
-    cairo_set_antialias(cr_,
-                        quality_ == Quality::High ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
-    // The clip is the union of the region's rectangles (none: an empty clip).
-    cairo_rectangle(cr_, 0, 0, 0, 0);
-    for (const Region::Band& band : clip.bands())
-      for (const Region::Span& s : clip.SpansOf(band))
-        cairo_rectangle(cr_, s.x0, band.y0, s.x1 - s.x0, band.y1 - band.y0);
-    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
-    cairo_clip(cr_);
-    if (clip.Empty()) return;
+    if (!Start(target, clip)) return;
     cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_rgba(cr_, background.r / 255.0, background.g / 255.0, background.b / 255.0,
                           background.a / 255.0);
     cairo_paint(cr_);
     cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
   }
+
+  void BeginOver(FrameBuffer& target, const Region& clip) override { (void)Start(target, clip); }
 
   void DrawShape(const Shape& shape, const Matrix& to_pixels, const ColorTransform& cx,
                  const RGBA* solid) override {
@@ -151,6 +137,29 @@ class CairoPainter final : public Painter {
   }
 
  private:
+  // The surface over the target, clipped. False when there is nothing to draw into.
+  bool Start(FrameBuffer& target, const Region& clip) {
+    End();
+    target_ = target;
+    if (target.pixels == nullptr || target.width <= 0 || target.height <= 0) return false;
+    surface_ = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(target.pixels),
+                                                   CAIRO_FORMAT_ARGB32, target.width, target.height,
+                                                   target.stride * 4);
+    // Drawing is in view pixels; the target holds them from (x0, y0) on.
+    cairo_surface_set_device_offset(surface_, -target.x0, -target.y0);
+    cr_ = cairo_create(surface_);
+    cairo_set_antialias(cr_,
+                        quality_ == Quality::High ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+    // The clip is the union of the region's rectangles (none: an empty clip).
+    cairo_rectangle(cr_, 0, 0, 0, 0);
+    for (const Region::Band& band : clip.bands())
+      for (const Region::Span& s : clip.SpansOf(band))
+        cairo_rectangle(cr_, s.x0, band.y0, s.x1 - s.x0, band.y1 - band.y0);
+    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+    cairo_clip(cr_);
+    return !clip.Empty();
+  }
+
   void CurveTo(Point p0, Point c, Point p1) {
     cairo_curve_to(cr_, p0.x + 2.0 / 3.0 * (c.x - p0.x), p0.y + 2.0 / 3.0 * (c.y - p0.y),
                    p1.x + 2.0 / 3.0 * (c.x - p1.x), p1.y + 2.0 / 3.0 * (c.y - p1.y), p1.x, p1.y);

@@ -70,6 +70,9 @@ class ScaledImageCache {
   // The filter for pictures shown larger than they are stored.
   UpscaleFilter upscale() const { return upscale_; }
   void set_upscale(UpscaleFilter filter) { upscale_ = filter; }
+  // While set, a placement is resampled when first seen: what is drawn is kept.
+  bool lasting() const { return lasting_; }
+  void set_lasting(bool lasting) { lasting_ = lasting; }
 
  private:
   void Keep(std::vector<uint32_t>& pixels);
@@ -79,6 +82,7 @@ class ScaledImageCache {
   std::vector<uint32_t> spare_;  // counts in the budget like the entries
   uint64_t clock_ = 0;
   UpscaleFilter upscale_ = UpscaleFilter::CatmullRom;
+  bool lasting_ = false;
   std::vector<std::shared_ptr<GradientSteps>> steps_;
   uint64_t frame_ = 0;
 };

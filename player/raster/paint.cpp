@@ -169,7 +169,7 @@ void Paint::UseCache(ScaledImageCache& cache, const std::shared_ptr<const Bitmap
   if (e->pixels.empty()) {
     if (!e->seen) {
       e->seen = true;
-      return;
+      if (!cache.lasting()) return;
     }
     // The image's footprint, from its whole-pixel origin.
     const double w = m.a * bitmap_->width, h = m.d * bitmap_->height;

@@ -22,33 +22,19 @@ class RasterPainter final : public Painter {
 
   using Painter::Begin;
   void Begin(FrameBuffer& target, const Region& clip, RGBA background) override {
-    target_ = target;
-    clip_region_ = &clip;
-    const IntRect b = clip.Bounds();
-    clip_ = {std::max(b.x0, 0), std::max(b.y0, 0), std::min(b.x1, target.width),
-             std::min(b.y1, target.height)};
-    if (target.pixels == nullptr || target.stride < target.width || clip_.Empty()) {
-      clip_ = {};
-      return;
-    }
-    if (mask_.size() < static_cast<size_t>(target.width)) {
-      mask_.resize(target.width);
-      union_.assign(target.width, 0);
-      src_.resize(target.width);
-      acc_.assign(static_cast<size_t>(target.width) * 4, 0);
-    }
-    images_.ForgetReleased();
-    images_.NewFrame();
+    if (!Start(target, clip)) return;
     const uint32_t bg = Premultiply(background);
     const Region& fill = Drawn();
     for (const Region::Band& band : fill.bands()) {
       const int y0 = std::max(band.y0, clip_.y0), y1 = std::min(band.y1, clip_.y1);
       for (int y = y0; y < y1; ++y) {
         ForEachPart(clip_.x0, clip_.x1, fill.SpansOf(band),
-                    [&](int a, int e) { FillPixels(Row(y) + a, e - a, bg); });
+                    [&](int a, int e) { FillPixels(At(a, y), e - a, bg); });
       }
     }
   }
+
+  void BeginOver(FrameBuffer& target, const Region& clip) override { (void)Start(target, clip); }
 
   void ShowOnly(const Region* shows) override { shows_ = shows; }
 
@@ -72,6 +58,9 @@ class RasterPainter final : public Painter {
     clip_region_ = nullptr;
     shows_ = nullptr;
   }
+
+  void SetLasting(bool lasting) override { images_.set_lasting(lasting); }
+  bool WantsBackdrop() const override { return true; }
 
   void SetUpscaleFilter(UpscaleFilter filter) override {
     if (filter == images_.upscale()) return;
@@ -97,7 +86,34 @@ class RasterPainter final : public Painter {
     }
     return Work() >= limit_;
   }
-  uint32_t* Row(int y) const { return target_.pixels + static_cast<size_t>(y) * target_.stride; }
+  // Where a frame's drawing may go: the clip within the target. False when nowhere.
+  bool Start(FrameBuffer& target, const Region& clip) {
+    target_ = target;
+    clip_region_ = &clip;
+    const IntRect b = clip.Bounds();
+    clip_ = {std::max(b.x0, target.x0), std::max(b.y0, target.y0),
+             std::min(b.x1, target.x0 + target.width), std::min(b.y1, target.y0 + target.height)};
+    if (target.pixels == nullptr || target.stride < target.width || clip_.Empty()) {
+      clip_ = {};
+      return false;
+    }
+    // Scratch rows are indexed by the view's columns.
+    const auto columns = static_cast<size_t>(clip_.x1);
+    if (mask_.size() < columns) {
+      mask_.resize(columns);
+      union_.assign(columns, 0);
+      src_.resize(columns);
+      acc_.assign(columns * 4, 0);
+    }
+    images_.ForgetReleased();
+    images_.NewFrame();
+    return true;
+  }
+  // View pixel (x, y) in the target.
+  uint32_t* At(int x, int y) const {
+    return target_.pixels + static_cast<size_t>(y - target_.y0) * target_.stride +
+           static_cast<size_t>(x - target_.x0);
+  }
   bool Antialias() const { return quality_ == Quality::High; }
   // Where the next drawing lands: the hinted part of the clip, or all of it.
   const Region& Drawn() const { return shows_ != nullptr ? *shows_ : *clip_region_; }
@@ -277,7 +293,7 @@ class RasterPainter final : public Painter {
       });
       if (xmax > xmin) {
         ForEachPart(xmin, xmax, parts, [&](int a, int e) {
-          CompositeRow(Row(y) + a, nullptr, color, e - a, kMaskCoverage, cov + a);
+          CompositeRow(At(a, y), nullptr, color, e - a, kMaskCoverage, cov + a);
         });
         std::fill(cov + xmin, cov + xmax, uint8_t{0});
       }
@@ -291,19 +307,18 @@ class RasterPainter final : public Painter {
     const bool solid = paint.kind() == Paint::Kind::Solid;
     const auto draw_row = [&](int y, Parts parts, Cells cells) {
       SweepCells(cells, box_.x1, Antialias(), spans_, mask_.data());
-      uint32_t* row = Row(y);
       for (const Span& s : spans_) {
         ForEachPart(s.x0, s.x1, parts, [&](int x0, int x1) {
           const int n = x1 - x0;
           work_ += static_cast<uint64_t>(n);
           const uint8_t* mask = mask_.data() + x0;
           if (solid) {
-            CompositeRow(row + x0, nullptr, paint.color(), n, s.cov, mask);
+            CompositeRow(At(x0, y), nullptr, paint.color(), n, s.cov, mask);
           } else if (s.cov == 255 && paint.opaque()) {
-            paint.Fetch(x0, y, n, row + x0);  // covers the target wholly
+            paint.Fetch(x0, y, n, At(x0, y));  // covers the target wholly
           } else {
             paint.Fetch(x0, y, n, src_.data());
-            CompositeRow(row + x0, src_.data(), 0, n, s.cov, mask);
+            CompositeRow(At(x0, y), src_.data(), 0, n, s.cov, mask);
           }
         });
       }
@@ -338,7 +353,7 @@ class RasterPainter final : public Painter {
       if (sweep.xmax > sweep.xmin) {
         work_ += static_cast<uint64_t>(sweep.xmax - sweep.xmin);
         ForEachPart(sweep.xmin, sweep.xmax, parts, [&](int a, int e) {
-          CompositeAccumulated(Row(y) + a, acc_.data() + 4 * static_cast<size_t>(a), e - a);
+          CompositeAccumulated(At(a, y), acc_.data() + 4 * static_cast<size_t>(a), e - a);
         });
         std::fill(acc_.data() + 4 * static_cast<size_t>(sweep.xmin),
                   acc_.data() + 4 * static_cast<size_t>(sweep.xmax), 0u);

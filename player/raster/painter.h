@@ -4,6 +4,7 @@
 // Cairo that only tests and the benchmark use.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -28,6 +29,8 @@ class Painter {
   // Starts a frame. Until End, drawing touches only pixels inside `clip` (clamped to the
   // target), which is first filled with `background`. `clip` stays valid until End.
   virtual void Begin(FrameBuffer& target, const Region& clip, RGBA background) = 0;
+  // The same, drawing over what the clip holds instead of filling it first.
+  virtual void BeginOver(FrameBuffer& target, const Region& clip) = 0;
   // The same for one rectangle.
   void Begin(FrameBuffer& target, IntRect clip, RGBA background) {
     one_rect_.Set(clip);
@@ -50,6 +53,17 @@ class Painter {
   // How pictures shown larger than they are stored are resampled, for painters that keep
   // resampled pictures; others ignore it.
   virtual void SetUpscaleFilter(UpscaleFilter /*filter*/) {}
+  // Until the next call: what is drawn is kept and shown again and again, so pictures are
+  // prepared at once as the painter keeps them for a placement that comes back (not drawn
+  // the quicker way a placement seen once is).
+  virtual void SetLasting(bool /*lasting*/) {}
+
+  // Whether the engine keeps a backdrop drawn by this painter: a picture of the leaves that
+  // stay as they are, drawn into a frame buffer of its own (with an origin away from the view's
+  // corner), copied into frames instead of drawing those leaves again.
+  virtual bool WantsBackdrop() const { return false; }
+  // Tells painters apart for as long as the process runs (no two get the same).
+  uint64_t Id() const { return id_; }
 
   // Drawing work. A painter that counts it reports, in units of about one pixel painted (a
   // segment of an outline or a cell of coverage counts a few), the work it has done since it
@@ -62,8 +76,17 @@ class Painter {
   // shape may hold at once), since the painter was made.
   virtual uint64_t ShapesCut() const { return 0; }
 
+ protected:
+  Painter() : id_(NextId()) {}
+
  private:
+  static uint64_t NextId() {
+    static std::atomic<uint64_t> next{1};
+    return next++;
+  }
+
   Region one_rect_;
+  uint64_t id_;
 };
 
 // Our own painter (enlarged pictures resampled with UpscaleFilter::CatmullRom).

@@ -76,6 +76,10 @@ struct Instance : std::enable_shared_from_this<Instance> {
   };
   Drawn drawn;
   bool has_drawn = false;
+  // The backdrop that holds this leaf's drawing, by its generation (0: none), and which of its
+  // members the leaf is.
+  uint32_t backdrop_generation = 0;
+  uint32_t backdrop_member = 0;
 
   bool IsClip() const { return kind == format::CharacterKind::Sprite; }
   int FrameCount() const { return timeline ? timeline->frame_count : 0; }

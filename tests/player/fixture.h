@@ -55,6 +55,7 @@ class RecordingPainter : public Painter {
     clip.AppendRects(begins);
     background = bg;
   }
+  void BeginOver(FrameBuffer&, const Region& clip) override { clip.AppendRects(begins); }
   void DrawShape(const Shape& shape, const Matrix& to_pixels, const ColorTransform& cx,
                  const RGBA* solid) override {
     Draw d;

@@ -17,7 +17,9 @@ struct JpegPair {
   Bytes tables, image;
 };
 
-inline JpegPair EncodeJpeg(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+// A picture whose pixel (x, y) is rgb(x, y, out) (out: three bytes).
+template <typename Rgb>
+JpegPair EncodeJpegOf(int w, int h, Rgb&& rgb) {
   jpeg_compress_struct c;
   jpeg_error_mgr e;
   c.err = jpeg_std_error(&e);
@@ -41,12 +43,9 @@ inline JpegPair EncodeJpeg(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
   jpeg_suppress_tables(&c, TRUE);
   jpeg_start_compress(&c, FALSE);
   std::vector<uint8_t> row(static_cast<size_t>(w) * 3);
-  for (int x = 0; x < w; ++x) {
-    row[static_cast<size_t>(x) * 3] = r;
-    row[static_cast<size_t>(x) * 3 + 1] = g;
-    row[static_cast<size_t>(x) * 3 + 2] = b;
-  }
   while (c.next_scanline < c.image_height) {
+    for (int x = 0; x < w; ++x)
+      rgb(x, static_cast<int>(c.next_scanline), row.data() + static_cast<size_t>(x) * 3);
     JSAMPROW p = row.data();
     jpeg_write_scanlines(&c, &p, 1);
   }
@@ -55,6 +54,15 @@ inline JpegPair EncodeJpeg(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
   std::free(buf);
   jpeg_destroy_compress(&c);
   return out;
+}
+
+// A picture of one colour.
+inline JpegPair EncodeJpeg(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+  return EncodeJpegOf(w, h, [r, g, b](int, int, uint8_t* out) {
+    out[0] = r;
+    out[1] = g;
+    out[2] = b;
+  });
 }
 
 }  // namespace ws::player::test

@@ -336,6 +336,22 @@ TEST(Upscale, SmoothAndTranslucentPicturesStayTrue) {
     for (int c = 0; c < 3; ++c) EXPECT_LE(Channel(p, c), Channel(p, 3));
 }
 
+// What a painter is told will last is drawn at once as it keeps a placement that comes back,
+// not the quicker way it draws one seen once.
+TEST(ImageCache, ALastingDrawShowsTheKeptPictureAtOnce) {
+  const auto bmp = SquareOnWhite(24, 8, 16, 0xFF402010u);
+  const Image kept = Enlarged(bmp, 2.3, UpscaleFilter::CatmullRom, 56);
+  Shape s;
+  s.fills = {BitmapFill(bmp, Matrix::Scale(20, 20), false, true)};
+  AddRect(s, 0, 0, 480, 480, 1);
+  const Matrix m = Then(Matrix::Translate(0.25, 0.25), Matrix::Scale(2.3 / 20, 2.3 / 20));
+  auto once = MakePainter(Quality::High);
+  EXPECT_NE(Render(*once, {Make(s, m)}, 56, 56).pixels, kept.pixels);  // drawn the quick way
+  auto lasting = MakePainter(Quality::High);
+  lasting->SetLasting(true);
+  EXPECT_EQ(Render(*lasting, {Make(s, m)}, 56, 56).pixels, kept.pixels);
+}
+
 TEST(ImageCache, AnImageReplacedAtTheSamePlacementShowsTheNewPixels) {
   auto kept = MakePainter(Quality::High);
   const Matrix m = Then(Matrix::Translate(2.5, 2.5), Matrix::Scale(1.5 / 20, 1.5 / 20));
@@ -453,6 +469,54 @@ TEST(Clip, ARegionRedrawMatchesTheFullDraw) {
         worst = std::max(worst, MaxChannelDiff(part.at(x, y), full.at(x, y)));
     EXPECT_LE(worst, 1) << "clip " << clip.x0 << "," << clip.y0 << " - " << clip.x1 << ","
                         << clip.y1;
+  }
+}
+
+// A frame buffer that holds only part of the view (its origin away from the view's corner)
+// gets the pixels the whole view gets there, from either painter; a clip beyond it is cut to
+// it (the buffer is its own allocation: a write past it is caught by the address sanitizer).
+// Drawing over what a clip holds composites onto those pixels instead of a fresh background.
+TEST(Clip, PartOfTheViewAndDrawingOverDrawAsTheWholeView) {
+  Shape s;
+  s.fills = {SolidFill({200, 40, 40, 160}),
+             BitmapFill(TestBitmap(12, 10, false), Matrix::Scale(60, 60), true, true),
+             GradientFill(FillKind::RadialGradient, {{0, {0, 0, 255, 255}}, {255, {0, 255, 0, 90}}},
+                          Matrix::Scale(0.02, 0.02))};
+  s.lines = {{60, {0, 0, 0, 255}}};
+  AddCircle(s, 500, 500, 420, 1, 1);
+  AddRect(s, 150, 600, 900, 950, 2);
+  AddCircle(s, 700, 300, 260, 3);
+  const Matrix m = Then(Matrix::Translate(3.3, 2.7), Then(Rotate(7), Matrix::Scale(0.05, 0.05)));
+  const RGBA bg{250, 240, 200, 255};
+  for (auto* make : {&MakePainter, &MakeCairoPainter}) {
+    auto painter = (*make)(Quality::High);
+    const int tolerance = make == &MakePainter ? 0 : 1;
+    // Drawn three times: the enlarged picture as the painter keeps it from then on.
+    Image full;
+    for (int k = 0; k < 3; ++k) full = Render(*painter, {Make(s, m)}, 56, 56, bg);
+    constexpr int kX0 = 13, kY0 = 9, kW = 30, kH = 25;
+    std::vector<uint32_t> part(static_cast<size_t>(kW) * kH, 0);
+    FrameBuffer fb{part.data(), kW, kH, kW, kX0, kY0};
+    painter->Begin(fb, {0, 0, 56, 56}, bg);
+    painter->DrawShape(s, m, {});
+    painter->End();
+    int worst = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x)
+        worst = std::max(worst, MaxChannelDiff(part[static_cast<size_t>(y) * kW + x],
+                                               full.at(x + kX0, y + kY0)));
+    EXPECT_LE(worst, tolerance) << "part of the view";
+
+    Image over{56, 56, std::vector<uint32_t>(56 * 56, 0xFFFAF0C8u)};  // bg, opaque
+    FrameBuffer whole = over.Buffer();
+    const Region all(IntRect{0, 0, 56, 56});
+    painter->BeginOver(whole, all);
+    painter->DrawShape(s, m, {});
+    painter->End();
+    worst = 0;
+    for (size_t i = 0; i < over.pixels.size(); ++i)
+      worst = std::max(worst, MaxChannelDiff(over.pixels[i], full.pixels[i]));
+    EXPECT_LE(worst, tolerance) << "drawn over";
   }
 }
 

@@ -1,0 +1,196 @@
+// The backdrop: the leaves at the bottom of the display that stay as they are, drawn once into
+// a picture of their own and copied from it wherever a frame redraws them. On the clock's
+// screens these are a photograph and the vignette over it: the photograph is a copy either way,
+// but the vignette's blend over every pixel of it is most of what a full redraw costs.
+//
+// A leaf belongs to the backdrop (is a member) when it had not changed in the frame that drew
+// the picture. Each frame then finds where the picture still shows what the leaves below its
+// topmost member draw: everywhere in its box but where a member has changed since (its old
+// box), and where another leaf among the members reaches (its box now). There, the frame
+// copies the picture and draws only the leaves above; elsewhere it draws every leaf as usual.
+// When the picture holds less than half its box, it is drawn anew from the leaves as they are.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "player/budgets.h"
+#include "player/player_impl.h"
+
+namespace ws::player {
+namespace {
+
+using timeline::Instance;
+
+IntRect Intersect(const IntRect& a, const IntRect& b) {
+  return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+int64_t AreaOf(const IntRect& r) {
+  return r.Empty() ? 0 : static_cast<int64_t>(r.Width()) * r.Height();
+}
+
+// A backdrop is drawn over a box of at least one part in this many of the view: smaller ones
+// are cheap to draw as they are.
+constexpr int64_t kLeastShare = 64;
+// Nor over more than one part in this many of the view: its picture costs memory.
+constexpr int64_t kMostShare = 4;
+// The leaves among the members that change may cover at most this share of its box when it is
+// drawn (one part in this many).
+constexpr int64_t kMostChangingShare = 4;
+// After drawing one (or trying to), this many frames pass before another is drawn because the
+// one there holds too little: a movie whose leaves keep changing does not pay every frame.
+constexpr int kRendersBetween = 8;
+
+}  // namespace
+
+void PlayerImpl::UpdateBackdrop(Painter& painter) {
+  Backdrop& b = backdrop_;
+  b.holds.Clear();
+  b.top = 0;
+  if (!painter.WantsBackdrop()) return;
+  const bool usable = !b.box.Empty() && b.painter == painter.Id() && b.view_w == view_w_ &&
+                      b.view_h == view_h_ && CheckBackdrop();
+  ++b.renders;
+  if (usable && b.holds.Area() * 2 >= AreaOf(b.box)) return;
+  if (usable && b.renders < kRendersBetween) return;
+  if (!BuildBackdrop(painter)) return;
+  b.renders = 0;
+  (void)CheckBackdrop();
+}
+
+bool PlayerImpl::CheckBackdrop() {
+  Backdrop& b = backdrop_;
+  for (Backdrop::Member& m : b.members) m.present = false;
+  // Members are found in the order they were drawn in; one out of that order, or changed, no
+  // longer stands where it was drawn.
+  const auto go_stale = [&b](Backdrop::Member& m) {
+    if (m.stale) return;
+    m.stale = true;
+    if (!m.box.Empty()) b.stale.push_back(m.box);
+  };
+  int64_t last = -1;
+  size_t top = 0;
+  for (size_t i = 0; i < leaves_.size(); ++i) {
+    const Leaf& leaf = leaves_[i];
+    const Instance& c = *leaf.inst;
+    if (c.backdrop_generation != b.generation || c.backdrop_member >= b.members.size()) continue;
+    Backdrop::Member& m = b.members[c.backdrop_member];
+    if (m.stale) continue;
+    if (leaf.changed || static_cast<int64_t>(c.backdrop_member) <= last) {
+      go_stale(m);
+      continue;
+    }
+    m.present = true;
+    last = c.backdrop_member;
+    top = i + 1;
+  }
+  for (Backdrop::Member& m : b.members)
+    if (!m.present) go_stale(m);
+  if (top == 0) return false;
+  b.top = top;
+  b.holds.Set(b.box);
+  for (const IntRect& r : b.stale) b.holds.Subtract(r);
+  for (size_t i = 0; i < top && !b.holds.Empty(); ++i) {
+    const Leaf& leaf = leaves_[i];
+    const Instance& c = *leaf.inst;
+    const bool member = c.backdrop_generation == b.generation &&
+                        c.backdrop_member < b.members.size() &&
+                        b.members[c.backdrop_member].present;
+    if (!member) b.holds.Subtract(leaf.box);
+  }
+  if (b.holds.Empty()) b.top = 0;
+  return true;
+}
+
+bool PlayerImpl::BuildBackdrop(Painter& painter) {
+  Backdrop& b = backdrop_;
+  const IntRect view = Intersect(stage_px_, {0, 0, view_w_, view_h_});
+  const int64_t view_area = AreaOf(view);
+  // Over the box of the lowest leaf of a size worth it; it must have stayed as it was.
+  IntRect box;
+  for (const Leaf& leaf : leaves_) {
+    const IntRect r = Intersect(leaf.box, view);
+    const int64_t area = AreaOf(r);
+    if (area * kLeastShare < view_area || area * kMostShare > view_area) continue;
+    if (leaf.changed) return false;
+    box = r;
+    break;
+  }
+  if (box.Empty()) return false;
+  b.renders = 0;
+  // Members: the leaves that stayed as they were, from the bottom up, until the leaves that
+  // changed among them would cover too much of the box.
+  const int64_t area = AreaOf(box);
+  int64_t changing = 0;
+  size_t top = 0;
+  for (size_t i = 0; i < leaves_.size(); ++i) {
+    const Leaf& leaf = leaves_[i];
+    const int64_t covers = AreaOf(Intersect(leaf.box, box));
+    if (!leaf.changed) {
+      if (covers > 0) top = i + 1;
+      continue;
+    }
+    changing += covers;
+    if (changing * kMostChangingShare > area) break;
+  }
+  if (top == 0) return false;
+
+  ++b.generation;
+  b.members.clear();
+  b.stale.clear();
+  b.box = box;
+  b.painter = painter.Id();
+  b.view_w = view_w_;
+  b.view_h = view_h_;
+  b.pixels.resize(static_cast<size_t>(area));
+  FrameBuffer picture{b.pixels.data(), box.Width(), box.Height(), box.Width(), box.x0, box.y0};
+  // Its own budget, as large as a frame's.
+  const uint64_t start = painter.Work();
+  const uint64_t cut_before = painter.ShapesCut();
+  const uint64_t limit = start + budget::kFrameWorkBase +
+                         budget::kFrameWorkPerPixel * static_cast<uint64_t>(view_area);
+  painter.SetWorkLimit(limit);
+  painter.SetLasting(true);
+  painter.ShowOnly(nullptr);
+  painter.Begin(picture, box, Background());
+  for (size_t i = 0; i < top; ++i) {
+    const Leaf& leaf = leaves_[i];
+    const IntRect covers = Intersect(leaf.box, box);
+    if (leaf.changed || covers.Empty()) continue;
+    Draw(painter, *leaf.inst, leaf.m, leaf.cx);
+    leaf.inst->backdrop_generation = b.generation;
+    leaf.inst->backdrop_member = static_cast<uint32_t>(b.members.size());
+    b.members.push_back({covers});
+  }
+  painter.End();
+  painter.SetLasting(false);
+  painter.SetWorkLimit(UINT64_MAX);
+  if (painter.Work() >= limit || painter.ShapesCut() != cut_before) {
+    b.box = {};  // not all of it was drawn
+    return false;
+  }
+  return true;
+}
+
+void PlayerImpl::CopyBackdrop(FrameBuffer& target, const Region& where) const {
+  const Backdrop& b = backdrop_;
+  const IntRect bounds{std::max(target.x0, b.box.x0), std::max(target.y0, b.box.y0),
+                       std::min(target.x0 + target.width, b.box.x1),
+                       std::min(target.y0 + target.height, b.box.y1)};
+  const auto stride = static_cast<size_t>(b.box.Width());
+  for (const Region::Band& band : where.bands()) {
+    const int y0 = std::max(band.y0, bounds.y0), y1 = std::min(band.y1, bounds.y1);
+    for (int y = y0; y < y1; ++y) {
+      ForEachPart(bounds.x0, bounds.x1, where.SpansOf(band), [&](int x0, int x1) {
+        const uint32_t* from = b.pixels.data() + static_cast<size_t>(y - b.box.y0) * stride +
+                               static_cast<size_t>(x0 - b.box.x0);
+        uint32_t* to = target.pixels +
+                       static_cast<size_t>(y - target.y0) * static_cast<size_t>(target.stride) +
+                       static_cast<size_t>(x0 - target.x0);
+        std::memcpy(to, from, static_cast<size_t>(x1 - x0) * sizeof(uint32_t));
+      });
+    }
+  }
+}
+
+}  // namespace ws::player

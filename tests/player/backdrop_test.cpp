@@ -1,0 +1,168 @@
+// The backdrop: what stays as it is at the bottom of the display is drawn once and copied from
+// then on. Every frame drawn with it must equal the same frame drawn whole, leaf by leaf, by
+// the same painter without one.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "tests/player/fixture.h"
+#include "tests/player/jpeg_bytes.h"
+
+namespace ws::player::test {
+namespace {
+
+constexpr int kW = 200, kH = 150;  // the stage and the view, in pixels
+
+// Our painter, but the engine keeps no backdrop for it: every frame is drawn leaf by leaf.
+class WithoutBackdrop final : public Painter {
+ public:
+  WithoutBackdrop() : inner_(MakePainter(Quality::High)) {}
+  using Painter::Begin;
+  void Begin(FrameBuffer& target, const Region& clip, RGBA background) override {
+    inner_->Begin(target, clip, background);
+  }
+  void BeginOver(FrameBuffer& target, const Region& clip) override {
+    inner_->BeginOver(target, clip);
+  }
+  void ShowOnly(const Region* shows) override { inner_->ShowOnly(shows); }
+  void DrawShape(const Shape& shape, const Matrix& m, const ColorTransform& cx,
+                 const RGBA* solid) override {
+    inner_->DrawShape(shape, m, cx, solid);
+  }
+  void End() override { inner_->End(); }
+  uint64_t Work() const override { return inner_->Work(); }
+  void SetWorkLimit(uint64_t limit) override { inner_->SetWorkLimit(limit); }
+  uint64_t ShapesCut() const override { return inner_->ShapesCut(); }
+
+ private:
+  std::unique_ptr<Painter> inner_;
+};
+
+Mx Turn(double degrees, int32_t tx, int32_t ty) {
+  const double r = degrees * 3.14159265358979323846 / 180.0;
+  return {std::cos(r), std::sin(r), -std::sin(r), std::cos(r), tx, ty};
+}
+
+// DefineShape3 body: a w x h twips rectangle at the origin filled with a radial gradient from
+// clear white in the middle to opaque white at the corners (a vignette).
+Bytes Vignette(uint16_t id, int32_t w, int32_t h) {
+  BitWriter t;
+  t.U16(id);
+  WriteRect(t, 0, w, 0, h);
+  t.Byte(1);
+  t.Byte(0x12);  // radial gradient
+  // The gradient square (-16384..16384) over the rectangle, a little beyond its corners.
+  WriteMatrix(t, Mx{w * 0.7 / 32768.0, 0, 0, h * 0.7 / 32768.0, w / 2, h / 2});
+  t.Byte(2);
+  for (const int v : {0, 255, 255, 255, 0})
+    t.Byte(static_cast<uint8_t>(v));        // ratio 0: clear white
+  for (int i = 0; i < 5; ++i) t.Byte(255);  // ratio 255: opaque white
+  t.Byte(0);                                // no lines
+  ShapeRecords rec(1, 0);
+  rec.Style(0, 0, -1, 1, -1).Line(w, 0).Line(0, h).Line(-w, 0).Line(0, -h);
+  t.Append(rec.End());
+  return t.bytes();
+}
+
+// A photograph-like picture (40 x 40 pixels, enlarged twice) at depth 1, a second hand turning
+// above it each frame (depth 2), a minute hand that moves in frame 3 (depth 3), a date that
+// goes in frame 4 (depth 4), a vignette over all of them (depth 5), and above everything a
+// white bar going down (depth 6). In frame 5 the picture moves by a few pixels.
+Bytes Watch() {
+  const JpegPair jpeg = EncodeJpegOf(40, 40, [](int x, int y, uint8_t* out) {
+    out[0] = static_cast<uint8_t>(((x / 3 + y / 5) % 2) * 200 + 20);
+    out[1] = static_cast<uint8_t>(x * 6);
+    out[2] = static_cast<uint8_t>(y * 6);
+  });
+  Bytes bits = U16Bytes(1);
+  bits.insert(bits.end(), jpeg.image.begin(), jpeg.image.end());
+  MovieBytes m(6, kW * 20, kH * 20);
+  m.Tag(Tag::JPEGTables, jpeg.tables, true)
+      .Tag(Tag::DefineBits, bits, true)
+      .Tag(Tag::DefineShape, PictureRectShape(2, 1, 1600, 1600, 40))
+      .Tag(Tag::DefineShape, RectShape(3, -20, -500, 40, 500, 200, 20, 20))
+      .Tag(Tag::DefineShape, RectShape(4, -40, -400, 80, 400, 30, 30, 30))
+      .Tag(Tag::DefineShape3, Vignette(5, 1600, 1600))
+      .Tag(Tag::DefineShape, RectShape(6, 0, 0, 2400, 200, 255, 255, 255))
+      .Tag(Tag::DefineShape, RectShape(7, 1500, 1150, 250, 150, 40, 120, 200));
+  const Mx photo{1, 0, 0, 1, 1000, 700}, moved{1, 0, 0, 1, 1100, 760};
+  for (int f = 0; f < 6; ++f) {
+    const bool first = f == 0;
+    const Mx second = Turn(f * 36.0 + 5.0, 1800, 1500);
+    const Mx minute = Turn(f >= 3 ? 100.0 : 70.0, 1800, 1500);
+    const Mx bar{1, 0, 0, 1, 700, 600 + 300 * f};
+    if (first)
+      m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 1, .character = 2, .matrix = &photo}));
+    if (f == 5)
+      m.Tag(Tag::PlaceObject2,
+            PlaceObject2({.depth = 1, .character = -1, .move = true, .matrix = &moved}));
+    m.Tag(
+        Tag::PlaceObject2,
+        PlaceObject2({.depth = 2, .character = first ? 3 : -1, .move = !first, .matrix = &second}));
+    if (first) m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 4, .character = 7}));
+    if (f == 4) m.Tag(Tag::RemoveObject2, RemoveObject2(4));
+    if (first || f == 3)
+      m.Tag(Tag::PlaceObject2,
+            PlaceObject2(
+                {.depth = 3, .character = first ? 4 : -1, .move = !first, .matrix = &minute}));
+    if (first)
+      m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 5, .character = 5, .matrix = &photo}));
+    m.Tag(Tag::PlaceObject2,
+          PlaceObject2({.depth = 6, .character = first ? 6 : -1, .move = !first, .matrix = &bar}));
+    if (first) m.Tag(Tag::DoAction, Script().Op(ActionCode::Stop).Done());
+    m.ShowFrame();
+  }
+  return m.End().Build();
+}
+
+TEST(Backdrop, FramesDrawnWithItEqualFramesDrawnLeafByLeaf) {
+  const Bytes movie = Watch();
+  auto with = Load(movie), without = Load(movie);
+  with->player->SetViewSize(kW, kH);
+  without->player->SetViewSize(kW, kH);
+  auto painter = MakePainter(Quality::High);
+  WithoutBackdrop reference;
+  Canvas incremental(kW, kH), whole(kW, kH);
+  std::vector<IntRect> dirty;
+  // An enlarged picture is drawn the quick way the first time it is seen, and from then on as
+  // the painter keeps it: both start from the second frame.
+  for (int i = 0; i < 2; ++i) {
+    with->player->ForceRedraw();
+    with->player->Render(incremental.fb, *painter, dirty);
+    without->player->ForceRedraw();
+    without->player->Render(whole.fb, reference, dirty);
+  }
+  ASSERT_EQ(PixelsDiffering(incremental, whole), 0u);
+  // The second hand turns, the minute hand moves once, the picture moves, the display is built
+  // again going back; then the same frames again, long enough for a new backdrop.
+  const int frames[] = {1, 2, 3, 4, 2, 4, 5, 5, 1, 0, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3};
+  for (const int f : frames) {
+    SCOPED_TRACE(f);
+    with->player->GotoFrame("", f);
+    without->player->GotoFrame("", f);
+    with->player->Render(incremental.fb, *painter, dirty);
+    without->player->ForceRedraw();
+    without->player->Render(whole.fb, reference, dirty);
+    ASSERT_EQ(PixelsDiffering(incremental, whole), 0u);
+  }
+  EXPECT_TRUE(with->diagnostics.empty());
+
+  // And it is used: a whole frame drawn again from it paints the picture and the vignette no
+  // more, only what lies over them and where the hands are.
+  const auto redraw_work = [&](Recorded& r, Painter& p, Canvas& canvas) {
+    r.player->ForceRedraw();
+    const uint64_t before = p.Work();
+    r.player->Render(canvas.fb, p, dirty);
+    return p.Work() - before;
+  };
+  (void)redraw_work(*with, *painter, incremental);
+  const uint64_t backdrop_work = redraw_work(*with, *painter, incremental);
+  const uint64_t whole_work = redraw_work(*without, reference, whole);
+  EXPECT_LT(backdrop_work * 2, whole_work);
+  EXPECT_EQ(PixelsDiffering(incremental, whole), 0u);
+}
+
+}  // namespace
+}  // namespace ws::player::test
