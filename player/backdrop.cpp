@@ -43,16 +43,19 @@ constexpr int kRendersBetween = 8;
 
 }  // namespace
 
-void PlayerImpl::UpdateBackdrop(Painter& painter) {
+void PlayerImpl::UpdateBackdrop(Painter& painter, bool may_build) {
   Backdrop& b = backdrop_;
   b.holds.Clear();
   b.top = 0;
-  if (!painter.WantsBackdrop()) return;
+  if (!painter.WantsBackdrop()) {
+    b.box = {};  // its members are not followed while another painter draws
+    return;
+  }
   const bool usable = !b.box.Empty() && b.painter == painter.Id() && b.view_w == view_w_ &&
                       b.view_h == view_h_ && CheckBackdrop();
   ++b.renders;
   if (usable && b.holds.Area() * 2 >= AreaOf(b.box)) return;
-  if (usable && b.renders < kRendersBetween) return;
+  if ((usable && b.renders < kRendersBetween) || !may_build) return;
   if (!BuildBackdrop(painter)) return;
   b.renders = 0;
   (void)CheckBackdrop();
@@ -135,6 +138,12 @@ bool PlayerImpl::BuildBackdrop(Painter& painter) {
   }
   if (top == 0) return false;
 
+  b.previous_generation = b.generation;
+  b.previous_white.Clear();
+  if (!b.box.Empty()) {
+    b.previous_white = b.white;
+    for (const IntRect& r : b.stale) b.previous_white.Subtract(r);
+  }
   ++b.generation;
   b.members.clear();
   b.stale.clear();
@@ -167,9 +176,39 @@ bool PlayerImpl::BuildBackdrop(Painter& painter) {
   painter.SetWorkLimit(UINT64_MAX);
   if (painter.Work() >= limit || painter.ShapesCut() != cut_before) {
     b.box = {};  // not all of it was drawn
+    b.white.Clear();
     return false;
   }
+  FindWhite();
   return true;
+}
+
+void PlayerImpl::FindWhite() {
+  // Runs of this many pixels at least: single pixels of the colour in a photograph would make
+  // a region of many pieces for little.
+  constexpr int kLeastRun = 8;
+  Backdrop& b = backdrop_;
+  b.white.Clear();
+  const RGBA bg = Background();
+  if (bg.a != 255) return;
+  const uint32_t colour = 0xFF000000u | (uint32_t{bg.r} << 16) | (uint32_t{bg.g} << 8) | bg.b;
+  white_builder_.Reset(b.box);
+  const int w = b.box.Width();
+  for (int y = 0; y < b.box.Height(); ++y) {
+    const uint32_t* row = b.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+    for (int x = 0; x < w;) {
+      if (row[x] != colour) {
+        ++x;
+        continue;
+      }
+      int end = x + 1;
+      while (end < w && row[end] == colour) ++end;
+      if (end - x >= kLeastRun)
+        white_builder_.Add({b.box.x0 + x, b.box.y0 + y, b.box.x0 + end, b.box.y0 + y + 1});
+      x = end;
+    }
+  }
+  white_builder_.Build(b.white);
 }
 
 void PlayerImpl::CopyBackdrop(FrameBuffer& target, const Region& where) const {

@@ -178,6 +178,9 @@ void PlayerImpl::Render(FrameBuffer& target, Painter& painter, std::vector<IntRe
   // In a frame that changes much (a watch that goes while the next one comes beneath bars of
   // the background's colour, say), what showed plain background and still does stays as it
   // is. Smaller frames are not worth the look.
+  // Before what showed plain background is looked for: the backdrop shows where its picture
+  // has the background's colour.
+  UpdateBackdrop(painter, !damage_.Empty());
   const bool plain = RecordPlain(plain_leaves_now_);
   bool found = false;
   if (plain && plain_before_ok_ && !full &&
@@ -211,7 +214,6 @@ void PlayerImpl::Render(FrameBuffer& target, Painter& painter, std::vector<IntRe
   on_stage_ = damage_;
   on_stage_.Intersect(stage_px_);
   // The frame's painting work, held to its budget.
-  if (!on_stage_.Empty()) UpdateBackdrop(painter);
   const uint64_t start = painter.Work();
   const uint64_t cut_before = painter.ShapesCut();
   const uint64_t budget = budget::kFrameWorkBase + budget::kFrameWorkPerPixel *
@@ -478,8 +480,25 @@ bool PlayerImpl::RecordPlain(std::vector<PlainLeaf>& out) {
   out.clear();
   const RGBA bg = Background();
   if (bg.a != 255 || leaves_.size() > kMostLeaves) return false;
-  for (const Leaf& leaf : leaves_)
-    out.push_back({leaf.box, Intersect(OpaqueInterior(leaf, &bg), stage_px_)});
+  const Backdrop& b = backdrop_;
+  for (size_t i = 0; i <= leaves_.size(); ++i) {
+    // The backdrop stands between the leaves below its top and those above.
+    if (i == b.top && i > 0 && !b.white.Empty())
+      out.push_back({.box = b.box,
+                     .inside = {},
+                     .member = false,
+                     .backdrop = b.generation,
+                     .stale = b.stale.size()});
+    if (i == leaves_.size()) break;
+    const Leaf& leaf = leaves_[i];
+    const Instance& c = *leaf.inst;
+    const bool member = i < b.top && c.backdrop_generation == b.generation &&
+                        c.backdrop_member < b.members.size() &&
+                        b.members[c.backdrop_member].present;
+    out.push_back({.box = leaf.box,
+                   .inside = Intersect(OpaqueInterior(leaf, &bg), stage_px_),
+                   .member = member});
+  }
   return true;
 }
 
@@ -499,9 +518,14 @@ void PlayerImpl::FindPlain(const std::vector<PlainLeaf>& leaves, Region& out) {
   add_piece();
   // Each interior in the background's colour, less what the leaves above it reach.
   for (size_t i = 0; i < leaves.size(); ++i) {
-    const IntRect inside = leaves[i].inside;
-    if (inside.Empty()) continue;
-    plain_piece_.Set(inside);
+    IntRect inside = leaves[i].inside;
+    if (leaves[i].backdrop != 0) {
+      if (!BackdropPlain(leaves, i, plain_piece_)) continue;
+      inside = leaves[i].box;
+    } else {
+      if (inside.Empty()) continue;
+      plain_piece_.Set(inside);
+    }
     for (size_t j = i + 1; j < leaves.size() && !plain_piece_.Empty(); ++j)
       if (!Intersect(leaves[j].box, inside).Empty()) plain_piece_.Subtract(leaves[j].box);
     add_piece();
@@ -526,6 +550,24 @@ void PlayerImpl::DrawLeaves(Painter& painter, FrameBuffer& target, const Region&
     Draw(painter, *leaf.inst, leaf.m, leaf.cx);
   }
   painter.End();
+}
+
+bool PlayerImpl::BackdropPlain(const std::vector<PlainLeaf>& leaves, size_t at, Region& out) {
+  const PlainLeaf& entry = leaves[at];
+  const Backdrop& b = backdrop_;
+  if (entry.backdrop == b.generation) {
+    out = b.white;
+    for (size_t k = 0; k < entry.stale && k < b.stale.size(); ++k) out.Subtract(b.stale[k]);
+  } else if (entry.backdrop == b.previous_generation) {
+    out = b.previous_white;
+  } else {
+    return false;
+  }
+  // Where other leaves among its members reach, it does not count.
+  for (size_t j = 0; j < at && !out.Empty(); ++j)
+    if (!leaves[j].member && !Intersect(leaves[j].box, entry.box).Empty())
+      out.Subtract(leaves[j].box);
+  return !out.Empty();
 }
 
 void PlayerImpl::Occlude(const Region& area, size_t first) {

@@ -151,15 +151,24 @@ class PlayerImpl final : public Player {
   // With `only`, only a solid fill that comes out as that opaque colour counts.
   IntRect OpaqueInterior(const Leaf& leaf, const RGBA* only = nullptr);
   // What tells where a frame shows plain background: each leaf's box, bottom up, and the
-  // interior it covers opaquely in the background's colour, if any. False when there are too
+  // interior it covers opaquely in the background's colour, if any, and whether the backdrop
+  // holds it; between the leaves below the backdrop's top and those above, the backdrop (its
+  // generation, and how many of its stale rectangles there were). False when there are too
   // many leaves to tell cheaply.
   struct PlainLeaf {
     IntRect box, inside;
+    bool member = false;
+    uint32_t backdrop = 0;
+    size_t stale = 0;
   };
   bool RecordPlain(std::vector<PlainLeaf>& out);
   // Where such a frame showed the background colour whatever lay beneath: the stage where no
   // leaf reached, and the interiors that nothing above reached.
   void FindPlain(const std::vector<PlainLeaf>& leaves, Region& out);
+  // Where the backdrop recorded as leaves[at] had the background's colour and held what the
+  // leaves below it drew, as the frame recorded it. False when that is nowhere or no longer
+  // known.
+  bool BackdropPlain(const std::vector<PlainLeaf>& leaves, size_t at, Region& out);
   // Which of the leaves from `first` up show in `area`, and where, top down: what lies under
   // the opaque interior of a leaf above it is not drawn.
   void Occlude(const Region& area, size_t first);
@@ -179,9 +188,12 @@ class PlayerImpl final : public Player {
   // Finds, for this frame, which leaves the backdrop stands for and where it holds what they
   // draw; draws it anew first when it is missing, was drawn by another painter or for another
   // view, or holds too little of what it covers.
-  void UpdateBackdrop(Painter& painter);
+  // Builds only with `may_build`; without a painter that wants one, lets go of it.
+  void UpdateBackdrop(Painter& painter, bool may_build);
   bool CheckBackdrop();
   bool BuildBackdrop(Painter& painter);
+  // Where the backdrop's picture has the background's colour (opaque), into its `white`.
+  void FindWhite();
   // Copies the backdrop into `target` within `where` (a part of what it holds).
   void CopyBackdrop(FrameBuffer& target, const Region& where) const;
 
@@ -259,7 +271,12 @@ class PlayerImpl final : public Player {
     uint32_t generation = 0;      // its members carry it
     std::vector<Member> members;  // bottom up
     std::vector<IntRect> stale;   // where what it holds no longer stands
-    uint64_t painter = 0;         // the painter that drew it
+    Region white;                 // where its picture has the background's colour
+    // The one before, while frames recorded with it may still be looked at: where it had the
+    // background's colour and still stood when it went.
+    uint32_t previous_generation = 0;
+    Region previous_white;
+    uint64_t painter = 0;  // the painter that drew it
     int view_w = 0, view_h = 0;
     int renders = 0;  // since it was drawn or last tried
     // This frame: the leaves from `top` up are drawn over it, and it holds what the leaves below
@@ -269,6 +286,7 @@ class PlayerImpl final : public Player {
   };
   Backdrop backdrop_;
   Region over_backdrop_, beside_backdrop_;
+  RegionBuilder white_builder_;
   // Budgets and reports.
   mutable int reports_ = 0, dropped_reports_ = 0;
   mutable bool reported_images_ = false, reported_drawing_ = false, reported_hits_ = false;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "tests/player/fixture.h"
@@ -66,11 +68,9 @@ Bytes Vignette(uint16_t id, int32_t w, int32_t h) {
   return t.bytes();
 }
 
-// A photograph-like picture (40 x 40 pixels, enlarged twice) at depth 1, a second hand turning
-// above it each frame (depth 2), a minute hand that moves in frame 3 (depth 3), a date that
-// goes in frame 4 (depth 4), a vignette over all of them (depth 5), and above everything a
-// white bar going down (depth 6). In frame 5 the picture moves by a few pixels.
-Bytes Watch() {
+// A photograph-like picture: bitmap 1 (40 x 40 pixels) and shape 2 showing it enlarged twice
+// (80 x 80 pixels).
+void AddPicture(MovieBytes& m) {
   const JpegPair jpeg = EncodeJpegOf(40, 40, [](int x, int y, uint8_t* out) {
     out[0] = static_cast<uint8_t>(((x / 3 + y / 5) % 2) * 200 + 20);
     out[1] = static_cast<uint8_t>(x * 6);
@@ -78,11 +78,19 @@ Bytes Watch() {
   });
   Bytes bits = U16Bytes(1);
   bits.insert(bits.end(), jpeg.image.begin(), jpeg.image.end());
-  MovieBytes m(6, kW * 20, kH * 20);
   m.Tag(Tag::JPEGTables, jpeg.tables, true)
       .Tag(Tag::DefineBits, bits, true)
-      .Tag(Tag::DefineShape, PictureRectShape(2, 1, 1600, 1600, 40))
-      .Tag(Tag::DefineShape, RectShape(3, -20, -500, 40, 500, 200, 20, 20))
+      .Tag(Tag::DefineShape, PictureRectShape(2, 1, 1600, 1600, 40));
+}
+
+// A photograph-like picture (40 x 40 pixels, enlarged twice) at depth 1, a second hand turning
+// above it each frame (depth 2), a minute hand that moves in frame 3 (depth 3), a date that
+// goes in frame 4 (depth 4), a vignette over all of them (depth 5), and above everything a
+// white bar going down (depth 6). In frame 5 the picture moves by a few pixels.
+Bytes Watch() {
+  MovieBytes m(6, kW * 20, kH * 20);
+  AddPicture(m);
+  m.Tag(Tag::DefineShape, RectShape(3, -20, -500, 40, 500, 200, 20, 20))
       .Tag(Tag::DefineShape, RectShape(4, -40, -400, 80, 400, 30, 30, 30))
       .Tag(Tag::DefineShape3, Vignette(5, 1600, 1600))
       .Tag(Tag::DefineShape, RectShape(6, 0, 0, 2400, 200, 255, 255, 255))
@@ -117,8 +125,62 @@ Bytes Watch() {
   return m.End().Build();
 }
 
-TEST(Backdrop, FramesDrawnWithItEqualFramesDrawnLeafByLeaf) {
-  const Bytes movie = Watch();
+// DefineShape3 body: a w x h twips rectangle at the origin in white half clear.
+Bytes Veil(uint16_t id, int32_t w, int32_t h) {
+  BitWriter t;
+  t.U16(id);
+  WriteRect(t, 0, w, 0, h);
+  t.Byte(1);
+  t.Byte(0x00);  // solid
+  for (const int v : {255, 255, 255, 128}) t.Byte(static_cast<uint8_t>(v));
+  t.Byte(0);  // no lines
+  ShapeRecords rec(1, 0);
+  rec.Style(0, 0, -1, 1, -1).Line(w, 0).Line(0, h).Line(-w, 0).Line(0, -h);
+  t.Append(rec.End());
+  return t.bytes();
+}
+
+// The picture (depth 1) with a white dial over part of it (depth 2) that moves in frame 3, a
+// dark dot on the dial that moves every frame (depth 3), a veil of half-clear white over the
+// dial (depth 4), and in frames 1 and 3 a white cover over all of them (depth 5). Where the
+// backdrop is white and the cover was, nothing changes; where the dot now is under the veil,
+// or the dial was, it does.
+Bytes Dial() {
+  MovieBytes m(5, kW * 20, kH * 20);
+  AddPicture(m);
+  m.Tag(Tag::DefineShape, RectShape(3, 0, 0, 1000, 1000, 255, 255, 255))
+      .Tag(Tag::DefineShape, RectShape(4, 0, 0, 100, 100, 10, 10, 60))
+      .Tag(Tag::DefineShape, RectShape(5, 0, 0, 2000, 2000, 255, 255, 255))
+      .Tag(Tag::DefineShape3, Veil(6, 1400, 1400));
+  const Mx photo{1, 0, 0, 1, 1000, 700}, cover{1, 0, 0, 1, 900, 600}, veil{1, 0, 0, 1, 1000, 700};
+  for (int f = 0; f < 5; ++f) {
+    const bool first = f == 0;
+    const Mx dial{1, 0, 0, 1, f >= 3 ? 1500 : 1100, 800};
+    const Mx dot{1, 0, 0, 1, 1200 + 150 * f, 900 + 100 * f};
+    if (first) {
+      m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 1, .character = 2, .matrix = &photo}));
+      m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 2, .character = 3, .matrix = &dial}));
+      m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 4, .character = 6, .matrix = &veil}));
+    } else if (f == 3) {
+      m.Tag(Tag::PlaceObject2,
+            PlaceObject2({.depth = 2, .character = -1, .move = true, .matrix = &dial}));
+    }
+    m.Tag(Tag::PlaceObject2,
+          PlaceObject2({.depth = 3, .character = first ? 4 : -1, .move = !first, .matrix = &dot}));
+    if (f == 1 || f == 3)
+      m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 5, .character = 5, .matrix = &cover}));
+    if (f == 2 || f == 4) m.Tag(Tag::RemoveObject2, RemoveObject2(5));
+    if (first) m.Tag(Tag::DoAction, Script().Op(ActionCode::Stop).Done());
+    m.ShowFrame();
+  }
+  return m.End().Build();
+}
+
+// Plays `frames` of `movie` twice over: drawn with a backdrop, only what changed each frame,
+// and drawn whole, leaf by leaf, without one. The two must agree pixel for pixel.
+void ExpectSameAsLeafByLeaf(
+    const Bytes& movie, std::span<const int> frames,
+    const std::function<void(Recorded&, Painter&, Recorded&, Painter&)>& after = {}) {
   auto with = Load(movie), without = Load(movie);
   with->player->SetViewSize(kW, kH);
   without->player->SetViewSize(kW, kH);
@@ -135,9 +197,6 @@ TEST(Backdrop, FramesDrawnWithItEqualFramesDrawnLeafByLeaf) {
     without->player->Render(whole.fb, reference, dirty);
   }
   ASSERT_EQ(PixelsDiffering(incremental, whole), 0u);
-  // The second hand turns, the minute hand moves once, the picture moves, the display is built
-  // again going back; then the same frames again, long enough for a new backdrop.
-  const int frames[] = {1, 2, 3, 4, 2, 4, 5, 5, 1, 0, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3};
   for (const int f : frames) {
     SCOPED_TRACE(f);
     with->player->GotoFrame("", f);
@@ -148,20 +207,34 @@ TEST(Backdrop, FramesDrawnWithItEqualFramesDrawnLeafByLeaf) {
     ASSERT_EQ(PixelsDiffering(incremental, whole), 0u);
   }
   EXPECT_TRUE(with->diagnostics.empty());
+  if (after) after(*with, *painter, *without, reference);
+}
 
-  // And it is used: a whole frame drawn again from it paints the picture and the vignette no
-  // more, only what lies over them and where the hands are.
-  const auto redraw_work = [&](Recorded& r, Painter& p, Canvas& canvas) {
-    r.player->ForceRedraw();
-    const uint64_t before = p.Work();
-    r.player->Render(canvas.fb, p, dirty);
-    return p.Work() - before;
-  };
-  (void)redraw_work(*with, *painter, incremental);
-  const uint64_t backdrop_work = redraw_work(*with, *painter, incremental);
-  const uint64_t whole_work = redraw_work(*without, reference, whole);
-  EXPECT_LT(backdrop_work * 2, whole_work);
-  EXPECT_EQ(PixelsDiffering(incremental, whole), 0u);
+TEST(Backdrop, FramesDrawnWithItEqualFramesDrawnLeafByLeaf) {
+  // The second hand turns, the minute hand moves once, the date goes, the picture moves, the
+  // display is built again going back; then the same frames again, long enough for a new
+  // backdrop.
+  const int watch[] = {1, 2, 3, 4, 2, 4, 5, 5, 1, 0, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3};
+  ExpectSameAsLeafByLeaf(
+      Watch(), watch, [](Recorded& with, Painter& painter, Recorded& without, Painter& reference) {
+        // And it is used: a whole frame drawn again from it paints the picture and the vignette
+        // no more, only what lies over them and where the hands are.
+        Canvas canvas(kW, kH);
+        std::vector<IntRect> dirty;
+        const auto redraw_work = [&](Recorded& r, Painter& p) {
+          r.player->ForceRedraw();
+          const uint64_t before = p.Work();
+          r.player->Render(canvas.fb, p, dirty);
+          return p.Work() - before;
+        };
+        (void)redraw_work(with, painter);
+        const uint64_t backdrop_work = redraw_work(with, painter);
+        EXPECT_LT(backdrop_work * 2, redraw_work(without, reference));
+      });
+  // Covered and uncovered: what the backdrop shows white under the white cover is not drawn
+  // again, but the dot's new place and the dial's old one are.
+  const int dial[] = {1, 2, 3, 4, 1, 2, 1, 2, 3, 4, 3, 4};
+  ExpectSameAsLeafByLeaf(Dial(), dial);
 }
 
 }  // namespace
