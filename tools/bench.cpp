@@ -146,6 +146,31 @@ void SteadyFigures(int w, int h) {
   std::cout << "presents_" << size << " " << presents << "\n";
 }
 
+// The 100 ms clock tick on a settled saver whose hands stay where they are: the 29 go-to
+// commands that change nothing, which the saver runs ten times a second all the time.
+void QuietTickFigure() {
+  auto saver = SaverAt(1920, 1080, kWatchVisible);
+  saver::frmScreenSaver& form = saver->program.form();
+  form.tmrAnimation_Timer();  // the hands to where the clock says
+  constexpr int kTicks = 20000;
+  const double t0 = ThreadCpuMs();
+  for (int i = 0; i < kTicks; ++i) form.tmrAnimation_Timer();
+  std::cout << "quiet_tick_us " << (ThreadCpuMs() - t0) * 1e3 / kTicks << "\n";
+}
+
+// A second of the saver in which only the hands move (ten clock ticks, the second hand's
+// redraw and its present), averaged over the quiet seconds of the first watch.
+void QuietSecondFigure(int w, int h) {
+  HeadlessSaver saver(w, h, true);
+  saver.program.Start();
+  constexpr Micros kFrom = 3'000'000, kTo = 25'000'000;
+  saver.RunUntil(kFrom);
+  const double t0 = ThreadCpuMs();
+  saver.RunUntil(kTo);
+  const double seconds = static_cast<double>(kTo - kFrom) / kMicrosPerSecond;
+  std::cout << "quiet_second_ms_" << SizeKey(w, h) << " " << (ThreadCpuMs() - t0) / seconds << "\n";
+}
+
 // Runs this program again as `bench --child KIND WxH` and returns what it printed: each
 // whole-program figure comes from a fresh process.
 std::string RunChild(const std::string& kind, const std::string& size) {
@@ -231,6 +256,7 @@ int Bench(const std::vector<std::string>& args) {
   std::sort(load_ms.begin(), load_ms.end());
   std::cout << "load_ms " << load_ms[load_ms.size() / 2] << "\n";
 
+  QuietTickFigure();
   std::cout << RunChild("first-frame", "1920x1080") << std::flush;
   std::cout << RunChild("cycle", "3840x2160") << std::flush;
 
@@ -240,6 +266,7 @@ int Bench(const std::vector<std::string>& args) {
     std::cout << std::flush;
   }
   for (auto [w, h] : sizes) {
+    QuietSecondFigure(w, h);
     SteadyFigures(w, h);
     std::cout << std::flush;
   }
