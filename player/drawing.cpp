@@ -181,7 +181,7 @@ void PlayerImpl::Render(FrameBuffer& target, Painter& painter, std::vector<IntRe
   // Before what showed plain background is looked for: the backdrop shows where its picture
   // has the background's colour.
   UpdateBackdrop(painter, !damage_.Empty());
-  const bool plain = RecordPlain(plain_leaves_now_);
+  const bool plain = RecordPlain(plain_leaves_now_, painter);
   bool found = false;
   if (plain && plain_before_ok_ && !full &&
       damage_.Area() * kPlainShare >= static_cast<int64_t>(view_w_) * view_h_) {
@@ -475,7 +475,35 @@ IntRect PlayerImpl::OpaqueInterior(const Leaf& leaf, const RGBA* only) {
   return inside.Empty() ? IntRect{} : inside;
 }
 
-bool PlayerImpl::RecordPlain(std::vector<PlainLeaf>& out) {
+bool PlayerImpl::PaintsOnly(const Leaf& leaf, const RGBA& bg, const Painter& painter) {
+  const Shape* shape = ShapeOf(*leaf.inst->def, leaf.inst->ratio, occluder_scratch_);
+  if (!shape || shape->edges.empty()) return false;
+  bool translucent = false;
+  const auto in_bg = [&](const RGBA& c) {
+    const RGBA out = leaf.cx.Apply(c);
+    translucent = translucent || c.a != 255 || out.a != 255;
+    return out.r == bg.r && out.g == bg.g && out.b == bg.b;
+  };
+  for (const FillStyle& f : shape->fills) {
+    if (f.kind == FillKind::Solid) {
+      if (!in_bg(f.color)) return false;
+    } else if (f.kind == FillKind::LinearGradient || f.kind == FillKind::RadialGradient) {
+      // Between stops the colour is blended before the transform: every stop the same colour.
+      for (const GradientStop& s : f.stops) {
+        const RGBA& first = f.stops.front().color;
+        if (s.color.r != first.r || s.color.g != first.g || s.color.b != first.b || !in_bg(s.color))
+          return false;
+      }
+    } else {
+      return false;
+    }
+  }
+  for (const LineStyle& l : shape->lines)
+    if (!in_bg(l.color)) return false;
+  return painter.KeepsColourUnderItself(bg, translucent);
+}
+
+bool PlayerImpl::RecordPlain(std::vector<PlainLeaf>& out, const Painter& painter) {
   constexpr size_t kMostLeaves = 256;  // each opaque one is looked at against those above it
   out.clear();
   const RGBA bg = Background();
@@ -497,7 +525,8 @@ bool PlayerImpl::RecordPlain(std::vector<PlainLeaf>& out) {
                         b.members[c.backdrop_member].present;
     out.push_back({.box = leaf.box,
                    .inside = Intersect(OpaqueInterior(leaf, &bg), stage_px_),
-                   .member = member});
+                   .member = member,
+                   .background_only = PaintsOnly(leaf, bg, painter)});
   }
   return true;
 }
@@ -505,7 +534,8 @@ bool PlayerImpl::RecordPlain(std::vector<PlainLeaf>& out) {
 void PlayerImpl::FindPlain(const std::vector<PlainLeaf>& leaves, Region& out) {
   // The stage that no leaf reaches.
   plain_builder_.Reset(stage_px_);
-  for (const PlainLeaf& leaf : leaves) plain_builder_.Add(leaf.box);
+  for (const PlainLeaf& leaf : leaves)
+    if (!leaf.background_only) plain_builder_.Add(leaf.box);
   plain_builder_.Build(reached_);
   plain_piece_.Set(stage_px_);
   plain_piece_.Subtract(reached_);
@@ -527,7 +557,8 @@ void PlayerImpl::FindPlain(const std::vector<PlainLeaf>& leaves, Region& out) {
       plain_piece_.Set(inside);
     }
     for (size_t j = i + 1; j < leaves.size() && !plain_piece_.Empty(); ++j)
-      if (!Intersect(leaves[j].box, inside).Empty()) plain_piece_.Subtract(leaves[j].box);
+      if (!leaves[j].background_only && !Intersect(leaves[j].box, inside).Empty())
+        plain_piece_.Subtract(leaves[j].box);
     add_piece();
   }
   plain_builder_.Build(out);
@@ -565,7 +596,8 @@ bool PlayerImpl::BackdropPlain(const std::vector<PlainLeaf>& leaves, size_t at, 
   }
   // Where other leaves among its members reach, it does not count.
   for (size_t j = 0; j < at && !out.Empty(); ++j)
-    if (!leaves[j].member && !Intersect(leaves[j].box, entry.box).Empty())
+    if (!leaves[j].member && !leaves[j].background_only &&
+        !Intersect(leaves[j].box, entry.box).Empty())
       out.Subtract(leaves[j].box);
   return !out.Empty();
 }

@@ -151,19 +151,26 @@ class PlayerImpl final : public Player {
   // With `only`, only a solid fill that comes out as that opaque colour counts.
   IntRect OpaqueInterior(const Leaf& leaf, const RGBA* only = nullptr);
   // What tells where a frame shows plain background: each leaf's box, bottom up, and the
-  // interior it covers opaquely in the background's colour, if any, and whether the backdrop
-  // holds it; between the leaves below the backdrop's top and those above, the backdrop (its
-  // generation, and how many of its stale rectangles there were). False when there are too
-  // many leaves to tell cheaply.
+  // interior it covers opaquely in the background's colour, if any, whether the backdrop
+  // holds it and (when the painter keeps a colour under itself) whether it paints nothing but
+  // the background's colour; between the leaves below the backdrop's top and those above, the
+  // backdrop (its generation, and how many of its stale rectangles there were). False when there
+  // are too many leaves to tell cheaply.
   struct PlainLeaf {
     IntRect box, inside;
     bool member = false;
+    bool background_only = false;  // paints nothing but the background's colour, opaquely
     uint32_t backdrop = 0;
     size_t stale = 0;
   };
-  bool RecordPlain(std::vector<PlainLeaf>& out);
+  bool RecordPlain(std::vector<PlainLeaf>& out, const Painter& painter);
+  // Whether every fill and line of a leaf's shape comes out in the colour of `bg` (solid, or a
+  // gradient between opacities of it) such that the painter leaves pixels of that colour as
+  // they were.
+  bool PaintsOnly(const Leaf& leaf, const RGBA& bg, const Painter& painter);
   // Where such a frame showed the background colour whatever lay beneath: the stage where no
-  // leaf reached, and the interiors that nothing above reached.
+  // leaf reached, and the interiors that nothing above reached; leaves painted only in that
+  // colour reach nothing here.
   void FindPlain(const std::vector<PlainLeaf>& leaves, Region& out);
   // Where the backdrop recorded as leaves[at] had the background's colour and held what the
   // leaves below it drew, as the frame recorded it. False when that is nowhere or no longer

@@ -61,6 +61,14 @@ class RasterPainter final : public Painter {
 
   void SetLasting(bool lasting) override { images_.set_lasting(lasting); }
   bool WantsBackdrop() const override { return true; }
+  // A colour c over d at coverage a is c*a/255 + d*(255-a)/255, each term rounded on its own;
+  // for c == d the two fractions add up to one, never both a half, so the sum is d. At an
+  // opacity below one the premultiplied colour is rounded once more, which leaves the sum
+  // exact only for channels of 0 or 255 (premultiplied, they are 0 or the opacity itself).
+  bool KeepsColourUnderItself(const RGBA& colour, bool translucent) const override {
+    const auto whole = [](uint8_t v) { return v == 0 || v == 255; };
+    return !translucent || (whole(colour.r) && whole(colour.g) && whole(colour.b));
+  }
 
   void SetUpscaleFilter(UpscaleFilter filter) override {
     if (filter == images_.upscale()) return;

@@ -62,6 +62,13 @@ class Painter {
   // stay as they are, drawn into a frame buffer of its own (with an origin away from the view's
   // corner), copied into frames instead of drawing those leaves again.
   virtual bool WantsBackdrop() const { return false; }
+  // Whether `colour`, painted over pixels of that very colour, leaves them exactly as they were
+  // at any coverage of its edges: opaque, or (with `translucent`) at any opacity, gradients
+  // between such opacities included. Then shapes painted only in the background's colour over
+  // plain background change nothing, and frames need not redraw them there.
+  virtual bool KeepsColourUnderItself(const RGBA& /*colour*/, bool /*translucent*/) const {
+    return false;
+  }
   // Tells painters apart for as long as the process runs (no two get the same).
   uint64_t Id() const { return id_; }
 

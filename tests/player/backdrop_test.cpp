@@ -47,27 +47,6 @@ Mx Turn(double degrees, int32_t tx, int32_t ty) {
   return {std::cos(r), std::sin(r), -std::sin(r), std::cos(r), tx, ty};
 }
 
-// DefineShape3 body: a w x h twips rectangle at the origin filled with a radial gradient from
-// clear white in the middle to opaque white at the corners (a vignette).
-Bytes Vignette(uint16_t id, int32_t w, int32_t h) {
-  BitWriter t;
-  t.U16(id);
-  WriteRect(t, 0, w, 0, h);
-  t.Byte(1);
-  t.Byte(0x12);  // radial gradient
-  // The gradient square (-16384..16384) over the rectangle, a little beyond its corners.
-  WriteMatrix(t, Mx{w * 0.7 / 32768.0, 0, 0, h * 0.7 / 32768.0, w / 2, h / 2});
-  t.Byte(2);
-  for (const int v : {0, 255, 255, 255, 0})
-    t.Byte(static_cast<uint8_t>(v));        // ratio 0: clear white
-  for (int i = 0; i < 5; ++i) t.Byte(255);  // ratio 255: opaque white
-  t.Byte(0);                                // no lines
-  ShapeRecords rec(1, 0);
-  rec.Style(0, 0, -1, 1, -1).Line(w, 0).Line(0, h).Line(-w, 0).Line(0, -h);
-  t.Append(rec.End());
-  return t.bytes();
-}
-
 // A photograph-like picture: bitmap 1 (40 x 40 pixels) and shape 2 showing it enlarged twice
 // (80 x 80 pixels).
 void AddPicture(MovieBytes& m) {
@@ -92,7 +71,7 @@ Bytes Watch() {
   AddPicture(m);
   m.Tag(Tag::DefineShape, RectShape(3, -20, -500, 40, 500, 200, 20, 20))
       .Tag(Tag::DefineShape, RectShape(4, -40, -400, 80, 400, 30, 30, 30))
-      .Tag(Tag::DefineShape3, Vignette(5, 1600, 1600))
+      .Tag(Tag::DefineShape3, VignetteShape(5, 1600, 1600))
       .Tag(Tag::DefineShape, RectShape(6, 0, 0, 2400, 200, 255, 255, 255))
       .Tag(Tag::DefineShape, RectShape(7, 1500, 1150, 250, 150, 40, 120, 200));
   const Mx photo{1, 0, 0, 1, 1000, 700}, moved{1, 0, 0, 1, 1100, 760};

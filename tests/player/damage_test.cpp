@@ -209,6 +209,32 @@ Bytes Plain() {
   return m.End().Build();
 }
 
+// On the bare white stage: a blue square (depth 1); a tilted white bar (2) that moves down over
+// bare stage (frame 1), then onto the blue square (2); a white vignette, clear in its middle
+// (3), that moves over bare stage in every frame and over the bar in frame 1.
+Bytes WhiteOnWhite() {
+  MovieBytes m(3, kW * 20, kH * 20);
+  m.Tag(Tag::DefineShape, RectShape(1, 0, 0, 600, 600, 0, 0, 255))
+      .Tag(Tag::DefineShape, RectShape(2, 0, 0, 2000, 300, 255, 255, 255))
+      .Tag(Tag::DefineShape3, VignetteShape(3, 800, 800));
+  const Mx square{1, 0, 0, 1, 2600, 1800};
+  m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 1, .character = 1, .matrix = &square}));
+  const int32_t bar_x[3] = {200, 200, 1500}, bar_y[3] = {200, 700, 1500};
+  for (int f = 0; f < 3; ++f) {
+    const bool first = f == 0;
+    const Mx bar = Turn(10.0, bar_x[f], bar_y[f]);
+    const Mx vignette{1, 0, 0, 1, 1600 + 300 * f, 300};
+    m.Tag(Tag::PlaceObject2,
+          PlaceObject2({.depth = 2, .character = first ? 2 : -1, .move = !first, .matrix = &bar}));
+    m.Tag(Tag::PlaceObject2,
+          PlaceObject2(
+              {.depth = 3, .character = first ? 3 : -1, .move = !first, .matrix = &vignette}));
+    if (first) m.Tag(Tag::DoAction, Script().Op(ActionCode::Stop).Done());
+    m.ShowFrame();
+  }
+  return m.End().Build();
+}
+
 constexpr int kImageW = 40, kImageH = 30;
 
 // A picture (bitmap character 5, placed at depth 2) shown in frame 0, gone in frame 1, back
@@ -302,6 +328,14 @@ TEST(Damage, PartialRedrawsMatchAFullRedraw) {
     // white square (50 x 50).
     EXPECT_LE(Area(dirty), 44 * 44 + 54 * 54 - 50 * 50);
   };
+  const auto nothing = [](Player&, const std::vector<IntRect>& dirty) {
+    // White over white, opaque or not, at every coverage of its edges, is white still.
+    EXPECT_EQ(Area(dirty), 0);
+  };
+  const auto onto_the_square = [](Player&, const std::vector<IntRect>& dirty) {
+    // Where the bar now covers the blue square, the pixels change.
+    EXPECT_GT(Area(dirty), 0);
+  };
   const auto decoded = [](size_t pixels) {
     return [pixels](Player& p, const std::vector<IntRect>&) {
       EXPECT_EQ(p.Usage().decoded_pixels, pixels);
@@ -324,6 +358,9 @@ TEST(Damage, PartialRedrawsMatchAFullRedraw) {
         {0, {}},
         {1, {}}}},
       {"plain", Plain(), {{1, only_the_red_square}, {2, {}}, {3, {}}, {0, {}}, {1, {}}}},
+      {"white on white",
+       WhiteOnWhite(),
+       {{1, nothing}, {2, onto_the_square}, {0, {}}, {1, nothing}}},
       {"pictures",
        Pictures(),
        {{1, decoded(0)},

@@ -282,6 +282,27 @@ inline Bytes RectShape(uint16_t id, int x0, int y0, int w, int h, uint8_t r = 25
   return t.bytes();
 }
 
+// DefineShape3 body: a w x h twips rectangle at the origin filled with a radial gradient from
+// clear white in the middle to opaque white at the corners (a vignette).
+inline Bytes VignetteShape(uint16_t id, int32_t w, int32_t h) {
+  BitWriter t;
+  t.U16(id);
+  WriteRect(t, 0, w, 0, h);
+  t.Byte(1);
+  t.Byte(0x12);  // radial gradient
+  // The gradient square (-16384..16384) over the rectangle, a little beyond its corners.
+  WriteMatrix(t, Mx{w * 0.7 / 32768.0, 0, 0, h * 0.7 / 32768.0, w / 2, h / 2});
+  t.Byte(2);
+  for (const int v : {0, 255, 255, 255, 0})
+    t.Byte(static_cast<uint8_t>(v));        // ratio 0: clear white
+  for (int i = 0; i < 5; ++i) t.Byte(255);  // ratio 255: opaque white
+  t.Byte(0);                                // no lines
+  ShapeRecords rec(1, 0);
+  rec.Style(0, 0, -1, 1, -1).Line(w, 0).Line(0, h).Line(-w, 0).Line(0, -h);
+  t.Append(rec.End());
+  return t.bytes();
+}
+
 // A DefineShape body: a `w` x `h` twips rectangle at the origin filled with the clipped bitmap
 // `bitmap`, its pixels `scale` twips each.
 inline Bytes PictureRectShape(uint16_t id, uint16_t bitmap, int32_t w, int32_t h, double scale) {

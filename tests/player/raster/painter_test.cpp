@@ -17,6 +17,59 @@ Draw Make(Shape s, Matrix m) {
   return d;
 }
 
+// ---- A colour over itself -------------------------------------------------------------
+
+// Where the painter says a colour painted over pixels of that colour leaves them as they were,
+// it does: at every coverage of curved and tilted edges, where two contours of one fill
+// overlap, and for gradients between opacities of the colour.
+TEST(ColourOverItself, LeavesThePixelsExactlyAsTheyWere) {
+  struct Case {
+    const char* name;
+    RGBA colour;
+    FillStyle fill;
+    bool translucent;
+  };
+  const Matrix spread{0.02, 0.01, -0.01, 0.02, 500, 500};
+  const Case cases[] = {
+      {"white", {255, 255, 255, 255}, SolidFill({255, 255, 255, 255}), false},
+      {"black", {0, 0, 0, 255}, SolidFill({0, 0, 0, 255}), false},
+      {"any opaque colour", {200, 120, 41, 255}, SolidFill({200, 120, 41, 255}), false},
+      {"half-clear cyan", {0, 255, 255, 255}, SolidFill({0, 255, 255, 100}), true},
+      {"white from clear to opaque",
+       {255, 255, 255, 255},
+       GradientFill(FillKind::RadialGradient,
+                    {{0, {255, 255, 255, 0}}, {255, {255, 255, 255, 255}}}, spread),
+       true},
+      {"black between two opacities",
+       {0, 0, 0, 255},
+       GradientFill(FillKind::LinearGradient, {{0, {0, 0, 0, 30}}, {255, {0, 0, 0, 200}}}, spread),
+       true},
+  };
+  auto painter = MakePainter(Quality::High);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(painter->KeepsColourUnderItself(c.colour, c.translucent));
+    Shape s;
+    s.fills = {c.fill};
+    AddCircle(s, 500, 500, 370, 1);
+    AddRect(s, 200, 150, 900, 420, 1);  // overlaps the circle: coverage adds up there
+    const Image img =
+        Render(*painter, {Make(s, Then(Matrix::Translate(3.3, 2.7), Then(Rotate(17), Px())))}, 64,
+               64, c.colour);
+    const uint32_t plain =
+        0xFF000000u | (uint32_t{c.colour.r} << 16) | (uint32_t{c.colour.g} << 8) | c.colour.b;
+    size_t differing = 0;
+    for (const uint32_t px : img.pixels) differing += px != plain;
+    EXPECT_EQ(differing, 0u);
+  }
+  // Painted over another colour, the same shapes do show (the case is not vacuous).
+  Shape s;
+  s.fills = {SolidFill({255, 255, 255, 255})};
+  AddCircle(s, 500, 500, 370, 1);
+  const Image on_grey = Render(*painter, {Make(s, Px())}, 64, 64, {128, 128, 128, 255});
+  EXPECT_NE(on_grey.at(25, 25), 0xFF808080u);
+}
+
 // ---- Seams between neighbouring fills of one shape ------------------------------------
 
 // A square from (0,0) to (s,s) split down its middle: fill `left` on the left half, `right`
