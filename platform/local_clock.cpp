@@ -6,6 +6,12 @@ namespace {
 std::tm LocalNow(long* nanoseconds) {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
+  if (nanoseconds) *nanoseconds = ts.tv_nsec;
+  // The clock is read several times a tick, mostly within one second: the local time of a
+  // second is worked out once (the time zone is read once per process either way).
+  thread_local std::time_t known_second = -1;
+  thread_local std::tm known{};
+  if (ts.tv_sec == known_second) return known;
   std::tm local{};
 #ifdef _WIN32
   const std::time_t secs = ts.tv_sec;
@@ -13,7 +19,8 @@ std::tm LocalNow(long* nanoseconds) {
 #else
   localtime_r(&ts.tv_sec, &local);
 #endif
-  if (nanoseconds) *nanoseconds = ts.tv_nsec;
+  known_second = ts.tv_sec;
+  known = local;
   return local;
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "player/player_impl.h"
 
@@ -108,8 +109,25 @@ int64_t PlayerImpl::TicksUntilChange() const {
   return horizon_;
 }
 
-void PlayerImpl::GotoFrame(std::string_view path, int32_t index) {
+Instance* PlayerImpl::HostTarget(std::string_view path) {
+  for (const Target& t : targets_)
+    if (t.size == path.size() && t.bursts == bursts_ &&
+        std::memcmp(t.path, path.data(), t.size) == 0)
+      return t.clip;
   Instance* clip = stage_.ResolveHost(path);
+  if (path.size() <= sizeof(Target::path)) {
+    Target& t = targets_[next_target_];
+    next_target_ = (next_target_ + 1) % targets_.size();
+    std::memcpy(t.path, path.data(), path.size());
+    t.size = path.size();
+    t.clip = clip;
+    t.bursts = bursts_;
+  }
+  return clip;
+}
+
+void PlayerImpl::GotoFrame(std::string_view path, int32_t index) {
+  Instance* clip = HostTarget(path);
   if (!clip || !clip->IsClip() || clip->removed) return;
   if (index < 0 || index >= clip->FrameCount()) return;
   // Already resting on that frame: a go-to to it changes nothing and runs nothing.

@@ -10,6 +10,7 @@
 //   inspection.cpp  the display tree as InstanceInfo, for tests and tools
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -89,6 +90,7 @@ class PlayerImpl final : public Player {
   void RunBurst(Step&& step) {
     changed_ = true;
     horizon_ = -1;
+    ++bursts_;
     Entry entry(*this);
     BeginReports();
     machine_.NewBurst();
@@ -236,6 +238,19 @@ class PlayerImpl final : public Player {
   mutable int64_t horizon_ = -1;
   mutable std::vector<timeline::Instance*> movers_;  // the clips a tick moves, found with it
   bool changed_ = true;
+
+  // The host's go-to targets as last found, by path. Clips come, go and change names only
+  // while a burst runs: a target found since the last one is found again without a look.
+  uint64_t bursts_ = 0;
+  struct Target {
+    char path[48];
+    size_t size = SIZE_MAX;  // none kept
+    timeline::Instance* clip = nullptr;
+    uint64_t bursts = 0;
+  };
+  std::array<Target, 32> targets_{};
+  size_t next_target_ = 0;  // the one to replace next
+  timeline::Instance* HostTarget(std::string_view path);
 
   // Drawing.
   bool full_redraw_ = true;

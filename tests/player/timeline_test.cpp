@@ -210,6 +210,49 @@ TEST(Timeline, HostGotoStopsTheClipAndRepeatingItChangesNothing) {
   EXPECT_EQ(p.Find("keep")->current_frame, 1);
 }
 
+TEST(Timeline, HostGotoFindsTheClipThatHasTheNameNow) {
+  {
+    // A script renames the clip the host went to: the old name no longer finds it.
+    MovieBytes m(2);
+    m.Tag(Tag::DefineShape, RectShape(1, 0, 0, 100, 100));
+    m.Tag(Tag::DefineSprite, SpriteBody(2, 3, 1));
+    m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 1, .character = 2, .name = "hand"}));
+    m.Tag(Tag::DoAction, Script().Op(ActionCode::Stop).Done()).ShowFrame();
+    m.Tag(Tag::DoAction, Script()
+                             .Push("hand")
+                             .Push("13")  // _name
+                             .Push("other")
+                             .Op(ActionCode::SetProperty)
+                             .Op(ActionCode::Stop)
+                             .Done())
+        .ShowFrame()
+        .End();
+    auto r = Load(m.Build());
+    Player& p = *r->player;
+    p.GotoFrame("hand", 1);
+    p.GotoFrame("", 1);
+    ASSERT_TRUE(p.Find("other").has_value());
+    p.GotoFrame("hand", 0);
+    EXPECT_EQ(p.Find("other")->current_frame, 2);
+    p.GotoFrame("other", 2);
+    EXPECT_EQ(p.Find("other")->current_frame, 3);
+  }
+  // The clip goes, and another of that name comes.
+  auto r = Load(FiveFrames());
+  Player& p = *r->player;
+  p.GotoFrame("gone", 1);
+  EXPECT_EQ(p.Find("gone")->current_frame, 2);
+  p.GotoFrame("", 2);  // frame 3: "gone" leaves
+  p.GotoFrame("gone", 2);
+  EXPECT_FALSE(p.Find("gone").has_value());
+  p.GotoFrame("", 3);  // frame 4: another clip of that name comes, playing from its frame 1
+  ASSERT_TRUE(p.Find("gone").has_value());
+  EXPECT_TRUE(p.Find("gone")->playing);
+  p.GotoFrame("gone", 2);
+  EXPECT_EQ(p.Find("gone")->current_frame, 3);
+  EXPECT_FALSE(p.Find("gone")->playing);
+}
+
 // Main timeline without a stop: frame k sends "k"; frame 2 places a sprite whose frame 1 sends
 // "s1".
 Bytes Counting(uint16_t frames) {
