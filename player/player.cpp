@@ -109,29 +109,35 @@ int64_t PlayerImpl::TicksUntilChange() const {
   return horizon_;
 }
 
-Instance* PlayerImpl::HostTarget(std::string_view path) {
-  for (const Target& t : targets_)
+PlayerImpl::Target& PlayerImpl::HostTarget(std::string_view path) {
+  for (Target& t : targets_)
     if (t.size == path.size() && t.bursts == bursts_ &&
         std::memcmp(t.path, path.data(), t.size) == 0)
-      return t.clip;
-  Instance* clip = stage_.ResolveHost(path);
+      return t;
+  Target* t = &uncached_;
   if (path.size() <= sizeof(Target::path)) {
-    Target& t = targets_[next_target_];
+    t = &targets_[next_target_];
     next_target_ = (next_target_ + 1) % targets_.size();
-    std::memcpy(t.path, path.data(), path.size());
-    t.size = path.size();
-    t.clip = clip;
-    t.bursts = bursts_;
+    std::memcpy(t->path, path.data(), path.size());
+    t->size = path.size();
   }
-  return clip;
+  t->clip = stage_.ResolveHost(path);
+  t->bursts = bursts_;
+  t->resting = 0;
+  return *t;
 }
 
 void PlayerImpl::GotoFrame(std::string_view path, int32_t index) {
-  Instance* clip = HostTarget(path);
+  Target& target = HostTarget(path);
+  // Already resting on that frame: a go-to to it changes nothing and runs nothing.
+  if (target.resting != 0 && target.resting - 1 == index) return;
+  Instance* clip = target.clip;
   if (!clip || !clip->IsClip() || clip->removed) return;
   if (index < 0 || index >= clip->FrameCount()) return;
-  // Already resting on that frame: a go-to to it changes nothing and runs nothing.
-  if (!clip->playing && clip->frame == index + 1) return;
+  if (!clip->playing && clip->frame == index + 1) {
+    target.resting = clip->frame;
+    return;
+  }
   RunBurst([&] {
     clip->playing = false;
     stage_.GotoFrame(*clip, index + 1);

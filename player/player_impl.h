@@ -239,18 +239,22 @@ class PlayerImpl final : public Player {
   mutable std::vector<timeline::Instance*> movers_;  // the clips a tick moves, found with it
   bool changed_ = true;
 
-  // The host's go-to targets as last found, by path. Clips come, go and change names only
-  // while a burst runs: a target found since the last one is found again without a look.
+  // The host's go-to targets as last found, by path, and the frame each was resting on then.
+  // Clips come, go, change names and frames only while a burst runs (a clip at rest is not
+  // moved by ticks that pass in bulk): what was found since the last burst still holds, and
+  // a go-to to the frame its clip rests on is known to change nothing without a look at it.
   uint64_t bursts_ = 0;
   struct Target {
     char path[48];
     size_t size = SIZE_MAX;  // none kept
     timeline::Instance* clip = nullptr;
     uint64_t bursts = 0;
+    int resting = 0;  // the frame the clip rests on, 0: not known
   };
   std::array<Target, 32> targets_{};
   size_t next_target_ = 0;  // the one to replace next
-  timeline::Instance* HostTarget(std::string_view path);
+  Target uncached_;         // for a path too long to keep
+  Target& HostTarget(std::string_view path);
 
   // Drawing.
   bool full_redraw_ = true;
