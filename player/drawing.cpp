@@ -410,12 +410,15 @@ const Shape* PlayerImpl::ShapeOf(const format::Character& def, uint16_t ratio, S
 }
 
 IntRect PlayerImpl::OpaqueInterior(const Leaf& leaf, const RGBA* only) {
+  return OpaqueInterior(leaf, ShapeOf(*leaf.inst->def, leaf.inst->ratio, occluder_scratch_), only);
+}
+
+IntRect PlayerImpl::OpaqueInterior(const Leaf& leaf, const Shape* shape, const RGBA* only) {
   const Instance& c = *leaf.inst;
   const Matrix& m = leaf.m;
   const ColorTransform& cx = leaf.cx;
   if (m.b != 0 || m.c != 0) return {};
   if (!(cx.am >= 0 && cx.aa >= 0 && cx.am * 255.0f + cx.aa >= 255.0f)) return {};
-  const Shape* shape = ShapeOf(*c.def, c.ratio, occluder_scratch_);
   if (!shape || shape->edges.size() != 4 || !shape->lines.empty()) return {};
   // Four straight edges round one rectangle, one fill inside and nothing outside.
   const Edge& e0 = shape->edges[0];
@@ -475,8 +478,8 @@ IntRect PlayerImpl::OpaqueInterior(const Leaf& leaf, const RGBA* only) {
   return inside.Empty() ? IntRect{} : inside;
 }
 
-bool PlayerImpl::PaintsOnly(const Leaf& leaf, const RGBA& bg, const Painter& painter) {
-  const Shape* shape = ShapeOf(*leaf.inst->def, leaf.inst->ratio, occluder_scratch_);
+bool PlayerImpl::PaintsOnly(const Leaf& leaf, const Shape* shape, const RGBA& bg,
+                            const Painter& painter) {
   if (!shape || shape->edges.empty()) return false;
   bool translucent = false;
   const auto in_bg = [&](const RGBA& c) {
@@ -523,10 +526,12 @@ bool PlayerImpl::RecordPlain(std::vector<PlainLeaf>& out, const Painter& painter
     const bool member = i < b.top && c.backdrop_generation == b.generation &&
                         c.backdrop_member < b.members.size() &&
                         b.members[c.backdrop_member].present;
+    // A morph's shape at its ratio is worked out once for both questions.
+    const Shape* shape = ShapeOf(*c.def, c.ratio, occluder_scratch_);
     out.push_back({.box = leaf.box,
-                   .inside = Intersect(OpaqueInterior(leaf, &bg), stage_px_),
+                   .inside = Intersect(OpaqueInterior(leaf, shape, &bg), stage_px_),
                    .member = member,
-                   .background_only = PaintsOnly(leaf, bg, painter)});
+                   .background_only = PaintsOnly(leaf, shape, bg, painter)});
   }
   return true;
 }

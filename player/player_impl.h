@@ -152,6 +152,8 @@ class PlayerImpl final : public Player {
   // rectangle; else empty.
   // With `only`, only a solid fill that comes out as that opaque colour counts.
   IntRect OpaqueInterior(const Leaf& leaf, const RGBA* only = nullptr);
+  // The same for the leaf drawn as `shape` (its character's shape at its ratio).
+  IntRect OpaqueInterior(const Leaf& leaf, const Shape* shape, const RGBA* only);
   // What tells where a frame shows plain background: each leaf's box, bottom up, and the
   // interior it covers opaquely in the background's colour, if any, whether the backdrop
   // holds it and (when the painter keeps a colour under itself) whether it paints nothing but
@@ -161,15 +163,15 @@ class PlayerImpl final : public Player {
   struct PlainLeaf {
     IntRect box, inside;
     bool member = false;
-    bool background_only = false;  // paints nothing but the background's colour, opaquely
+    bool background_only = false;  // paints nothing but the background's colour
     uint32_t backdrop = 0;
     size_t stale = 0;
   };
   bool RecordPlain(std::vector<PlainLeaf>& out, const Painter& painter);
-  // Whether every fill and line of a leaf's shape comes out in the colour of `bg` (solid, or a
-  // gradient between opacities of it) such that the painter leaves pixels of that colour as
-  // they were.
-  bool PaintsOnly(const Leaf& leaf, const RGBA& bg, const Painter& painter);
+  // Whether every fill and line of a leaf drawn as `shape` comes out in the colour of `bg`
+  // (solid, or a gradient between opacities of it) such that the painter leaves pixels of that
+  // colour as they were.
+  bool PaintsOnly(const Leaf& leaf, const Shape* shape, const RGBA& bg, const Painter& painter);
   // Where such a frame showed the background colour whatever lay beneath: the stage where no
   // leaf reached, and the interiors that nothing above reached; leaves painted only in that
   // colour reach nothing here.
