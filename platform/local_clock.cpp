@@ -4,27 +4,35 @@ namespace ws::platform {
 namespace {
 
 std::tm LocalNow(long* nanoseconds) {
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  if (nanoseconds) *nanoseconds = ts.tv_nsec;
+  const LocalReading r = ReadLocalClock();
+  if (nanoseconds) *nanoseconds = r.nanoseconds;
+  return r.local;
+}
+
+}  // namespace
+
+std::tm LocalTimeAt(std::time_t second) {
   // The clock is read several times a tick, mostly within one second: the local time of a
   // second is worked out once (the time zone is read once per process either way).
   thread_local std::time_t known_second = -1;
   thread_local std::tm known{};
-  if (ts.tv_sec == known_second) return known;
+  if (second == known_second) return known;
   std::tm local{};
 #ifdef _WIN32
-  const std::time_t secs = ts.tv_sec;
-  localtime_s(&local, &secs);
+  localtime_s(&local, &second);
 #else
-  localtime_r(&ts.tv_sec, &local);
+  localtime_r(&second, &local);
 #endif
-  known_second = ts.tv_sec;
+  known_second = second;
   known = local;
   return local;
 }
 
-}  // namespace
+LocalReading ReadLocalClock() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return LocalReading{ts.tv_sec, ts.tv_nsec, LocalTimeAt(ts.tv_sec)};
+}
 
 TimeOfDay TimeOfDayFrom(const std::tm& local) {
   TimeOfDay t;

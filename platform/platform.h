@@ -62,6 +62,17 @@ class Clock {
   virtual float Timer() = 0;  // local time of day, seconds since midnight, with fractions
 };
 
+// What a timer's ticks depend on.
+enum class TickInputs : uint8_t {
+  Anything,
+  // The clock's readings in whole seconds (Time and Date, not Timer) and state whose every
+  // change the platform hears of: the child's pixels (InvalidateChild) and posted events. A
+  // tick that changed nothing would change nothing again until the second it read is over or
+  // something else has changed, so the platform may sleep through those ticks and run them
+  // later, in order, each with the readings it would have had.
+  ClockSeconds,
+};
+
 // A periodic timer for a clock that knows when it will next have something to do: the
 // player's frame clock, which sleeps through frames in which nothing can change. Its ticks lie
 // on a fixed grid, one point every interval from the timer's start; its owner says at which
@@ -124,8 +135,10 @@ class Platform : public Clock {
 
   // --- event loop -----------------------------------------------------------------------------
   // A periodic timer whose ticks arrive through the event loop, the first one interval_ms
-  // after this call. Timers live for the program's run.
-  virtual void StartTimer(int interval_ms, std::function<void()> on_tick) = 0;
+  // after this call. Timers live for the program's run. A timer whose ticks depend only on the
+  // clock's whole seconds may be slept through where nothing can come of it (TickInputs).
+  virtual void StartTimer(int interval_ms, std::function<void()> on_tick,
+                          TickInputs inputs = TickInputs::Anything) = 0;
   // A FrameTimer on a grid of interval_ms from this call; `on_tick(intervals)` receives the
   // grid points that the tick takes (at least 1). Like StartTimer's, the timer lives for the
   // program's run; the object returned steers it. This default ticks at every grid point

@@ -66,9 +66,13 @@ void TimerQueue::SetNextTick(Id id, int64_t intervals) {
 }
 
 std::optional<uint64_t> TimerQueue::NextDeadline() const {
+  return NextDeadlineBesides(timers_.size());
+}
+
+std::optional<uint64_t> TimerQueue::NextDeadlineBesides(Id id) const {
   std::optional<uint64_t> next;
-  for (const Timer& t : timers_) {
-    if (!next || t.due_ms < *next) next = t.due_ms;
+  for (size_t i = 0; i < timers_.size(); ++i) {
+    if (i != id && (!next || timers_[i].due_ms < *next)) next = timers_[i].due_ms;
   }
   return next;
 }

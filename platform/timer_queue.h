@@ -35,8 +35,12 @@ class TimerQueue {
   int64_t TakePassed(Id id, uint64_t now_ms);
   void SetNextTick(Id id, int64_t intervals);
 
-  // The earliest deadline, or nothing when there is no timer.
+  // The grid point a grid timer took last (its start, before its first tick).
+  uint64_t LastTaken(Id id) const { return timers_[id].origin_ms; }
+
+  // The earliest deadline, or nothing when there is no timer; the second form leaves one out.
   std::optional<uint64_t> NextDeadline() const;
+  std::optional<uint64_t> NextDeadlineBesides(Id id) const;
 
   size_t size() const { return timers_.size(); }
 

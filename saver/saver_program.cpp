@@ -37,7 +37,12 @@ SaverProgram::SaverProgram(platform::Platform& platform, std::span<const uint8_t
   player_->SetHeight(static_cast<float>(record.height) / unit);
   form_.AttachPlayer(player_.get());
   platform_.SetWindowEvents(&form_);
-  platform_.StartTimer(description_.timer.interval, [this] { form_.tmrAnimation_Timer(); });
+  // The timer's tick sets the hands from the clock's whole seconds through the player, whose
+  // every change the platform hears of: a platform may sleep through ticks that find nothing
+  // to move.
+  platform_.StartTimer(
+      description_.timer.interval, [this] { form_.tmrAnimation_Timer(); },
+      platform::TickInputs::ClockSeconds);
 }
 
 void SaverProgram::Start() {

@@ -84,7 +84,7 @@ void SimPlatform::ScheduleObservation(Micros at, std::function<void()> look) {
   Schedule(at, std::move(look), Phase::Observation);
 }
 
-void SimPlatform::StartTimer(int interval_ms, std::function<void()> on_tick) {
+void SimPlatform::StartTimer(int interval_ms, std::function<void()> on_tick, TickInputs) {
   const int64_t interval = std::max<int64_t>(1, interval_ms) * 1000;
   const size_t index = timers_.size();
   timers_.push_back({interval, std::move(on_tick)});

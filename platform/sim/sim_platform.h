@@ -120,7 +120,8 @@ class SimPlatform : public Platform {
   void SetChildBounds(int x, int y, int width, int height) override;
   void InvalidateChild() override { child_dirty_ = true; }
   void SetWindowEvents(WindowEvents* events) override { input_.SetEvents(events); }
-  void StartTimer(int interval_ms, std::function<void()> on_tick) override;
+  void StartTimer(int interval_ms, std::function<void()> on_tick,
+                  TickInputs inputs = TickInputs::Anything) override;
   std::unique_ptr<FrameTimer> StartFrameTimer(int interval_ms,
                                               std::function<void(int64_t)> on_tick) override;
   void PostEvent(std::function<void()> event) override;

@@ -331,13 +331,16 @@ void FullScreenPlatform::SetChildBounds(int x, int y, int width, int height) {
 
 void FullScreenPlatform::InvalidateChild() {
   child_dirty_ = true;
+  clock_ticks_.NoteChange();
 }
 
 void FullScreenPlatform::SetWindowEvents(WindowEvents* events) {
   input_.SetEvents(events);
 }
 
-void FullScreenPlatform::StartTimer(int interval_ms, std::function<void()> on_tick) {
+void FullScreenPlatform::StartTimer(int interval_ms, std::function<void()> on_tick,
+                                    TickInputs inputs) {
+  if (inputs == TickInputs::ClockSeconds && clock_ticks_.Start(interval_ms, on_tick)) return;
   timers_.Add(NowMs(), interval_ms, std::move(on_tick));
 }
 
@@ -348,10 +351,12 @@ std::unique_ptr<FrameTimer> FullScreenPlatform::StartFrameTimer(
 }
 
 void FullScreenPlatform::PostEvent(std::function<void()> event) {
+  clock_ticks_.NoteChange();
   posted_.Post(std::move(event));
 }
 
 void FullScreenPlatform::DoEvents() {
+  clock_ticks_.CatchUp();
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
@@ -397,13 +402,13 @@ void FullScreenPlatform::Present() {
 }
 
 TimeOfDay FullScreenPlatform::Time() {
-  return LocalTimeOfDay();
+  return clock_ticks_.Time();
 }
 CalendarDate FullScreenPlatform::Date() {
-  return LocalDate();
+  return clock_ticks_.Date();
 }
 float FullScreenPlatform::Timer() {
-  return LocalTimer();
+  return clock_ticks_.Timer();
 }
 
 }  // namespace ws::platform::win32

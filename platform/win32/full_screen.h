@@ -16,11 +16,13 @@
 #include <memory>
 #include <vector>
 
+#include "platform/clock_ticks.h"
 #include "platform/input_router.h"
 #include "platform/platform.h"
 #include "platform/posted_events.h"
 #include "platform/surface.h"
 #include "platform/timer_queue.h"
+#include "platform/win32/gdi.h"
 
 namespace ws::platform::win32 {
 
@@ -56,7 +58,8 @@ class FullScreenPlatform final : public Platform {
   void InvalidateChild() override;
   void SetWindowEvents(WindowEvents* events) override;
 
-  void StartTimer(int interval_ms, std::function<void()> on_tick) override;
+  void StartTimer(int interval_ms, std::function<void()> on_tick,
+                  TickInputs inputs = TickInputs::Anything) override;
   std::unique_ptr<FrameTimer> StartFrameTimer(int interval_ms,
                                               std::function<void(int64_t)> on_tick) override;
   void PostEvent(std::function<void()> event) override;
@@ -105,6 +108,7 @@ class FullScreenPlatform final : public Platform {
 
   InputRouter input_;
   TimerQueue timers_;
+  ClockTicks clock_ticks_{timers_, &NowMs};
   PostedEvents posted_;
   // A handler's failure, carried out of the window procedure and rethrown by the loop.
   std::exception_ptr failure_;

@@ -280,13 +280,16 @@ void FullScreenPlatform::SetChildBounds(int x, int y, int width, int height) {
 
 void FullScreenPlatform::InvalidateChild() {
   child_dirty_ = true;
+  clock_ticks_.NoteChange();
 }
 
 void FullScreenPlatform::SetWindowEvents(WindowEvents* events) {
   input_.SetEvents(events);
 }
 
-void FullScreenPlatform::StartTimer(int interval_ms, std::function<void()> on_tick) {
+void FullScreenPlatform::StartTimer(int interval_ms, std::function<void()> on_tick,
+                                    TickInputs inputs) {
+  if (inputs == TickInputs::ClockSeconds && clock_ticks_.Start(interval_ms, on_tick)) return;
   timers_.Add(Connection::NowMs(), interval_ms, std::move(on_tick));
 }
 
@@ -297,6 +300,7 @@ std::unique_ptr<FrameTimer> FullScreenPlatform::StartFrameTimer(
 }
 
 void FullScreenPlatform::PostEvent(std::function<void()> event) {
+  clock_ticks_.NoteChange();
   posted_.Post(std::move(event));
 }
 
@@ -314,6 +318,7 @@ void FullScreenPlatform::CheckConnection() {
 }
 
 void FullScreenPlatform::DoEvents() {
+  clock_ticks_.CatchUp();
   conn_.Drain([this](XEvent& event) { Handle(event); });
   CheckConnection();
   timers_.RunDue(Connection::NowMs());
@@ -441,13 +446,13 @@ void FullScreenPlatform::Present() {
 }
 
 TimeOfDay FullScreenPlatform::Time() {
-  return LocalTimeOfDay();
+  return clock_ticks_.Time();
 }
 CalendarDate FullScreenPlatform::Date() {
-  return LocalDate();
+  return clock_ticks_.Date();
 }
 float FullScreenPlatform::Timer() {
-  return LocalTimer();
+  return clock_ticks_.Timer();
 }
 
 }  // namespace ws::platform::x11

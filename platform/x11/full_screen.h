@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/clock_ticks.h"
 #include "platform/input_router.h"
 #include "platform/platform.h"
 #include "platform/posted_events.h"
@@ -59,7 +60,8 @@ class FullScreenPlatform final : public Platform {
   void InvalidateChild() override;
   void SetWindowEvents(WindowEvents* events) override;
 
-  void StartTimer(int interval_ms, std::function<void()> on_tick) override;
+  void StartTimer(int interval_ms, std::function<void()> on_tick,
+                  TickInputs inputs = TickInputs::Anything) override;
   std::unique_ptr<FrameTimer> StartFrameTimer(int interval_ms,
                                               std::function<void(int64_t)> on_tick) override;
   void PostEvent(std::function<void()> event) override;
@@ -115,6 +117,7 @@ class FullScreenPlatform final : public Platform {
 
   InputRouter input_;
   TimerQueue timers_;
+  ClockTicks clock_ticks_{timers_, &Connection::NowMs};
   PostedEvents posted_;
 };
 

@@ -1,0 +1,144 @@
+// A clock-driven timer that the event loop sleeps through while its ticks find nothing to do:
+// every tick still runs, in order, with the clock reading of its own deadline.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/clock_ticks.h"
+#include "platform/timer_queue.h"
+
+namespace ws::platform {
+namespace {
+
+// The loop's clock, and a wall clock that runs with it from an offset that does not put the
+// ends of its seconds on the timer's grid.
+uint64_t g_now_ms = 0;
+constexpr uint64_t kWallOffsetMs = 1'800'000'000'000 + 430;
+
+uint64_t LoopNow() {
+  return g_now_ms;
+}
+LocalReading WallAt(uint64_t loop_ms) {
+  const uint64_t wall = loop_ms + kWallOffsetMs;
+  const auto second = static_cast<std::time_t>(wall / 1000);
+  return LocalReading{second, static_cast<long>(wall % 1000) * 1'000'000, LocalTimeAt(second)};
+}
+LocalReading WallNow() {
+  return WallAt(g_now_ms);
+}
+
+struct Loop {
+  TimerQueue queue;
+  ClockTicks ticks{queue, &LoopNow, &WallNow};
+  int wakes = 0;
+  uint64_t late_ms = 0;  // how long after a deadline the loop wakes
+
+  // Sleeps to each deadline up to `until_ms` and does what an event loop does on waking.
+  void RunUntil(uint64_t until_ms) {
+    for (;;) {
+      const std::optional<uint64_t> next = queue.NextDeadline();
+      if (!next || *next > until_ms) break;
+      g_now_ms = std::max(g_now_ms, *next + late_ms);
+      ++wakes;
+      ticks.CatchUp();
+      queue.RunDue(g_now_ms);
+    }
+    g_now_ms = until_ms;
+  }
+};
+
+struct Seen {
+  int ordinal;  // the tick's place on the timer's grid
+  int second;   // the second it read
+  bool operator==(const Seen&) const = default;
+};
+void PrintTo(const Seen& s, std::ostream* os) {
+  *os << "tick " << s.ordinal << " read :" << s.second;
+}
+
+TEST(ClockTicks, TicksThatFindNothingAreSleptThroughAndRunLaterWithTheirOwnReadings) {
+  g_now_ms = 0;
+  Loop loop;
+  std::vector<Seen> seen;
+  loop.ticks.Start(100, [&] {
+    seen.push_back({static_cast<int>(seen.size()) + 1, loop.ticks.Time().second});
+    (void)loop.ticks.Date();
+  });
+  loop.RunUntil(5600);  // the wall clock's seconds end at 570, 1570, ... on the loop's clock
+  std::vector<Seen> expected;
+  for (int i = 1; i <= 56; ++i)
+    expected.push_back({i, TimeOfDayFrom(WallAt(i * 100u).local).second});
+  ASSERT_EQ(seen.size(), expected.size());
+  for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], expected[i]);
+  // At the first tick, then once a second at the first tick in a new second (600, 1600, ...
+  // 5600): 7 wakes, not 56.
+  EXPECT_EQ(loop.wakes, 7);
+  EXPECT_TRUE(loop.ticks.quiet());
+}
+
+TEST(ClockTicks, ATickBeforeAnotherTimersTickRunsBeforeItAndAChangeWakesTheNextOnTime) {
+  for (const uint64_t late : {0, 60}) {
+    SCOPED_TRACE(late);
+    g_now_ms = 0;
+    Loop loop;
+    loop.late_ms = late;
+    std::string order;
+    std::vector<uint64_t> ran_at;
+    loop.ticks.Start(100, [&] {
+      order += 't';
+      ran_at.push_back(g_now_ms);
+      (void)loop.ticks.Time();
+    });
+    // Another timer that changes something at 1350 and 2350 (its ticks are 1000 apart).
+    loop.queue.Add(350, 1000, [&] {
+      order += 'C';
+      loop.ticks.NoteChange();
+    });
+    loop.RunUntil(1650);
+    // The 13 ticks of 100..1300 before the change at 1350, even when the loop wakes after the
+    // tick of 1400 was due; those after it later.
+    EXPECT_EQ(order, "tttttttttttttCttt");
+    ASSERT_EQ(ran_at.size(), 16u);
+    EXPECT_EQ(ran_at[12], 1350 + late);  // slept through, run on waking for the other timer
+    EXPECT_EQ(ran_at[13], 1400 + late);  // the first after the change, on time
+    for (size_t i = 0; i < ran_at.size(); ++i) EXPECT_GE(ran_at[i], (i + 1) * 100) << i;
+  }
+}
+
+TEST(ClockTicks, ATickThatChangesSomethingOrReadsFractionsIsNotSleptThrough) {
+  struct Case {
+    const char* name;
+    bool change;
+    bool fraction;
+  };
+  for (const Case& c : {Case{"changes", true, false}, Case{"reads fractions", false, true}}) {
+    SCOPED_TRACE(c.name);
+    g_now_ms = 0;
+    Loop loop;
+    int ticks = 0;
+    loop.ticks.Start(100, [&] {
+      ++ticks;
+      (void)loop.ticks.Time();
+      if (c.fraction) (void)loop.ticks.Timer();
+      if (c.change) loop.ticks.NoteChange();
+    });
+    loop.RunUntil(2000);
+    EXPECT_EQ(ticks, 20);
+    EXPECT_EQ(loop.wakes, 20);
+    EXPECT_FALSE(loop.ticks.quiet());
+  }
+}
+
+TEST(ClockTicks, OnlyOneTimerIsClockDriven) {
+  g_now_ms = 0;
+  Loop loop;
+  EXPECT_TRUE(loop.ticks.Start(100, [] {}));
+  EXPECT_FALSE(loop.ticks.Start(100, [] {}));
+  EXPECT_EQ(loop.queue.size(), 1u);
+}
+
+}  // namespace
+}  // namespace ws::platform
