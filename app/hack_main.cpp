@@ -11,7 +11,6 @@
 
 #include "app/hack_args.h"
 #include "app/watch_hack.h"
-#include "platform/local_clock.h"
 #include "platform/x11/embedded.h"
 
 int main(int argc, char** argv) {
@@ -23,8 +22,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    ws::platform::LocalClock clock;
-    ws::hack::WatchHack hack(clock);
+    ws::hack::WatchHack hack;  // on the local clock
     const std::optional<unsigned long> window =
         target->root ? std::nullopt : std::optional<unsigned long>(target->window);
     return ws::platform::x11::RunEmbedded(window, hack);

@@ -40,14 +40,25 @@ movie::StateBlock StoredPlayerState() {
 
 }  // namespace
 
-WatchHack::WatchHack(platform::Clock& clock) : WatchHack(clock, StoredPlayerState()) {}
+WatchHack::WatchHack(platform::ClockTicks::WallClock wall)
+    : WatchHack(nullptr, wall, StoredPlayerState()) {}
 
-WatchHack::WatchHack(platform::Clock& clock, const movie::StateBlock& stored)
-    : WatchHack(clock, stored.movie, movie::EngineSettings(stored.properties)) {}
+WatchHack::WatchHack(platform::Clock& clock) : WatchHack(&clock, nullptr, StoredPlayerState()) {}
 
 WatchHack::WatchHack(platform::Clock& clock, std::span<const uint8_t> movie,
                      const player::Settings& settings)
-    : clock_(clock) {
+    : WatchHack(&clock, nullptr, movie, settings) {}
+
+WatchHack::WatchHack(platform::Clock* clock, platform::ClockTicks::WallClock wall,
+                     const movie::StateBlock& stored)
+    : WatchHack(clock, wall, stored.movie, movie::EngineSettings(stored.properties)) {}
+
+WatchHack::WatchHack(platform::Clock* clock, platform::ClockTicks::WallClock wall,
+                     std::span<const uint8_t> movie, const player::Settings& settings)
+    : own_clock_(clock ? nullptr
+                       : std::make_unique<platform::ClockTicks>(
+                             timers_, [this] { return now_ms_; }, wall)),
+      clock_(clock ? *clock : *own_clock_) {
   player_ = player::Player::Create(movie, settings, [](const std::string&, const std::string&) {});
   painter_ = player::MakePainter(settings.quality);
   const double rate = player_->FrameRate();
@@ -60,6 +71,12 @@ void WatchHack::SetHands() {
   GotoFrameSurface surface(*player_);
   clock::UpdateClocks(clock_, surface);
   AfterPlayer();
+  NoteChanges();
+}
+
+void WatchHack::NoteChanges() {
+  // What the last Draw has not drawn yet may be this tick's doing: changed, to be safe.
+  if (own_clock_ && player_->HasChanges()) own_clock_->NoteChange();
 }
 
 void WatchHack::CatchUp() const {
@@ -87,13 +104,16 @@ void WatchHack::Advance(uint64_t now_ms) {
   if (!started_) {
     started_ = true;
     SetHands();
-    timers_.Add(now_ms, kClockPeriodMs, [this] { SetHands(); });
+    if (!own_clock_ || !own_clock_->Start(kClockPeriodMs, [this] { SetHands(); }))
+      timers_.Add(now_ms, kClockPeriodMs, [this] { SetHands(); });
     frame_timer_ = timers_.AddGrid(now_ms, frame_period_ms_, [this](int64_t intervals) {
       player_->Tick(intervals);
       AfterPlayer();
+      NoteChanges();
     });
     AfterPlayer();
   }
+  if (own_clock_) own_clock_->CatchUp();
   timers_.RunDue(now_ms);
 }
 

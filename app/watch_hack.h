@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "movie/player_record.h"
+#include "platform/clock_ticks.h"
 #include "platform/hack.h"
 #include "platform/platform.h"
 #include "platform/timer_queue.h"
@@ -27,7 +28,10 @@ class WatchHack final : public platform::Hack {
   static constexpr int kClockPeriodMs = 100;  // the clock driver's tick
 
   // Plays the movie of the stored window description that the program carries. Throws
-  // saver::FormError, movie::RecordError or player::MovieError.
+  // saver::FormError, movie::RecordError or player::MovieError. With a clock of its own (the
+  // local clock, read through `wall`), it sleeps through the clock driver's ticks that find no
+  // hand to move, as the saver's platforms do (platform/clock_ticks.h).
+  explicit WatchHack(platform::ClockTicks::WallClock wall = &platform::ReadLocalClock);
   explicit WatchHack(platform::Clock& clock);
   // Plays `movie` with `settings`.
   WatchHack(platform::Clock& clock, std::span<const uint8_t> movie,
@@ -49,7 +53,12 @@ class WatchHack final : public platform::Hack {
   }
 
  private:
-  WatchHack(platform::Clock& clock, const movie::StateBlock& stored);
+  WatchHack(platform::Clock* clock, platform::ClockTicks::WallClock wall,
+            const movie::StateBlock& stored);
+  WatchHack(platform::Clock* clock, platform::ClockTicks::WallClock wall,
+            std::span<const uint8_t> movie, const player::Settings& settings);
+  // Something the clock driver's go-tos may find has changed in the player.
+  void NoteChanges();
   void SetHands();
   // The frame clock sleeps through the intervals in which nothing can change: the player
   // catches up with them before the clock driver's go-tos, and after each run the clock is
@@ -57,11 +66,12 @@ class WatchHack final : public platform::Hack {
   void CatchUp() const;
   void AfterPlayer();
 
+  mutable platform::TimerQueue timers_;
+  std::unique_ptr<platform::ClockTicks> own_clock_;  // when the hack reads the clock itself
   platform::Clock& clock_;
   std::unique_ptr<player::Player> player_;
   std::unique_ptr<player::Painter> painter_;
   int frame_period_ms_ = 0;
-  mutable platform::TimerQueue timers_;
   std::optional<platform::TimerQueue::Id> frame_timer_;
   uint64_t now_ms_ = 0;  // the time of the last Advance
   bool started_ = false;

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "platform/local_clock.h"
 #include "platform/platform.h"
@@ -20,13 +21,13 @@
 
 namespace ws::platform {
 
-class ClockTicks {
+class ClockTicks final : public Clock {
  public:
-  using MonotonicMs = uint64_t (*)();  // the event loop's clock
+  using MonotonicMs = std::function<uint64_t()>;  // the event loop's clock
   using WallClock = LocalReading (*)();
 
   ClockTicks(TimerQueue& queue, MonotonicMs now_ms, WallClock wall = &ReadLocalClock)
-      : queue_(queue), now_ms_(now_ms), wall_(wall) {}
+      : queue_(queue), now_ms_(std::move(now_ms)), wall_(wall) {}
   ClockTicks(const ClockTicks&) = delete;
   ClockTicks& operator=(const ClockTicks&) = delete;
 
@@ -42,9 +43,9 @@ class ClockTicks {
   void CatchUp();
 
   // The local clock, as the platform gives it to everything in the program.
-  TimeOfDay Time() { return TimeOfDayFrom(Read(nullptr)); }
-  CalendarDate Date() { return DateFrom(Read(nullptr)); }
-  float Timer();
+  TimeOfDay Time() override { return TimeOfDayFrom(Read(nullptr)); }
+  CalendarDate Date() override { return DateFrom(Read(nullptr)); }
+  float Timer() override;
 
   // Whether the next tick lies beyond the grid point after the last one: the loop sleeps.
   bool quiet() const { return quiet_; }

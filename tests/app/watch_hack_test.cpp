@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/watch_hack.h"
+#include "platform/local_clock.h"
 #include "platform/surface.h"
 
 namespace ws::hack {
@@ -88,6 +89,53 @@ TEST(WatchHack, SleepsThroughFramesInWhichNothingChanges) {
   }
   EXPECT_EQ(wakeups, 20);                            // 2100, 2200, ... 4000
   EXPECT_EQ(FrameOf(hack, kTimerClip), first + 50);  // one a period all the same
+}
+
+// On the local clock of its own, the hack also sleeps through the clock driver's ticks that find
+// no hand to move, and its hands still follow the clock.
+uint64_t g_loop_ms = 0;
+platform::LocalReading WallAt(uint64_t loop_ms) {
+  const uint64_t wall = loop_ms + 1'800'000'000'000 + 250;  // seconds end at 750, 1750, ...
+  const auto second = static_cast<std::time_t>(wall / 1000);
+  return {second, static_cast<long>(wall % 1000) * 1'000'000, platform::LocalTimeAt(second)};
+}
+platform::LocalReading WallNow() {
+  return WallAt(g_loop_ms);
+}
+int SecondAt(uint64_t loop_ms) {
+  return platform::TimeOfDayFrom(WallAt(loop_ms).local).second;
+}
+
+TEST(WatchHack, OnItsOwnClockSleepsThroughClockTicksThatMoveNoHand) {
+  g_loop_ms = 1000;
+  WatchHack hack(&WallNow);
+  platform::Surface image;
+  image.Reserve(64, 48);
+  std::vector<player::IntRect> dirty;
+  hack.Reshape(64, 48);
+  const auto step = [&] {  // what the host does each time it wakes
+    hack.Advance(g_loop_ms);
+    hack.Draw(image.frame(), false, dirty);
+  };
+  step();
+  while (g_loop_ms < 2000) {  // the reveal
+    g_loop_ms = hack.NextDeadline().value();
+    step();
+  }
+  const uint64_t from = g_loop_ms;
+  int wakeups = 0;
+  while (hack.NextDeadline().value() <= from + 3000) {
+    g_loop_ms = hack.NextDeadline().value();
+    step();
+    ++wakeups;
+    std::printf("wake %lu\n", (unsigned long)g_loop_ms);
+    // The second hand shows what the clock read at the last tick, at most a period ago.
+    const int shown = FrameOf(hack, "Veloria/seconde") - 1;
+    EXPECT_TRUE(shown == SecondAt(g_loop_ms) || shown == SecondAt(g_loop_ms - 100))
+        << "at " << g_loop_ms << ": " << shown;
+  }
+  // Twice a second (the tick that moves the hands and the one after): 6 in 3 s, not 30.
+  EXPECT_EQ(wakeups, 6);
 }
 
 TEST(WatchHack, HandsFollowTheClock) {
