@@ -76,7 +76,7 @@ void WatchHack::SetHands() {
 
 void WatchHack::NoteChanges() {
   // What the last Draw has not drawn yet may be this tick's doing: changed, to be safe.
-  if (own_clock_ && player_->HasChanges()) own_clock_->NoteChange();
+  if (own_clock_ && player_->HasChanges()) own_clock_->NoteChildChange();
 }
 
 void WatchHack::CatchUp() const {
@@ -104,7 +104,10 @@ void WatchHack::Advance(uint64_t now_ms) {
   if (!started_) {
     started_ = true;
     SetHands();
-    if (!own_clock_ || !own_clock_->Start(kClockPeriodMs, [this] { SetHands(); }))
+    const platform::ClockTicks::ChildCalls calls{[this] { player_->BeginHostGotos(); },
+                                                 [this] { return player_->HostGotosWouldRest(); }};
+    if (!own_clock_ || !own_clock_->Start(
+                           kClockPeriodMs, [this] { SetHands(); }, calls))
       timers_.Add(now_ms, kClockPeriodMs, [this] { SetHands(); });
     frame_timer_ = timers_.AddGrid(now_ms, frame_period_ms_, [this](int64_t intervals) {
       player_->Tick(intervals);

@@ -123,6 +123,14 @@ void swfPlay::TGotoFrame(std::string_view target, int32_t frame) {
   AfterEngine();
 }
 
+void swfPlay::BeginCalls() {
+  engine_->BeginHostGotos();
+}
+
+bool swfPlay::RepeatChangesNothing() {
+  return engine_->HostGotosWouldRest();
+}
+
 Variant swfPlay::Invoke(int32_t dispid, std::span<const Variant> args) {
   if (dispid == kDispidTGotoFrame) {
     const TGotoFrameArgs a = UnpackTGotoFrame(args);

@@ -5,16 +5,26 @@
 
 namespace ws::platform {
 
-bool ClockTicks::Start(int interval_ms, std::function<void()> on_tick) {
+bool ClockTicks::Start(int interval_ms, std::function<void()> on_tick, ChildCalls child) {
   if (id_) return false;
   interval_ms_ = static_cast<uint64_t>(std::max(interval_ms, 1));
   on_tick_ = std::move(on_tick);
+  child_ = std::move(child);
   id_ = queue_.AddGrid(now_ms_(), interval_ms, [this](int64_t taken) { OnTick(taken); });
   return true;
 }
 
 void ClockTicks::NoteChange() {
   ++changes_;
+  EndQuiet();
+}
+
+void ClockTicks::NoteChildChange() {
+  ++child_changes_;
+  EndQuiet();
+}
+
+void ClockTicks::EndQuiet() {
   if (!quiet_) return;
   quiet_ = false;
   queue_.SetNextTick(*id_, 1);
@@ -46,18 +56,24 @@ void ClockTicks::OnTick(int64_t taken) {
   // slept through that the loop has not caught up with yet.
   Replay(taken - 1);
 
-  const uint64_t changes = changes_;
+  const uint64_t changes = changes_, child_changes = child_changes_;
   const Running outer = running_;
   quiet_ = false;
   running_ = Running::Tick;
   second_read_ = -1;
   whole_seconds_ = true;
+  const bool asks_child = child_.begin && child_.repeat_changes_nothing;
+  if (asks_child) child_.begin();
   on_tick_();
   running_ = outer;
+  // Whether the child would stay as it is (asked in any case: it stops keeping the calls).
+  const bool child_rests = asks_child && child_.repeat_changes_nothing();
   if (changes_ != changes || !whole_seconds_ || second_read_ < 0 || quiet_) return;
+  if (child_changes_ != child_changes && !child_rests) return;
 
-  // Nothing changed: the ticks until the second is over would read what this one read, find
-  // what it found, and change nothing either.
+  // Nothing changed, or the child only, and the same calls would change it no further: the
+  // ticks until the second is over would read what this one read, find what it left, and
+  // change nothing.
   const uint64_t origin = queue_.LastTaken(*id_);
   if (holds_until_ms_ <= origin + interval_ms_) return;  // the next tick reads a new second
   quiet_second_ = second_read_;

@@ -1,6 +1,7 @@
 // A timer whose ticks read the local clock in whole seconds and change nothing but what the
 // platform hears of (the child's pixels, posted events): the saver's clock driver, which sets
-// the watches' hands every 100 ms. A tick that changed nothing will change nothing again until
+// the watches' hands every 100 ms. A tick that changed nothing, or changed only the child
+// which says that the same calls again would change nothing, will change nothing again until
 // the second it read is over or something else changes, so the event loop need not wake for
 // the ticks in between. It sleeps until the first tick after that second, or until something
 // else wakes it, and then, before anything else it has to do, runs the ticks it slept through,
@@ -31,12 +32,21 @@ class ClockTicks final : public Clock {
   ClockTicks(const ClockTicks&) = delete;
   ClockTicks& operator=(const ClockTicks&) = delete;
 
+  // What is asked of the child around a tick that changed it (platform::ChildWindow's
+  // BeginCalls and RepeatChangesNothing); without them such a tick is not slept after.
+  struct ChildCalls {
+    std::function<void()> begin;
+    std::function<bool()> repeat_changes_nothing;
+  };
+
   // Starts the timer, the first tick interval_ms from now. There is one such timer: false,
   // and nothing started, when it runs already.
-  bool Start(int interval_ms, std::function<void()> on_tick);
+  bool Start(int interval_ms, std::function<void()> on_tick, ChildCalls child = {});
 
   // Something a tick may depend on has changed: the next tick is due on the timer's grid again.
+  // NoteChildChange for a change of the child (its pixels), NoteChange for anything else.
   void NoteChange();
+  void NoteChildChange();
 
   // Runs the ticks slept through whose deadlines have passed, up to the next deadline of any
   // other timer. The loop calls this first thing each time it wakes.
@@ -54,6 +64,7 @@ class ClockTicks final : public Clock {
   enum class Running : uint8_t { Nothing, Tick, Replay };
 
   std::tm Read(long* nanoseconds);
+  void EndQuiet();
   void OnTick(int64_t taken);
   void Replay(int64_t ticks);
 
@@ -63,8 +74,10 @@ class ClockTicks final : public Clock {
   std::optional<TimerQueue::Id> id_;
   uint64_t interval_ms_ = 1;
   std::function<void()> on_tick_;
+  ChildCalls child_;
 
-  uint64_t changes_ = 0;  // NoteChange calls
+  uint64_t changes_ = 0;        // NoteChange calls
+  uint64_t child_changes_ = 0;  // NoteChildChange calls
   Running running_ = Running::Nothing;
   bool quiet_ = false;
   // What a running tick has read: the second (-1: none yet), whether all its readings were

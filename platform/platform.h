@@ -51,6 +51,11 @@ class ChildWindow {
   // each rectangle it redraws starts from the movie's background colour.
   virtual void Paint(player::FrameBuffer& target, bool fresh,
                      std::vector<player::IntRect>& dirty) = 0;
+  // What a platform that sleeps through clock ticks asks around a tick that changed the child:
+  // BeginCalls before it, RepeatChangesNothing after it (whether the calls made to the child
+  // since, made again now in the same order, would change nothing). Not known: false.
+  virtual void BeginCalls() {}
+  virtual bool RepeatChangesNothing() { return false; }
 };
 
 // The local clock. Each call is a reading of its own.

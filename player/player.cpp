@@ -127,7 +127,39 @@ PlayerImpl::Target& PlayerImpl::HostTarget(std::string_view path) {
   return *t;
 }
 
+void PlayerImpl::BeginHostGotos() {
+  keeping_gotos_ = true;
+  kept_count_ = 0;
+  kept_all_ = true;
+}
+
+bool PlayerImpl::HostGotosWouldRest() {
+  if (!keeping_gotos_) return false;
+  keeping_gotos_ = false;
+  if (!kept_all_) return false;
+  // Each go-to again, in order, against what stands now: one that changes nothing leaves
+  // everything as it is for the next.
+  for (size_t i = 0; i < kept_count_; ++i) {
+    const KeptGoto& g = kept_gotos_[i];
+    const Instance* clip = HostTarget(std::string_view(g.path, g.size)).clip;
+    if (!clip || !clip->IsClip() || clip->removed) continue;
+    if (g.index < 0 || g.index >= clip->FrameCount()) continue;
+    if (clip->playing || clip->frame != g.index + 1) return false;
+  }
+  return true;
+}
+
 void PlayerImpl::GotoFrame(std::string_view path, int32_t index) {
+  if (keeping_gotos_) {
+    if (kept_count_ < kept_gotos_.size() && path.size() <= sizeof(KeptGoto::path)) {
+      KeptGoto& g = kept_gotos_[kept_count_++];
+      std::memcpy(g.path, path.data(), path.size());
+      g.size = path.size();
+      g.index = index;
+    } else {
+      kept_all_ = false;
+    }
+  }
   Target& target = HostTarget(path);
   // Already resting on that frame: a go-to to it changes nothing and runs nothing.
   if (target.resting != 0 && target.resting - 1 == index) return;

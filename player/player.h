@@ -111,6 +111,15 @@ class Player {
   // index + 1, runs that frame's actions and stops there. An unknown path, a path that names
   // no clip, or an index outside the clip is ignored.
   virtual void GotoFrame(std::string_view path, int32_t index) = 0;
+  // The host's go-tos from here on are kept (the first kKeptGotos of them) for
+  // HostGotosWouldRest.
+  static constexpr size_t kKeptGotos = 64;
+  virtual void BeginHostGotos() = 0;
+  // Whether the host's go-tos since BeginHostGotos, made again now in the same order, would
+  // change nothing: each target is gone or names no clip, the frame asked is outside it, or it
+  // stands still on that frame. False when more were made than are kept, or when none were kept
+  // since the last answer. Stops keeping them.
+  virtual bool HostGotosWouldRest() = 0;
 
   // Pointer input in view pixels (fractions allowed).
   virtual void PointerMove(float x, float y) = 0;

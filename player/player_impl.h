@@ -47,6 +47,8 @@ class PlayerImpl final : public Player {
   int64_t TicksUntilChange() const override;
   bool HasChanges() const override { return changed_; }
   void GotoFrame(std::string_view path, int32_t index) override;
+  void BeginHostGotos() override;
+  bool HostGotosWouldRest() override;
 
   // buttons.cpp
   void PointerMove(float x, float y) override;
@@ -257,6 +259,16 @@ class PlayerImpl final : public Player {
   size_t next_target_ = 0;  // the one to replace next
   Target uncached_;         // for a path too long to keep
   Target& HostTarget(std::string_view path);
+  // The host's go-tos kept since BeginHostGotos.
+  struct KeptGoto {
+    char path[sizeof(Target::path)];
+    size_t size = 0;
+    int32_t index = 0;
+  };
+  std::array<KeptGoto, kKeptGotos> kept_gotos_{};
+  size_t kept_count_ = 0;
+  bool keeping_gotos_ = false;
+  bool kept_all_ = true;  // none was too many or too long to keep
 
   // Drawing.
   bool full_redraw_ = true;

@@ -280,7 +280,7 @@ void FullScreenPlatform::SetChildBounds(int x, int y, int width, int height) {
 
 void FullScreenPlatform::InvalidateChild() {
   child_dirty_ = true;
-  clock_ticks_.NoteChange();
+  clock_ticks_.NoteChildChange();
 }
 
 void FullScreenPlatform::SetWindowEvents(WindowEvents* events) {
@@ -289,7 +289,11 @@ void FullScreenPlatform::SetWindowEvents(WindowEvents* events) {
 
 void FullScreenPlatform::StartTimer(int interval_ms, std::function<void()> on_tick,
                                     TickInputs inputs) {
-  if (inputs == TickInputs::ClockSeconds && clock_ticks_.Start(interval_ms, on_tick)) return;
+  const ClockTicks::ChildCalls child{[this] {
+                                       if (child_) child_->BeginCalls();
+                                     },
+                                     [this] { return child_ && child_->RepeatChangesNothing(); }};
+  if (inputs == TickInputs::ClockSeconds && clock_ticks_.Start(interval_ms, on_tick, child)) return;
   timers_.Add(Connection::NowMs(), interval_ms, std::move(on_tick));
 }
 

@@ -128,14 +128,14 @@ TEST(WatchHack, OnItsOwnClockSleepsThroughClockTicksThatMoveNoHand) {
     g_loop_ms = hack.NextDeadline().value();
     step();
     ++wakeups;
-    std::printf("wake %lu\n", (unsigned long)g_loop_ms);
     // The second hand shows what the clock read at the last tick, at most a period ago.
     const int shown = FrameOf(hack, "Veloria/seconde") - 1;
     EXPECT_TRUE(shown == SecondAt(g_loop_ms) || shown == SecondAt(g_loop_ms - 100))
         << "at " << g_loop_ms << ": " << shown;
   }
-  // Twice a second (the tick that moves the hands and the one after): 6 in 3 s, not 30.
-  EXPECT_EQ(wakeups, 6);
+  // Once a second, for the tick that moves the hands (the player says that the same go-tos
+  // again would move nothing): 3 in 3 s, not 30.
+  EXPECT_EQ(wakeups, 3);
 }
 
 TEST(WatchHack, HandsFollowTheClock) {

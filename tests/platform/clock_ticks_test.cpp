@@ -132,6 +132,38 @@ TEST(ClockTicks, ATickThatChangesSomethingOrReadsFractionsIsNotSleptThrough) {
   }
 }
 
+TEST(ClockTicks, ATickThatChangedOnlyTheChildIsSleptAfterWhenTheSameCallsWouldChangeNothing) {
+  for (const bool child_rests : {true, false}) {
+    SCOPED_TRACE(child_rests ? "the child would rest" : "the child would change");
+    g_now_ms = 0;
+    Loop loop;
+    int begun = 0, asked = 0, ticks = 0;
+    int16_t shown = -1;  // what the child shows: the second of the last tick
+    const ClockTicks::ChildCalls child{[&] { ++begun; },
+                                       [&] {
+                                         ++asked;
+                                         return child_rests;
+                                       }};
+    loop.ticks.Start(
+        100,
+        [&] {
+          ++ticks;
+          const int16_t second = loop.ticks.Time().second;
+          if (second == shown) return;
+          shown = second;
+          loop.ticks.NoteChildChange();
+        },
+        child);
+    loop.RunUntil(2000);
+    // The seconds end at 570 and 1570. A tick that moved the child wakes the next one unless
+    // the child says that the same calls again would move nothing.
+    EXPECT_EQ(loop.wakes, child_rests ? 3 : 6);  // 100, 600, 1600 (and 200, 700, 1700)
+    EXPECT_EQ(ticks, child_rests ? 16 : 17);     // the rest run on the next waking
+    EXPECT_EQ(begun, loop.wakes);  // asked around each tick that ran on time, not the others
+    EXPECT_EQ(asked, loop.wakes);
+  }
+}
+
 TEST(ClockTicks, OnlyOneTimerIsClockDriven) {
   g_now_ms = 0;
   Loop loop;

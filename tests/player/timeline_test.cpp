@@ -253,6 +253,40 @@ TEST(Timeline, HostGotoFindsTheClipThatHasTheNameNow) {
   EXPECT_FALSE(p.Find("gone")->playing);
 }
 
+TEST(Timeline, HostGotosWouldRestWhenTheSameGotosAgainChangeNothing) {
+  auto r = Load(FiveFrames());
+  Player& p = *r->player;
+  EXPECT_FALSE(p.HostGotosWouldRest());  // none kept
+  struct Go {
+    const char* path;
+    int32_t index;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Go> gotos;
+    bool rest;
+  };
+  const Case cases[] = {
+      {"clips stopped where asked", {{"keep", 2}, {"", 1}}, true},
+      {"what cannot be done is no change", {{"nowhere", 0}, {"keep", 9}, {"", -1}}, true},
+      {"the same clip asked for two frames", {{"keep", 1}, {"keep", 2}}, false},
+      // Frame 4 places another clip of the name, on its frame 1 but playing: the first go-to
+      // would stop it.
+      {"a later go-to replaces the target", {{"gone", 0}, {"", 3}}, false},
+      {"then stopped", {{"gone", 2}, {"", 3}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    p.BeginHostGotos();
+    for (const Go& g : c.gotos) p.GotoFrame(g.path, g.index);
+    EXPECT_EQ(p.HostGotosWouldRest(), c.rest);
+    EXPECT_FALSE(p.HostGotosWouldRest());  // asked once per BeginHostGotos
+  }
+  p.BeginHostGotos();
+  for (size_t i = 0; i <= Player::kKeptGotos; ++i) p.GotoFrame("keep", 2);
+  EXPECT_FALSE(p.HostGotosWouldRest());  // more than are kept
+}
+
 // Main timeline without a stop: frame k sends "k"; frame 2 places a sprite whose frame 1 sends
 // "s1".
 Bytes Counting(uint16_t frames) {
