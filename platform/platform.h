@@ -72,9 +72,10 @@ enum class TickInputs : uint8_t {
   Anything,
   // The clock's readings in whole seconds (Time and Date, not Timer) and state whose every
   // change the platform hears of: the child's pixels (InvalidateChild) and posted events. A
-  // tick that changed nothing would change nothing again until the second it read is over or
-  // something else has changed, so the platform may sleep through those ticks and run them
-  // later, in order, each with the readings it would have had.
+  // tick that changed nothing, or changed only the child which says that the same calls again
+  // would change nothing (ChildWindow::RepeatChangesNothing), would change nothing again until
+  // the second it read is over or something else has changed, so the platform may sleep
+  // through those ticks and run them later, in order, each with the readings it would have had.
   ClockSeconds,
 };
 
