@@ -14,6 +14,13 @@ bool ClockTicks::Start(int interval_ms, std::function<void()> on_tick, ChildCall
   return true;
 }
 
+ClockTicks::ChildCalls ClockTicks::CallsOf(ChildWindow* const& child) {
+  return {[&child] {
+            if (child) child->BeginCalls();
+          },
+          [&child] { return child && child->RepeatChangesNothing(); }};
+}
+
 void ClockTicks::NoteChange() {
   ++changes_;
   EndQuiet();

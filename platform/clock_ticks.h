@@ -38,6 +38,9 @@ class ClockTicks final : public Clock {
     std::function<void()> begin;
     std::function<bool()> repeat_changes_nothing;
   };
+  // Those of a platform's child window, whichever it is at the time (`child` is the
+  // platform's own pointer to it, null while there is none).
+  static ChildCalls CallsOf(ChildWindow* const& child);
 
   // Starts the timer, the first tick interval_ms from now. There is one such timer: false,
   // and nothing started, when it runs already.

@@ -340,11 +340,9 @@ void FullScreenPlatform::SetWindowEvents(WindowEvents* events) {
 
 void FullScreenPlatform::StartTimer(int interval_ms, std::function<void()> on_tick,
                                     TickInputs inputs) {
-  const ClockTicks::ChildCalls child{[this] {
-                                       if (child_) child_->BeginCalls();
-                                     },
-                                     [this] { return child_ && child_->RepeatChangesNothing(); }};
-  if (inputs == TickInputs::ClockSeconds && clock_ticks_.Start(interval_ms, on_tick, child)) return;
+  if (inputs == TickInputs::ClockSeconds &&
+      clock_ticks_.Start(interval_ms, on_tick, ClockTicks::CallsOf(child_)))
+    return;
   timers_.Add(NowMs(), interval_ms, std::move(on_tick));
 }
 
