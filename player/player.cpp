@@ -123,8 +123,14 @@ PlayerImpl::Target& PlayerImpl::HostTarget(std::string_view path) {
   }
   t->clip = stage_.ResolveHost(path);
   t->bursts = bursts_;
-  t->resting = 0;
+  t->idle = false;
   return *t;
+}
+
+bool PlayerImpl::GotoChangesNothing(const Instance* clip, int32_t index) {
+  if (!clip || !clip->IsClip() || clip->removed) return true;
+  if (index < 0 || index >= clip->FrameCount()) return true;
+  return !clip->playing && clip->frame == index + 1;  // already resting on that frame
 }
 
 void PlayerImpl::BeginHostGotos() {
@@ -141,10 +147,8 @@ bool PlayerImpl::HostGotosWouldRest() {
   // everything as it is for the next.
   for (size_t i = 0; i < kept_count_; ++i) {
     const KeptGoto& g = kept_gotos_[i];
-    const Instance* clip = HostTarget(std::string_view(g.path, g.size)).clip;
-    if (!clip || !clip->IsClip() || clip->removed) continue;
-    if (g.index < 0 || g.index >= clip->FrameCount()) continue;
-    if (clip->playing || clip->frame != g.index + 1) return false;
+    if (!GotoChangesNothing(HostTarget(std::string_view(g.path, g.size)).clip, g.index))
+      return false;
   }
   return true;
 }
@@ -161,13 +165,13 @@ void PlayerImpl::GotoFrame(std::string_view path, int32_t index) {
     }
   }
   Target& target = HostTarget(path);
-  // Already resting on that frame: a go-to to it changes nothing and runs nothing.
-  if (target.resting != 0 && target.resting - 1 == index) return;
+  // A go-to that changes nothing runs nothing; found so since the last burst, it is not looked
+  // at again.
+  if (target.idle && target.idle_index == index) return;
   Instance* clip = target.clip;
-  if (!clip || !clip->IsClip() || clip->removed) return;
-  if (index < 0 || index >= clip->FrameCount()) return;
-  if (!clip->playing && clip->frame == index + 1) {
-    target.resting = clip->frame;
+  if (GotoChangesNothing(clip, index)) {
+    target.idle = true;
+    target.idle_index = index;
     return;
   }
   RunBurst([&] {

@@ -243,22 +243,26 @@ class PlayerImpl final : public Player {
   mutable std::vector<timeline::Instance*> movers_;  // the clips a tick moves, found with it
   bool changed_ = true;
 
-  // The host's go-to targets as last found, by path, and the frame each was resting on then.
-  // Clips come, go, change names and frames only while a burst runs (a clip at rest is not
-  // moved by ticks that pass in bulk): what was found since the last burst still holds, and
-  // a go-to to the frame its clip rests on is known to change nothing without a look at it.
+  // The host's go-to targets as last found, by path, and the go-to to each last found to
+  // change nothing. Clips come, go, change names and frames only while a burst runs (a clip at
+  // rest is not moved by ticks that pass in bulk): what was found since the last burst still
+  // holds, and that go-to again is known to change nothing without a look at the clip.
   uint64_t bursts_ = 0;
   struct Target {
     char path[48];
     size_t size = SIZE_MAX;  // none kept
     timeline::Instance* clip = nullptr;
     uint64_t bursts = 0;
-    int resting = 0;  // the frame the clip rests on, 0: not known
+    bool idle = false;  // a go-to to idle_index changes nothing
+    int32_t idle_index = 0;
   };
   std::array<Target, 32> targets_{};
   size_t next_target_ = 0;  // the one to replace next
   Target uncached_;         // for a path too long to keep
   Target& HostTarget(std::string_view path);
+  // Whether the host's go-to of `clip` (as found by its path) to frame index + 1 changes
+  // nothing: no clip there, a frame outside it, or the clip resting on that frame.
+  static bool GotoChangesNothing(const timeline::Instance* clip, int32_t index);
   // The host's go-tos kept since BeginHostGotos.
   struct KeptGoto {
     char path[sizeof(Target::path)];
