@@ -106,9 +106,12 @@ void WatchHack::Advance(uint64_t now_ms) {
     SetHands();
     const platform::ClockTicks::ChildCalls calls{[this] { player_->BeginHostGotos(); },
                                                  [this] { return player_->HostGotosWouldRest(); }};
-    if (!own_clock_ || !own_clock_->Start(
-                           kClockPeriodMs, [this] { SetHands(); }, calls))
+    if (own_clock_) {
+      own_clock_->Start(
+          kClockPeriodMs, [this] { SetHands(); }, calls);
+    } else {
       timers_.Add(now_ms, kClockPeriodMs, [this] { SetHands(); });
+    }
     frame_timer_ = timers_.AddGrid(now_ms, frame_period_ms_, [this](int64_t intervals) {
       player_->Tick(intervals);
       AfterPlayer();

@@ -6,7 +6,7 @@
 // the ticks in between. It sleeps until the first tick after that second, or until something
 // else wakes it, and then, before anything else it has to do, runs the ticks it slept through,
 // in order, each with the reading its own deadline would have given. The program sees every
-// tick and every reading it would have seen; the loop wakes about twice a second instead of
+// tick and every reading it would have seen; the loop wakes about once a second instead of
 // ten times.
 #pragma once
 
