@@ -88,6 +88,9 @@ void Rasterizer::AddInside(int32_t style, double x0, double y0, double x1, doubl
   int row = static_cast<int>(std::floor(ylo));
   const int last = std::min(static_cast<int>(std::ceil(yhi)) - 1, box_.y1 - 1);
   row = std::max(row, box_.y0);
+  if (row > last) return;
+  row_begin_ = std::min(row_begin_, row);
+  row_end_ = std::max(row_end_, last + 1);
   for (; row <= last; ++row) {
     const double ya = std::max(ylo, static_cast<double>(row));
     const double yb = std::min(yhi, static_cast<double>(row) + 1.0);
@@ -105,41 +108,84 @@ void Rasterizer::AddRowPiece(int32_t style, int row, double xa, double xb, doubl
       std::clamp(std::max(xa, xb), static_cast<double>(box_.x0), static_cast<double>(box_.x1));
   int cx = static_cast<int>(std::floor(lo));
   if (cx >= box_.x1) return;
+  std::vector<Cell>& cells = rows_[row - box_.y0];
   const double width = hi - lo;
   if (width <= 1e-12 || static_cast<int>(std::floor(hi)) == cx) {
     const double fx = (lo + hi) * 0.5 - cx;
-    AddCell(style, row, cx, static_cast<float>(dy), static_cast<float>(dy * (1.0 - fx)));
+    AddCell(cells, style, cx, static_cast<float>(dy), static_cast<float>(dy * (1.0 - fx)));
     return;
   }
   // The segment is straight, so its height spreads over the cells in proportion to the
-  // width it crosses in each.
+  // width it crosses in each: the first and last cells take their part of it, every cell
+  // between them a whole pixel's worth, crossed at its middle.
   const double dy_per_x = dy / width;
-  for (; cx < box_.x1 && cx < hi; ++cx) {
-    const double pa = std::max(lo, static_cast<double>(cx));
-    const double pb = std::min(hi, static_cast<double>(cx) + 1.0);
-    if (pb <= pa) continue;
+  const auto partial = [&](int x) {
+    const double pa = std::max(lo, static_cast<double>(x));
+    const double pb = std::min(hi, static_cast<double>(x) + 1.0);
+    if (pb <= pa) return;
     const double part = dy_per_x * (pb - pa);
-    const double fx = (pa + pb) * 0.5 - cx;
-    AddCell(style, row, cx, static_cast<float>(part), static_cast<float>(part * (1.0 - fx)));
+    const double fx = (pa + pb) * 0.5 - x;
+    AddCell(cells, style, x, static_cast<float>(part), static_cast<float>(part * (1.0 - fx)));
+  };
+  partial(cx++);
+  // Cells wholly inside [lo, hi) and the box.
+  const int whole_end = std::min(box_.x1, static_cast<int>(std::ceil(hi)) - 1);
+  if (cx < whole_end) {
+    const auto cover = static_cast<float>(dy_per_x), area = static_cast<float>(dy_per_x * 0.5);
+    cells_added_ += static_cast<uint64_t>(whole_end - cx);
+    for (; cx < whole_end; ++cx) cells.push_back({cx, style, cover, area});
   }
+  for (; cx < box_.x1 && cx < hi; ++cx) partial(cx);
 }
 
-void Rasterizer::AddCell(int32_t style, int row, int x, float cover, float area) {
+void Rasterizer::AddCell(std::vector<Cell>& cells, int32_t style, int x, float cover, float area) {
   ++cells_added_;
-  std::vector<Cell>& cells = rows_[row - box_.y0];
   if (!cells.empty() && cells.back().x == x && cells.back().style == style) {
     cells.back().cover += cover;
     cells.back().area += area;
   } else {
     cells.push_back({x, style, cover, area});
   }
-  row_begin_ = std::min(row_begin_, row);
-  row_end_ = std::max(row_end_, row + 1);
 }
+
+namespace {
+
+// Sorts cells that come as a few runs already in order (each segment adds a row's cells left
+// to right): finds the runs and merges them pairwise, keeping the order of equal cells.
+template <typename Less>
+void SortRuns(std::vector<Cell>& cells, std::vector<Cell>& scratch, std::vector<size_t>& starts,
+              Less less) {
+  const size_t n = cells.size();
+  starts.clear();
+  starts.push_back(0);
+  for (size_t i = 1; i < n; ++i)
+    if (less(cells[i], cells[i - 1])) starts.push_back(i);
+  if (starts.size() == 1) return;
+  starts.push_back(n);
+  scratch.resize(n);
+  std::vector<Cell>* from = &cells;
+  std::vector<Cell>* to = &scratch;
+  while (starts.size() > 2) {
+    size_t kept = 0;
+    for (size_t r = 0; r + 1 < starts.size(); r += 2) {
+      const size_t a = starts[r], m = starts[r + 1];
+      const size_t b = r + 2 < starts.size() ? starts[r + 2] : m;
+      std::merge(from->begin() + a, from->begin() + m, from->begin() + m, from->begin() + b,
+                 to->begin() + a, less);
+      starts[kept++] = a;
+    }
+    starts[kept++] = n;
+    starts.resize(kept);
+    std::swap(from, to);
+  }
+  if (from != &cells) std::copy(scratch.begin(), scratch.end(), cells.begin());
+}
+
+}  // namespace
 
 std::span<const Cell> Rasterizer::SortedRow(int y) {
   std::vector<Cell>& cells = rows_[y - box_.y0];
-  std::sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) {
+  SortRuns(cells, scratch_, run_starts_, [](const Cell& a, const Cell& b) {
     return a.style != b.style ? a.style < b.style : a.x < b.x;
   });
   return cells;
@@ -147,9 +193,8 @@ std::span<const Cell> Rasterizer::SortedRow(int y) {
 
 std::span<const Cell> Rasterizer::SortedRowByX(int y) {
   std::vector<Cell>& cells = rows_[y - box_.y0];
-  std::sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) {
-    return a.x != b.x ? a.x < b.x : a.style < b.style;
-  });
+  SortRuns(cells, scratch_, run_starts_,
+           [](const Cell& a, const Cell& b) { return a.x != b.x ? a.x < b.x : a.style < b.style; });
   return cells;
 }
 

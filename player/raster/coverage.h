@@ -59,11 +59,13 @@ class Rasterizer {
  private:
   void AddInside(int32_t style, double x0, double y0, double x1, double y1);
   void AddRowPiece(int32_t style, int row, double xa, double xb, double dy);
-  void AddCell(int32_t style, int row, int x, float cover, float area);
+  void AddCell(std::vector<Cell>& cells, int32_t style, int x, float cover, float area);
 
   IntRect box_;
   std::vector<std::vector<Cell>> rows_;  // indexed by y - box_.y0; keeps capacity
-  int row_begin_ = 0, row_end_ = 0;      // absolute rows that hold cells
+  std::vector<Cell> scratch_;            // where sorting merges a row's runs
+  std::vector<size_t> run_starts_;
+  int row_begin_ = 0, row_end_ = 0;  // absolute rows that hold cells
   uint64_t lines_added_ = 0, cells_added_ = 0, cells_at_reset_ = 0;
 };
 

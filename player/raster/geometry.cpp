@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <span>
+#include <vector>
 
 namespace ws::player::raster {
 
@@ -49,20 +51,43 @@ void FlattenEdge(const Edge& e, const Matrix& m, const IntRect& box, std::vector
 
 namespace {
 
-void AddCircle(Rasterizer& rast, int32_t style, PointD p, double r) {
+// The corners of a regular polygon on the unit circle, from angle 0 on, with enough sides that
+// each chord of the circle of radius r strays less than the flatness from it. A line's round
+// joins and caps use the same few circles again and again: the last one is kept.
+class UnitCircle {
+ public:
+  std::span<const PointD> Corners(double r) {
+    int n = 8;
+    if (r > kFlatness) {
+      const double step = 2 * std::acos(1 - kFlatness / r);
+      n = static_cast<int>(std::clamp(std::ceil(2 * std::numbers::pi / step), 8.0, 256.0));
+    }
+    if (n != n_) {
+      n_ = n;
+      corners_.resize(static_cast<size_t>(n));
+      for (int i = 1; i <= n; ++i) {
+        const double t = 2 * std::numbers::pi * i / n;
+        corners_[static_cast<size_t>(i - 1)] = {std::cos(t), std::sin(t)};
+      }
+    }
+    return corners_;
+  }
+
+ private:
+  int n_ = 0;
+  std::vector<PointD> corners_;
+};
+
+void AddCircle(Rasterizer& rast, int32_t style, PointD p, double r,
+               std::span<const PointD> corners) {
   const IntRect& box = rast.Box();
   if (OutsideBox(p.x - r, p.y - r, p.x + r, p.y + r, box)) return;
-  // Enough sides that each chord strays less than the flatness from the circle.
-  int n = 8;
-  if (r > kFlatness) {
-    const double step = 2 * std::acos(1 - kFlatness / r);
-    n = static_cast<int>(std::clamp(std::ceil(2 * std::numbers::pi / step), 8.0, 256.0));
-  }
+  const size_t n = corners.size();
   double px = p.x + r, py = p.y;
-  for (int i = 1; i <= n; ++i) {
-    const double t = 2 * std::numbers::pi * i / n;
-    const double qx = i == n ? p.x + r : p.x + r * std::cos(t);
-    const double qy = i == n ? p.y : p.y + r * std::sin(t);
+  for (size_t i = 1; i <= n; ++i) {
+    const PointD c = corners[i - 1];
+    const double qx = i == n ? p.x + r : p.x + r * c.x;
+    const double qy = i == n ? p.y : p.y + r * c.y;
     rast.AddLine(style, px, py, qx, qy);
     px = qx;
     py = qy;
@@ -72,7 +97,7 @@ void AddCircle(Rasterizer& rast, int32_t style, PointD p, double r) {
 }  // namespace
 
 void StrokePolyline(Rasterizer& rast, int32_t* next_style, std::span<const PointD> pts,
-                    double width) {
+                    double width, bool first_disc_drawn) {
   if (pts.empty() || !(width > 0) || !std::isfinite(width)) return;
   const double r = width * 0.5;
   const IntRect& box = rast.Box();
@@ -92,7 +117,10 @@ void StrokePolyline(Rasterizer& rast, int32_t* next_style, std::span<const Point
     for (int k = 0; k < 4; ++k)
       rast.AddLine(style, q[k].x, q[k].y, q[(k + 1) % 4].x, q[(k + 1) % 4].y);
   }
-  for (const PointD& p : pts) AddCircle(rast, (*next_style)++, p, r);
+  thread_local UnitCircle unit;
+  const std::span<const PointD> corners = unit.Corners(r);
+  for (size_t i = first_disc_drawn ? 1 : 0; i < pts.size(); ++i)
+    AddCircle(rast, (*next_style)++, pts[i], r, corners);
 }
 
 }  // namespace ws::player::raster

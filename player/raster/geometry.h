@@ -28,8 +28,10 @@ void FlattenEdge(const Edge& e, const Matrix& m, const IntRect& box, std::vector
 // round caps: one rectangle per segment and one disc per point, each a closed contour under
 // its own style slot, numbered upwards from `*next_style`. The pieces overlap; whoever draws
 // them unites them per pixel (the largest coverage of any piece), which keeps the outer
-// boundary exact where a plain sum of overlapping contours would darken it.
+// boundary exact where a plain sum of overlapping contours would darken it. With
+// `first_disc_drawn`, the disc at the first point is left out: the polyline before ended there
+// with the same disc, and a second one would change no pixel's largest coverage.
 void StrokePolyline(Rasterizer& rast, int32_t* next_style, std::span<const PointD> pts,
-                    double width);
+                    double width, bool first_disc_drawn = false);
 
 }  // namespace ws::player::raster

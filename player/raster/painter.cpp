@@ -237,11 +237,17 @@ class RasterPainter final : public Painter {
       const int reach = static_cast<int>(std::min(std::ceil(width / 2) + 1, 1e6));
       const IntRect near{box_.x0 - reach, box_.y0 - reach, box_.x1 + reach, box_.y1 + reach};
       int32_t next_style = 0;
+      // Where the edge before ended: an edge that goes on from there shares its disc.
+      bool ended = false;
+      PointD end{};
       for (size_t k = line_first_[l]; k < line_first_[l + 1]; ++k) {
         const Edge& e = shape.edges[line_edges_[k]];
         if (Spent()) return;
         FlattenEdge(e, m, near, pts_);
-        StrokePolyline(rast_, &next_style, pts_, width);
+        const bool goes_on = ended && pts_.front().x == end.x && pts_.front().y == end.y;
+        StrokePolyline(rast_, &next_style, pts_, width, goes_on);
+        end = pts_.back();
+        ended = true;
       }
       Paint p;
       p.SetupSolid(style.color, cx);
