@@ -271,6 +271,30 @@ TEST(Lines, HairlinesStayAtLeastOnePixelWide) {
   }
 }
 
+TEST(Lines, AStrokeDrawsTheSamePixelsWhicheverWayItsEdgesRun) {
+  // A translucent polyline with a curve and joints at odd angles: as a path, each edge goes on
+  // from where the one before ended; with every edge turned round, none does. The union of the
+  // pieces (caps at both ends included), and so every pixel, is the same.
+  const std::vector<Edge> path = {
+      Line(40, 60, 300, 140, 0, 0, 1), Curve(300, 140, 420, 20, 520, 230, 0, 0, 1),
+      Line(520, 230, 90, 250, 0, 0, 1), Line(90, 250, 95, 251, 0, 0, 1)};
+  for (const uint16_t width : {uint16_t{20}, uint16_t{37}, uint16_t{90}}) {
+    Shape along, turned;
+    along.lines = turned.lines = {{width, {20, 40, 200, 160}}};
+    along.edges = turned.edges = path;
+    for (Edge& e : turned.edges) {
+      std::swap(e.x0, e.x1);
+      std::swap(e.y0, e.y1);
+    }
+    auto painter = MakePainter(Quality::High);
+    const Image a = Render(*painter, {Make(along, Px())}, 32, 16);
+    const Image b = Render(*painter, {Make(turned, Px())}, 32, 16);
+    EXPECT_EQ(a.pixels, b.pixels) << "width " << width;
+    EXPECT_NE(a.at(2, 3), 0xFFFFFFFFu);   // the first point's cap
+    EXPECT_NE(a.at(4, 12), 0xFFFFFFFFu);  // the last point's
+  }
+}
+
 // ---- Images resampled once and reused ---------------------------------------------------
 
 Shape PhotoRect(std::shared_ptr<const Bitmap> bmp) {
