@@ -146,6 +146,29 @@ void SteadyFigures(int w, int h) {
   std::cout << "presents_" << size << " " << presents << "\n";
 }
 
+// The same cycle as the saver lives it on a real machine: between one wake and the next, other
+// programs have the processor's caches, so each wake finds its code and data in none of them.
+// Each present is followed by writing a buffer larger than the caches; what that costs is not
+// counted. Prints the saver's processor time per simulated second.
+double ColdCycleMsPerSimSecond(int w, int h) {
+  constexpr size_t kEvict = size_t{16} << 20;
+  std::vector<uint8_t> evict(kEvict, 1);
+  double evicting_ms = 0;
+  uint8_t round = 0;
+  HeadlessSaver saver(w, h, true);
+  saver.platform.SetPresentHook([&](std::span<const player::IntRect>) {
+    const double t0 = ThreadCpuMs();
+    ++round;
+    for (size_t i = 0; i < kEvict; i += 64) evict[i] = round;
+    evicting_ms += ThreadCpuMs() - t0;
+  });
+  saver.program.Start();
+  const double t0 = ThreadCpuMs();
+  saver.RunUntil(kCycle);
+  const double ms = ThreadCpuMs() - t0 - evicting_ms;
+  return ms / (static_cast<double>(kCycle) / kMicrosPerSecond);
+}
+
 // The 100 ms clock tick on a settled saver whose hands stay where they are: the 29 go-to
 // commands that change nothing, which the saver runs ten times a second all the time.
 void QuietTickFigure() {
@@ -202,7 +225,8 @@ std::string RunChild(const std::string& kind, const std::string& size) {
 
 // The child's side: "first-frame" prints the processor time from the start of the program's
 // work to its first frame presented; "cycle" runs one whole cycle, presenting what changed,
-// and prints its peak resident memory.
+// and prints its peak resident memory; "cold-cycle" prints the median of three cycles lived
+// with cold caches.
 int Child(const std::string& kind, const std::string& size) {
   int w = 0, h = 0;
   ParseSize(size, w, h);
@@ -211,6 +235,13 @@ int Child(const std::string& kind, const std::string& size) {
     HeadlessSaver saver(w, h, true, false);
     saver.program.Start();  // the load handler, then the window shown: the first present
     std::printf("first_frame_ms_%s %g\n", size.c_str(), ProcessCpuMs() - t0);
+    return 0;
+  }
+  if (kind == "cold-cycle") {
+    double runs[3];
+    for (double& r : runs) r = ColdCycleMsPerSimSecond(w, h);
+    std::sort(std::begin(runs), std::end(runs));
+    std::printf("steady_cold_cpu_ms_per_sim_s_%s %g\n", size.c_str(), runs[1]);
     return 0;
   }
   if (kind == "cycle") {
@@ -268,7 +299,7 @@ int Bench(const std::vector<std::string>& args) {
   for (auto [w, h] : sizes) {
     QuietSecondFigure(w, h);
     SteadyFigures(w, h);
-    std::cout << std::flush;
+    std::cout << RunChild("cold-cycle", SizeKey(w, h)) << std::flush;
   }
   PrintPhotoPsnr(std::cout);
 
