@@ -160,8 +160,16 @@ bool PlayerImpl::BuildBackdrop(Painter& painter) {
                          budget::kFrameWorkPerPixel * static_cast<uint64_t>(view_area);
   painter.SetWorkLimit(limit);
   painter.SetLasting(true);
-  painter.ShowOnly(nullptr);
+  // The background shows only where the lowest member does not hide it.
+  size_t lowest = 0;
+  while (lowest < top && (leaves_[lowest].changed || Intersect(leaves_[lowest].box, box).Empty()))
+    ++lowest;
+  const IntRect hidden = lowest < top ? Intersect(OpaqueInterior(leaves_[lowest]), box) : IntRect{};
+  b.background.Set(box);
+  if (!hidden.Empty()) b.background.Subtract(hidden);
+  painter.ShowOnly(&b.background);
   painter.Begin(picture, box, Background());
+  painter.ShowOnly(nullptr);
   for (size_t i = 0; i < top; ++i) {
     const Leaf& leaf = leaves_[i];
     const IntRect covers = Intersect(leaf.box, box);

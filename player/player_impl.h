@@ -316,6 +316,7 @@ class PlayerImpl final : public Player {
     std::vector<Member> members;  // bottom up
     std::vector<IntRect> stale;   // where what it holds no longer stands
     Region white;                 // where its picture has the background's colour
+    Region background;            // where its picture is first filled with the background
     // The one before, while frames recorded with it may still be looked at: where it had the
     // background's colour and still stood when it went.
     uint32_t previous_generation = 0;
