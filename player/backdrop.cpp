@@ -160,10 +160,13 @@ bool PlayerImpl::BuildBackdrop(Painter& painter) {
                          budget::kFrameWorkPerPixel * static_cast<uint64_t>(view_area);
   painter.SetWorkLimit(limit);
   painter.SetLasting(true);
+  // Members are the leaves below `top` that stayed as they were and reach into the box.
+  const auto member = [&box](const Leaf& leaf) {
+    return !leaf.changed && !Intersect(leaf.box, box).Empty();
+  };
   // The background shows only where the lowest member does not hide it.
   size_t lowest = 0;
-  while (lowest < top && (leaves_[lowest].changed || Intersect(leaves_[lowest].box, box).Empty()))
-    ++lowest;
+  while (lowest < top && !member(leaves_[lowest])) ++lowest;
   const IntRect hidden = lowest < top ? Intersect(OpaqueInterior(leaves_[lowest]), box) : IntRect{};
   b.background.Set(box);
   if (!hidden.Empty()) b.background.Subtract(hidden);
@@ -172,12 +175,11 @@ bool PlayerImpl::BuildBackdrop(Painter& painter) {
   painter.ShowOnly(nullptr);
   for (size_t i = 0; i < top; ++i) {
     const Leaf& leaf = leaves_[i];
-    const IntRect covers = Intersect(leaf.box, box);
-    if (leaf.changed || covers.Empty()) continue;
+    if (!member(leaf)) continue;
     Draw(painter, *leaf.inst, leaf.m, leaf.cx);
     leaf.inst->backdrop_generation = b.generation;
     leaf.inst->backdrop_member = static_cast<uint32_t>(b.members.size());
-    b.members.push_back({covers});
+    b.members.push_back({Intersect(leaf.box, box)});
   }
   painter.End();
   painter.SetLasting(false);
