@@ -4,6 +4,7 @@
 // except for images, which are decoded on first use.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -48,6 +49,22 @@ struct Timeline {
     if (frame < 1 || frame > static_cast<int>(frames.size())) return nullptr;
     return &frames[static_cast<size_t>(frame - 1)];
   }
+
+  // The first frame after `frame` that places, moves or removes anything or runs a script; 0
+  // when none follows. Needs IndexBusyFrames once the frames are all there.
+  int NextBusyFrame(int frame) const {
+    const size_t at = static_cast<size_t>(std::max(frame, 0));
+    return at < next_busy.size() ? next_busy[at] : 0;
+  }
+  void IndexBusyFrames() {
+    next_busy.assign(frames.size() + 1, 0);
+    for (size_t f = frames.size(); f-- > 0;) {
+      const Frame& next = frames[f];  // frame f + 1
+      const bool busy = !next.commands.empty() || !next.actions.empty();
+      next_busy[f] = busy ? static_cast<int>(f + 1) : next_busy[f + 1];
+    }
+  }
+  std::vector<int> next_busy;  // NextBusyFrame(f) for f = 0 .. frames.size()
 };
 
 struct ButtonRecord {

@@ -966,7 +966,7 @@ void Reader::ReadTags(ByteReader& r, Timeline& tl, bool in_sprite) {
     ByteReader t(r.Bytes(h.length), h.body_at, h.label);
     if (h.code == Tag::End) break;
     if (h.code == Tag::ShowFrame) {
-      Charge(t, sizeof(Frame));
+      Charge(t, sizeof(Frame) + sizeof(int));  // the frame and its place in the busy index
       tl.frames.push_back(std::move(pending));
       pending = Frame{};
       pending_used = false;
@@ -977,10 +977,11 @@ void Reader::ReadTags(ByteReader& r, Timeline& tl, bool in_sprite) {
     }
   }
   if (pending_used) {
-    Charge(r, sizeof(Frame));
+    Charge(r, sizeof(Frame) + sizeof(int));
     tl.frames.push_back(std::move(pending));
   }
   tl.frame_count = std::max(tl.frame_count, static_cast<int>(tl.frames.size()));
+  tl.IndexBusyFrames();
 }
 
 Movie Reader::Read() {

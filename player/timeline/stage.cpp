@@ -383,23 +383,15 @@ Instance* Stage::AtDepth(const Instance& parent, int depth) const {
 
 namespace {
 
-bool FrameIsEmpty(const format::Timeline& t, int frame) {
-  const format::Frame* f = t.FrameAt(frame);
-  return f == nullptr || (f->commands.empty() && f->actions.empty());
-}
-
 int64_t QuietFrom(Instance& clip, int64_t limit, std::vector<Instance*>* movers) {
   int64_t quiet = limit;
   if (clip.playing && clip.timeline && clip.timeline->frame_count > 1) {
     if (movers) movers->push_back(&clip);
     // The frames ahead up to the first with anything in it; the last frame is followed by
     // going round to frame 1 (or stopping), which is a change.
-    const int count = clip.timeline->frame_count;
-    int64_t k = 0;
-    while (k < quiet && clip.frame + k + 1 <= count &&
-           FrameIsEmpty(*clip.timeline, clip.frame + static_cast<int>(k) + 1))
-      ++k;
-    quiet = k;
+    const int busy = clip.timeline->NextBusyFrame(clip.frame);
+    const int last_empty = busy != 0 ? busy - 1 : clip.timeline->frame_count;
+    quiet = std::clamp<int64_t>(int64_t{last_empty} - clip.frame, 0, quiet);
   }
   for (const auto& child : clip.children) {
     if (quiet == 0) break;

@@ -13,10 +13,12 @@
 namespace ws::player::test {
 namespace {
 
-// A sprite whose frames hold the given tags (each frame's tags, then its ShowFrame).
-Bytes Sprite(uint16_t id, const std::vector<std::vector<std::pair<Tag, Bytes>>>& frames) {
+// A sprite whose frames hold the given tags (each frame's tags, then its ShowFrame); it
+// declares `declared` frames when that is more than it shows.
+Bytes Sprite(uint16_t id, const std::vector<std::vector<std::pair<Tag, Bytes>>>& frames,
+             size_t declared = 0) {
   Bytes body = U16Bytes(id);
-  const Bytes count = U16Bytes(static_cast<uint16_t>(frames.size()));
+  const Bytes count = U16Bytes(static_cast<uint16_t>(std::max(frames.size(), declared)));
   body.insert(body.end(), count.begin(), count.end());
   for (const auto& frame : frames) {
     for (const auto& [tag, bytes] : frame) MovieBytes::AppendTag(body, tag, bytes);
@@ -58,7 +60,8 @@ struct Fixture {
   bool reports;  // its scripts send commands
   Frames clip;
   int main_frames = 1;
-  Frames main_extra;  // main frames after the first
+  Frames main_extra;         // main frames after the first
+  size_t clip_declared = 0;  // the clip's declared frame count, when more than it shows
 };
 
 void PrintTo(const Fixture& f, std::ostream* os) {
@@ -73,7 +76,7 @@ Bytes Build(const Fixture& f) {
   MovieBytes m(static_cast<uint16_t>(f.main_frames));
   m.Tag(Tag::DefineShape, RectShape(1, 0, 0, 600, 300, 0, 0, 255));
   m.Tag(Tag::DefineMorphShape, SquareToTriangle(2));
-  m.Tag(Tag::DefineSprite, Sprite(3, f.clip));
+  m.Tag(Tag::DefineSprite, Sprite(3, f.clip, f.clip_declared));
   Mx at{1, 0, 0, 1, 2000, 1500};
   m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 1, .character = 3, .matrix = &at, .name = "c"}));
   if (f.main_frames == 1) m.Tag(Tag::DoAction, Script().Op(ActionCode::Stop).Done());
@@ -188,6 +191,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A clip that loops: a shape placed, moved in frame 7, back where it was after the
         // last frame.
         Clip("loops", false, Place(1) + Empty(5) + Move(&kMoved) + Empty(5)),
+        // A clip that declares 12 frames and shows 5: frames 6 to 12 are empty, and going
+        // round to frame 1 after them is a change.
+        Fixture{"declares more", false, Place(1) + Empty(3) + Move(&kMoved), 1, {}, 12},
         // A clip that stops in frame 9, with a command.
         Clip("stops", true,
              Place(1) + Empty(7) +
