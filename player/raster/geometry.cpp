@@ -57,6 +57,8 @@ namespace {
 class UnitCircle {
  public:
   std::span<const PointD> Corners(double r) {
+    if (r == r_) return corners_;
+    r_ = r;
     int n = 8;
     if (r > kFlatness) {
       const double step = 2 * std::acos(1 - kFlatness / r);
@@ -74,6 +76,7 @@ class UnitCircle {
   }
 
  private:
+  double r_ = -1;  // the radius the corners were last asked for
   int n_ = 0;
   std::vector<PointD> corners_;
 };
