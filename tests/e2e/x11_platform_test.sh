@@ -53,6 +53,17 @@ ae=$(cut -d' ' -f1 <"$E2E_TMP/ae.txt")
 [ "${ae:-0}" -gt 0 ] && pass "child repainted on invalidation ($ae px changed)" \
   || fail "nothing changed on the screen after ticks"
 [ "$(colours shot2 1018x700+3+60)" = 1 ] || fail "the child's lower part is not one colour"
+# Each step sends two small rectangles, where the square was and where it is now: the top rows
+# show the square once and nowhere else. A screenshot taken between the two can miss it, so up
+# to three are taken.
+for n in 1 2 3; do
+  screenshot top$n
+  white=$(timeout 20 convert "$E2E_TMP/top$n.png" -crop 1018x57+3+3 +repage -fill black \
+    +opaque '#FFFFFF' -format '%[fx:round(mean*w*h)]' info: 2>/dev/null)
+  [ "$white" = 400 ] && break
+done
+[ "$white" = 400 ] && pass "the moving square drawn once, its old places repainted" \
+  || fail "the top rows hold ${white:-unreadable} white pixels, not the 20x20 square's 400"
 
 # The resting pointer reported no movement; a move over the child reaches it in child pixels.
 grep -Eq '^(move|child-move)' "$OUT" && fail "movement reported before the pointer moved"
