@@ -194,6 +194,18 @@ void QuietSecondFigure(int w, int h) {
   std::cout << "quiet_second_ms_" << SizeKey(w, h) << " " << (ThreadCpuMs() - t0) / seconds << "\n";
 }
 
+// What the saver costs a second besides drawing: the ten clock ticks with their 29 go-tos each
+// (the ones that move hands included), the frame clock, and the changes of watch, over ten
+// whole cycles without a screen.
+void ClockSecondFigure() {
+  HeadlessSaver saver(1920, 1080, false);
+  saver.program.Start();
+  const double t0 = ThreadCpuMs();
+  saver.RunUntil(10 * kCycle);
+  const double seconds = 10.0 * static_cast<double>(kCycle) / kMicrosPerSecond;
+  std::cout << "clock_second_us " << (ThreadCpuMs() - t0) * 1e3 / seconds << "\n";
+}
+
 // Runs this program again as `bench --child KIND WxH` and returns what it printed: each
 // whole-program figure comes from a fresh process.
 std::string RunChild(const std::string& kind, const std::string& size) {
@@ -288,6 +300,7 @@ int Bench(const std::vector<std::string>& args) {
   std::cout << "load_ms " << load_ms[load_ms.size() / 2] << "\n";
 
   QuietTickFigure();
+  ClockSecondFigure();
   std::cout << RunChild("first-frame", "1920x1080") << std::flush;
   std::cout << RunChild("cycle", "3840x2160") << std::flush;
 
