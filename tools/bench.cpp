@@ -96,6 +96,17 @@ void RedrawFigures(int w, int h, Micros t, const std::string& label,
       std::cout, options);
 }
 
+// Runs the saver, standing at `from`, on to `to` (simulated microseconds) and returns this
+// thread's processor milliseconds per simulated second of it, less `*excluded_ms` when given
+// (read after the run: time a hook spent on work that is not the saver's).
+double MsPerSimSecond(HeadlessSaver& saver, Micros from, Micros to,
+                      const double* excluded_ms = nullptr) {
+  const double t0 = ThreadCpuMs();
+  saver.RunUntil(to);
+  const double ms = ThreadCpuMs() - t0 - (excluded_ms ? *excluded_ms : 0.0);
+  return ms / (static_cast<double>(to - from) / kMicrosPerSecond);
+}
+
 // One cycle of the whole saver, drawing and presenting what changed: simulated seconds per
 // processor second; then the same cycle again, counting the pixels drawn (the rectangles each
 // present brings up to date) and the pixels of the screen that changed.
@@ -104,13 +115,9 @@ void SteadyFigures(int w, int h) {
   {
     HeadlessSaver saver(w, h, true);
     saver.program.Start();
-    const double t0 = ThreadCpuMs();
-    saver.RunUntil(kCycle);
-    const double cpu_s = (ThreadCpuMs() - t0) / 1e3;
-    std::cout << "steady_sim_s_per_cpu_s_" << size << " "
-              << static_cast<double>(kCycle) / kMicrosPerSecond / cpu_s << "\n";
-    std::cout << "steady_cpu_ms_per_sim_s_" << size << " "
-              << cpu_s * 1e3 / (static_cast<double>(kCycle) / kMicrosPerSecond) << "\n";
+    const double ms = MsPerSimSecond(saver, 0, kCycle);
+    std::cout << "steady_sim_s_per_cpu_s_" << size << " " << 1e3 / ms << "\n";
+    std::cout << "steady_cpu_ms_per_sim_s_" << size << " " << ms << "\n";
   }
   HeadlessSaver saver(w, h, true);
   saver.program.Start();
@@ -163,10 +170,7 @@ double ColdCycleMsPerSimSecond(int w, int h) {
     evicting_ms += ThreadCpuMs() - t0;
   });
   saver.program.Start();
-  const double t0 = ThreadCpuMs();
-  saver.RunUntil(kCycle);
-  const double ms = ThreadCpuMs() - t0 - evicting_ms;
-  return ms / (static_cast<double>(kCycle) / kMicrosPerSecond);
+  return MsPerSimSecond(saver, 0, kCycle, &evicting_ms);
 }
 
 // The 100 ms clock tick on a settled saver whose hands stay where they are: the 29 go-to
@@ -188,10 +192,8 @@ void QuietSecondFigure(int w, int h) {
   saver.program.Start();
   constexpr Micros kFrom = 3'000'000, kTo = 25'000'000;
   saver.RunUntil(kFrom);
-  const double t0 = ThreadCpuMs();
-  saver.RunUntil(kTo);
-  const double seconds = static_cast<double>(kTo - kFrom) / kMicrosPerSecond;
-  std::cout << "quiet_second_ms_" << SizeKey(w, h) << " " << (ThreadCpuMs() - t0) / seconds << "\n";
+  std::cout << "quiet_second_ms_" << SizeKey(w, h) << " " << MsPerSimSecond(saver, kFrom, kTo)
+            << "\n";
 }
 
 // What the saver costs a second besides drawing: the ten clock ticks with their 29 go-tos each
@@ -200,10 +202,7 @@ void QuietSecondFigure(int w, int h) {
 void ClockSecondFigure() {
   HeadlessSaver saver(1920, 1080, false);
   saver.program.Start();
-  const double t0 = ThreadCpuMs();
-  saver.RunUntil(10 * kCycle);
-  const double seconds = 10.0 * static_cast<double>(kCycle) / kMicrosPerSecond;
-  std::cout << "clock_second_us " << (ThreadCpuMs() - t0) * 1e3 / seconds << "\n";
+  std::cout << "clock_second_us " << MsPerSimSecond(saver, 0, 10 * kCycle) * 1e3 << "\n";
 }
 
 // Runs this program again as `bench --child KIND WxH` and returns what it printed: each
