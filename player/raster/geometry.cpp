@@ -64,8 +64,7 @@ class UnitCircle {
       const double step = 2 * std::acos(1 - kFlatness / r);
       n = static_cast<int>(std::clamp(std::ceil(2 * std::numbers::pi / step), 8.0, 256.0));
     }
-    if (n != n_) {
-      n_ = n;
+    if (static_cast<size_t>(n) != corners_.size()) {
       corners_.resize(static_cast<size_t>(n));
       for (int i = 1; i <= n; ++i) {
         const double t = 2 * std::numbers::pi * i / n;
@@ -77,7 +76,6 @@ class UnitCircle {
 
  private:
   double r_ = -1;  // the radius the corners were last asked for
-  int n_ = 0;
   std::vector<PointD> corners_;
 };
 
