@@ -23,6 +23,26 @@ IntRect Region::Bounds() const {
   return b;
 }
 
+IntRect Region::BoundsWithin(const IntRect& r) const {
+  IntRect b{r.x1, r.y1, r.x0, r.y0};
+  for (const Band& band : bands_) {
+    if (band.y1 <= r.y0) continue;
+    if (band.y0 >= r.y1) break;
+    bool any = false;
+    for (const Span& s : SpansOf(band)) {
+      if (s.x1 <= r.x0) continue;
+      if (s.x0 >= r.x1) break;
+      any = true;
+      b.x0 = std::min(b.x0, std::max(s.x0, r.x0));
+      b.x1 = std::max(b.x1, std::min(s.x1, r.x1));
+    }
+    if (!any) continue;
+    b.y0 = std::min(b.y0, std::max(band.y0, r.y0));
+    b.y1 = std::max(b.y1, std::min(band.y1, r.y1));
+  }
+  return b.Empty() ? IntRect{} : b;
+}
+
 int64_t Region::Area() const {
   int64_t area = 0;
   for (const Band& band : bands_) {

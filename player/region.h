@@ -35,6 +35,8 @@ class Region {
 
   bool Empty() const { return bands_.empty(); }
   IntRect Bounds() const;
+  // The bounds of the part of the region within `r` (empty when none is).
+  IntRect BoundsWithin(const IntRect& r) const;
   int64_t Area() const;
   std::span<const Band> bands() const { return bands_; }
   std::span<const Span> SpansOf(const Band& b) const {

@@ -15,6 +15,39 @@ bool UsableMatrix(const Matrix& m) {
   return std::isfinite(det) && std::fabs(det) > 1e-12;
 }
 
+double StrokeWidth(double width, const Matrix& m) {
+  return std::max(1.0, width * std::sqrt(std::fabs(m.Determinant())));
+}
+
+IntRect ShapeReach(const Shape& shape, const Matrix& m) {
+  constexpr double kFar = 1e8;
+  constexpr IntRect kAnywhere{-100'000'000, -100'000'000, 100'000'000, 100'000'000};
+  if (shape.edges.empty()) return {};
+  double x0 = kFar, y0 = kFar, x1 = -kFar, y1 = -kFar;
+  const auto add = [&](float x, float y) {
+    const Point p = m.Apply(x, y);
+    x0 = std::min(x0, p.x);
+    y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x);
+    y1 = std::max(y1, p.y);
+  };
+  for (const Edge& e : shape.edges) {
+    add(e.x0, e.y0);
+    add(e.x1, e.y1);
+    if (e.curved) add(e.cx, e.cy);
+  }
+  double pad = 1;
+  for (const LineStyle& l : shape.lines) pad = std::max(pad, StrokeWidth(l.width, m) / 2 + 1);
+  x0 -= pad;
+  y0 -= pad;
+  x1 += pad;
+  y1 += pad;
+  for (const double v : {x0, y0, x1, y1})
+    if (!(std::fabs(v) < kFar)) return kAnywhere;
+  return {static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)),
+          static_cast<int>(std::ceil(x1)), static_cast<int>(std::ceil(y1))};
+}
+
 namespace {
 
 bool OutsideBox(double xmin, double ymin, double xmax, double ymax, const IntRect& box) {

@@ -20,6 +20,14 @@ inline constexpr double kFlatness = 0.1;
 // True when every coefficient is finite and the map does not collapse the plane.
 bool UsableMatrix(const Matrix& m);
 
+// A line style's width in device pixels under `m` (its mean scale), never under one pixel.
+double StrokeWidth(double width, const Matrix& m);
+
+// Every pixel that the shape's fills and lines can cover under `m`: the box of its edges' ends
+// and control points, grown by its widest line and a pixel for antialiasing. Unbounded when a
+// coordinate is not finite.
+IntRect ShapeReach(const Shape& shape, const Matrix& m);
+
 // Replaces `pts` with the edge mapped through `m` and flattened: its first point, then the
 // end of each segment. A curve that lies wholly outside `box` becomes its chord.
 void FlattenEdge(const Edge& e, const Matrix& m, const IntRect& box, std::vector<PointD>& pts);

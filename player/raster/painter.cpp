@@ -41,10 +41,12 @@ class RasterPainter final : public Painter {
   void DrawShape(const Shape& shape, const Matrix& to_pixels, const ColorTransform& cx,
                  const RGBA* solid) override {
     if (clip_.Empty() || !UsableMatrix(to_pixels) || Work() >= limit_) return;
-    // Where this shape may land: the part of the clip it is needed in.
+    // Where this shape may land: the part of the clip it is needed in, and of that only what
+    // its outline and lines can reach (a hand that stands still where another one moved is
+    // rasterized over the rows where the two meet, not over all the other's rows).
     const Region& drawn = Drawn();
     if (drawn.Empty()) return;
-    const IntRect b = drawn.Bounds();
+    const IntRect b = drawn.BoundsWithin(ShapeReach(shape, to_pixels));
     box_ = {std::max(b.x0, clip_.x0), std::max(b.y0, clip_.y0), std::min(b.x1, clip_.x1),
             std::min(b.y1, clip_.y1)};
     if (box_.Empty()) return;
@@ -212,8 +214,6 @@ class RasterPainter final : public Painter {
 
   void DrawLines(const Shape& shape, const Matrix& m, const ColorTransform& cx) {
     if (shape.lines.empty()) return;
-    // The line width follows the matrix's mean scale, never thinner than one pixel.
-    const double scale = std::sqrt(std::fabs(m.Determinant()));
     // The edges of each line style, in their order, found in one pass over the edges: edges
     // of style l are line_edges_[line_first_[l] .. line_first_[l + 1]).
     const size_t nlines = shape.lines.size();
@@ -230,7 +230,7 @@ class RasterPainter final : public Painter {
     for (size_t l = 1; l <= nlines; ++l) {
       if (line_first_[l] == line_first_[l + 1]) continue;
       const LineStyle& style = shape.lines[l - 1];
-      const double width = std::max(1.0, style.width * scale);
+      const double width = StrokeWidth(style.width, m);
       rast_.Reset(box_);
       // A curve is followed closely wherever its stroke can reach into the box: outside, its
       // chord would stand for it.

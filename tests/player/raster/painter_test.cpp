@@ -5,6 +5,7 @@
 #include <string>
 
 #include "player/raster/cairo_painter.h"
+#include "player/raster/geometry.h"
 #include "tests/player/raster/fixtures.h"
 
 namespace ws::player::testing {
@@ -619,6 +620,53 @@ TEST(Clip, AStrokedCurveBesideTheClipDrawsAsInAFullDraw) {
         worst = std::max(worst, MaxChannelDiff(part.at(x, y), full.at(x, y)));
   }
   EXPECT_EQ(worst, 0);
+}
+
+// A clip region whose parts lie far apart (a strip across the shape, a block away from it): the
+// shape is drawn only over the rows and columns it can reach, with the pixels of a full draw;
+// every pixel a full draw paints lies within what the shape can reach, thick lines round
+// bulging curves included.
+TEST(Clip, AShapeDrawsOnlyWhereItReachesAsInAFullDraw) {
+  Shape s;
+  s.fills = {SolidFill({200, 40, 40, 255})};
+  s.lines = {{40, {0, 0, 0, 255}}, {200, {0, 0, 160, 255}}};
+  AddCircle(s, 500, 500, 300, 1, 1);
+  AddRect(s, 300, 650, 700, 900, 1, 2);
+  const Matrix m = Then(Matrix::Translate(2.4, 1.3), Then(Rotate(11), Matrix::Scale(0.05, 0.05)));
+  auto painter = MakePainter(Quality::High);
+  const Image full = Render(*painter, {Make(s, m)}, 80, 80);
+  // What the Cairo painter paints, which knows nothing of the reach, lies within it.
+  const Image cairo = Render(*MakeCairoPainter(Quality::High), {Make(s, m)}, 80, 80);
+  const IntRect reach = raster::ShapeReach(s, m);
+  for (int y = 0; y < 80; ++y) {
+    for (int x = 0; x < 80; ++x) {
+      if (cairo.at(x, y) == 0xFFFFFFFFu) continue;
+      ASSERT_TRUE(x >= reach.x0 && x < reach.x1 && y >= reach.y0 && y < reach.y1)
+          << "painted pixel " << x << "," << y << " outside the reach";
+    }
+  }
+  EXPECT_LT(reach.x1, 70);  // the far block lies beyond it
+  for (const IntRect strip : {IntRect{0, 30, 80, 33}, IntRect{20, 0, 22, 80}}) {
+    RegionBuilder builder;
+    builder.Reset({0, 0, 80, 80});
+    builder.Add(strip);
+    builder.Add({72, 72, 80, 80});
+    Region clip;
+    builder.Build(clip);
+    Image part{80, 80, std::vector<uint32_t>(80 * 80, 0)};
+    FrameBuffer fb = part.Buffer();
+    painter->Begin(fb, clip, {255, 255, 255, 255});
+    painter->DrawShape(s, m, {});
+    painter->End();
+    int worst = 0;
+    for (int y = 0; y < 80; ++y)
+      for (int x = 0; x < 80; ++x) {
+        const bool in = (x >= strip.x0 && x < strip.x1 && y >= strip.y0 && y < strip.y1) ||
+                        (x >= 72 && y >= 72);
+        if (in) worst = std::max(worst, MaxChannelDiff(part.at(x, y), full.at(x, y)));
+      }
+    EXPECT_EQ(worst, 0) << "strip " << strip.x0 << "," << strip.y0;
+  }
 }
 
 TEST(Clip, ClipBeyondTheTargetIsClampedToIt) {

@@ -84,6 +84,21 @@ TEST(Region, UnionLessAndWithinMatchPixelSets) {
       want.Add(cut, false);
       ASSERT_EQ(Of(region).in, want.in) << "less " << k;
     }
+    // The bounds of what lies within a rectangle: those of the pixels in both.
+    const IntRect look = RandomRect(rng);
+    Pixels seen = want;
+    seen.Keep(look);
+    IntRect expect{kSize, kSize, 0, 0};
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x)
+        if (seen.in[y * kSize + x])
+          expect = {std::min(expect.x0, x), std::min(expect.y0, y), std::max(expect.x1, x + 1),
+                    std::max(expect.y1, y + 1)};
+    if (seen.Count() == 0) expect = {};
+    const IntRect got = region.BoundsWithin(look);
+    EXPECT_TRUE(got.x0 == expect.x0 && got.y0 == expect.y0 && got.x1 == expect.x1 &&
+                got.y1 == expect.y1)
+        << "bounds within " << look.x0 << "," << look.y0 << " - " << look.x1 << "," << look.y1;
     const IntRect within = RandomRect(rng);
     region.Intersect(within);
     want.Keep(within);
