@@ -18,6 +18,16 @@ Draw Make(Shape s, Matrix m) {
   return d;
 }
 
+// The shape drawn on white within `clip` of a size x size image that is transparent elsewhere.
+Image DrawWithin(Painter& painter, const Shape& s, const Matrix& m, int size, const Region& clip) {
+  Image part{size, size, std::vector<uint32_t>(static_cast<size_t>(size) * size, 0)};
+  FrameBuffer fb = part.Buffer();
+  painter.Begin(fb, clip, {255, 255, 255, 255});
+  painter.DrawShape(s, m, {});
+  painter.End();
+  return part;
+}
+
 // ---- A colour over itself -------------------------------------------------------------
 
 // Where the painter says a colour painted over pixels of that colour leaves them as they were,
@@ -536,11 +546,7 @@ TEST(Clip, ARegionRedrawMatchesTheFullDraw) {
   const Image full = Render(*painter, {Make(s, m)}, 56, 56);
   for (const IntRect clip : {IntRect{0, 0, 56, 56}, IntRect{10, 12, 30, 41}, IntRect{27, 0, 28, 56},
                              IntRect{0, 30, 56, 31}, IntRect{33, 33, 56, 56}}) {
-    Image part{56, 56, std::vector<uint32_t>(56 * 56, 0)};
-    FrameBuffer fb = part.Buffer();
-    painter->Begin(fb, clip, {255, 255, 255, 255});
-    painter->DrawShape(s, m, {});
-    painter->End();
+    const Image part = DrawWithin(*painter, s, m, 56, Region(clip));
     int worst = 0;
     for (int y = clip.y0; y < clip.y1; ++y)
       for (int x = clip.x0; x < clip.x1; ++x)
@@ -610,11 +616,7 @@ TEST(Clip, AStrokedCurveBesideTheClipDrawsAsInAFullDraw) {
   const Image full = Render(*painter, {Make(s, m)}, 56, 56);
   int worst = 0;
   for (int x0 = 1; x0 < 50; ++x0) {
-    Image part{56, 56, std::vector<uint32_t>(56 * 56, 0)};
-    FrameBuffer fb = part.Buffer();
-    painter->Begin(fb, IntRect{x0, 0, 56, 56}, {255, 255, 255, 255});
-    painter->DrawShape(s, m, {});
-    painter->End();
+    const Image part = DrawWithin(*painter, s, m, 56, Region(IntRect{x0, 0, 56, 56}));
     for (int y = 0; y < 56; ++y)
       for (int x = x0; x < 56; ++x)
         worst = std::max(worst, MaxChannelDiff(part.at(x, y), full.at(x, y)));
@@ -653,11 +655,7 @@ TEST(Clip, AShapeDrawsOnlyWhereItReachesAsInAFullDraw) {
     builder.Add({72, 72, 80, 80});
     Region clip;
     builder.Build(clip);
-    Image part{80, 80, std::vector<uint32_t>(80 * 80, 0)};
-    FrameBuffer fb = part.Buffer();
-    painter->Begin(fb, clip, {255, 255, 255, 255});
-    painter->DrawShape(s, m, {});
-    painter->End();
+    const Image part = DrawWithin(*painter, s, m, 80, clip);
     int worst = 0;
     for (int y = 0; y < 80; ++y)
       for (int x = 0; x < 80; ++x) {
