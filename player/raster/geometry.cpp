@@ -20,30 +20,19 @@ double StrokeWidth(double width, const Matrix& m) {
 }
 
 IntRect ShapeReach(const Shape& shape, const Matrix& m) {
-  constexpr double kFar = 1e8;
-  constexpr IntRect kAnywhere{-100'000'000, -100'000'000, 100'000'000, 100'000'000};
-  if (shape.edges.empty()) return {};
-  double x0 = kFar, y0 = kFar, x1 = -kFar, y1 = -kFar;
-  const auto add = [&](float x, float y) {
-    const Point p = m.Apply(x, y);
-    x0 = std::min(x0, p.x);
-    y0 = std::min(y0, p.y);
-    x1 = std::max(x1, p.x);
-    y1 = std::max(y1, p.y);
-  };
+  constexpr int kFar = 100'000'000;
+  BoundsBuilder box;
   for (const Edge& e : shape.edges) {
-    add(e.x0, e.y0);
-    add(e.x1, e.y1);
-    if (e.curved) add(e.cx, e.cy);
+    box.Add(m.Apply(e.x0, e.y0));
+    box.Add(m.Apply(e.x1, e.y1));
+    if (e.curved) box.Add(m.Apply(e.cx, e.cy));
   }
+  if (!box.any) return {};
   double pad = 1;
   for (const LineStyle& l : shape.lines) pad = std::max(pad, StrokeWidth(l.width, m) / 2 + 1);
-  x0 -= pad;
-  y0 -= pad;
-  x1 += pad;
-  y1 += pad;
+  const double x0 = box.x0 - pad, y0 = box.y0 - pad, x1 = box.x1 + pad, y1 = box.y1 + pad;
   for (const double v : {x0, y0, x1, y1})
-    if (!(std::fabs(v) < kFar)) return kAnywhere;
+    if (!(std::fabs(v) < kFar)) return {-kFar, -kFar, kFar, kFar};
   return {static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)),
           static_cast<int>(std::ceil(x1)), static_cast<int>(std::ceil(y1))};
 }

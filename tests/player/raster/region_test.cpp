@@ -96,9 +96,8 @@ TEST(Region, UnionLessAndWithinMatchPixelSets) {
                     std::max(expect.y1, y + 1)};
     if (seen.Count() == 0) expect = {};
     const IntRect got = region.BoundsWithin(look);
-    EXPECT_TRUE(got.x0 == expect.x0 && got.y0 == expect.y0 && got.x1 == expect.x1 &&
-                got.y1 == expect.y1)
-        << "bounds within " << look.x0 << "," << look.y0 << " - " << look.x1 << "," << look.y1;
+    EXPECT_TRUE(got == expect) << "bounds within " << look.x0 << "," << look.y0 << " - " << look.x1
+                               << "," << look.y1;
     const IntRect within = RandomRect(rng);
     region.Intersect(within);
     want.Keep(within);
