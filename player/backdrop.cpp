@@ -9,6 +9,9 @@
 // box), and where another leaf among the members reaches (its box now). There, the frame
 // copies the picture and draws only the leaves above; elsewhere it draws every leaf as usual.
 // When the picture holds less than half its box, it is drawn anew from the leaves as they are.
+// So it is when a member changes beneath another one (a second hand under the minute hand):
+// wherever it moves, each frame would draw every leaf again, the photograph first. The new
+// picture then ends below it, and those frames copy it and draw only what lies above.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -54,7 +57,7 @@ void PlayerImpl::UpdateBackdrop(Painter& painter, bool may_build) {
   const bool usable = !b.box.Empty() && b.painter == painter.Id() && b.view_w == view_w_ &&
                       b.view_h == view_h_ && CheckBackdrop();
   ++b.renders;
-  if (usable && b.holds.Area() * 2 >= AreaOf(b.box)) return;
+  if (usable && b.holds.Area() * 2 >= AreaOf(b.box) && !b.buried) return;
   if ((usable && b.renders < kRendersBetween) || !may_build) return;
   if (!BuildBackdrop(painter)) return;
   b.renders = 0;
@@ -89,6 +92,20 @@ bool PlayerImpl::CheckBackdrop() {
   }
   for (Backdrop::Member& m : b.members)
     if (!m.present) go_stale(m);
+  // A member changed beneath others that still stand, which hold little of the box (hands, not
+  // a veil over all of it that frames would blend anew wherever they draw).
+  b.buried = false;
+  int64_t above = 0;
+  bool any_above = false;
+  for (size_t k = b.members.size(); k-- > 0 && !b.buried;) {
+    const Backdrop::Member& m = b.members[k];
+    if (m.present) {
+      above += AreaOf(m.box);
+      any_above = true;
+    } else if (m.stale && any_above) {
+      b.buried = above * kMostChangingShare <= AreaOf(b.box);
+    }
+  }
   if (top == 0) return false;
   b.top = top;
   b.holds.Set(b.box);
@@ -122,17 +139,24 @@ bool PlayerImpl::BuildBackdrop(Painter& painter) {
   if (box.Empty()) return false;
   b.renders = 0;
   // Members: the leaves that stayed as they were, from the bottom up, until the leaves that
-  // changed among them would cover too much of the box.
+  // changed among them would cover too much of the box. When a member changed beneath another,
+  // they end below the first leaf in the box that changed, now or as a member since.
   const int64_t area = AreaOf(box);
+  const bool below_changes = b.buried;
   int64_t changing = 0;
   size_t top = 0;
   for (size_t i = 0; i < leaves_.size(); ++i) {
     const Leaf& leaf = leaves_[i];
+    const Instance& c = *leaf.inst;
     const int64_t covers = AreaOf(Intersect(leaf.box, box));
-    if (!leaf.changed) {
+    const bool went_stale = below_changes && c.backdrop_generation == b.generation &&
+                            c.backdrop_member < b.members.size() &&
+                            b.members[c.backdrop_member].stale;
+    if (!leaf.changed && !went_stale) {
       if (covers > 0) top = i + 1;
       continue;
     }
+    if (below_changes && covers > 0) break;
     changing += covers;
     if (changing * kMostChangingShare > area) break;
   }

@@ -323,7 +323,8 @@ class PlayerImpl final : public Player {
     Region previous_white;
     uint64_t painter = 0;  // the painter that drew it
     int view_w = 0, view_h = 0;
-    int renders = 0;  // since it was drawn or last tried
+    int renders = 0;      // since it was drawn or last tried
+    bool buried = false;  // a member has changed beneath one that has not
     // This frame: the leaves from `top` up are drawn over it, and it holds what the leaves below
     // draw within `holds`.
     size_t top = 0;

@@ -155,6 +155,31 @@ Bytes Dial() {
   return m.End().Build();
 }
 
+// The picture (depth 1, when `picture`) with a second hand over it that turns every frame (depth
+// 2) beneath a minute hand that stays (depth 3).
+Bytes Hands(bool picture) {
+  MovieBytes m(10, kW * 20, kH * 20);
+  AddPicture(m);
+  m.Tag(Tag::DefineShape, RectShape(3, -20, -500, 40, 500, 200, 20, 20))
+      .Tag(Tag::DefineShape, RectShape(4, -40, -400, 80, 400, 30, 30, 30));
+  const Mx photo{1, 0, 0, 1, 1000, 700}, minute = Turn(70.0, 1800, 1500);
+  for (int f = 0; f < 10; ++f) {
+    const bool first = f == 0;
+    const Mx second = Turn(f * 36.0 + 5.0, 1800, 1500);
+    if (first && picture)
+      m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 1, .character = 2, .matrix = &photo}));
+    m.Tag(
+        Tag::PlaceObject2,
+        PlaceObject2({.depth = 2, .character = first ? 3 : -1, .move = !first, .matrix = &second}));
+    if (first) {
+      m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 3, .character = 4, .matrix = &minute}));
+      m.Tag(Tag::DoAction, Script().Op(ActionCode::Stop).Done());
+    }
+    m.ShowFrame();
+  }
+  return m.End().Build();
+}
+
 // Plays `frames` of `movie` twice over: drawn with a backdrop, only what changed each frame,
 // and drawn whole, leaf by leaf, without one. The two must agree pixel for pixel.
 void ExpectSameAsLeafByLeaf(
@@ -214,6 +239,40 @@ TEST(Backdrop, FramesDrawnWithItEqualFramesDrawnLeafByLeaf) {
   // again, but the dot's new place and the dial's old one are.
   const int dial[] = {1, 2, 3, 4, 1, 2, 1, 2, 3, 4, 3, 4};
   ExpectSameAsLeafByLeaf(Dial(), dial);
+}
+
+TEST(Backdrop, AHandTurningBeneathAnotherIsDrawnOverIt) {
+  // The backdrop first holds both hands. Once the second hand has turned under the minute hand
+  // that stays, it is drawn again below the second hand, and a frame in which that turns paints
+  // the hands only, as much as the same frame without a picture at all, not the picture again.
+  const int frames[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 1, 2, 3, 4, 5};
+  ExpectSameAsLeafByLeaf(
+      Hands(true), frames, [&](Recorded& with, Painter& painter, Recorded&, Painter&) {
+        auto bare = Load(Hands(false));
+        bare->player->SetViewSize(kW, kH);
+        auto bare_painter = MakePainter(Quality::High);
+        Canvas canvas(kW, kH), bare_canvas(kW, kH);
+        std::vector<IntRect> dirty;
+        for (int i = 0; i < 2; ++i) {
+          bare->player->ForceRedraw();
+          bare->player->Render(bare_canvas.fb, *bare_painter, dirty);
+        }
+        for (const int f : frames) {
+          bare->player->GotoFrame("", f);
+          bare->player->Render(bare_canvas.fb, *bare_painter, dirty);
+        }
+        const auto turn_work = [&](Recorded& r, Painter& p, Canvas& c) {
+          r.player->GotoFrame("", 6);
+          const uint64_t before = p.Work();
+          r.player->Render(c.fb, p, dirty);
+          EXPECT_FALSE(dirty.empty());
+          return p.Work() - before;
+        };
+        // `with` drew into its own canvas above; only the work is compared here.
+        const uint64_t over = turn_work(with, painter, canvas);
+        const uint64_t hands_alone = turn_work(*bare, *bare_painter, bare_canvas);
+        EXPECT_LE(over, hands_alone + hands_alone / 8);
+      });
 }
 
 }  // namespace
