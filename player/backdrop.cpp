@@ -56,6 +56,7 @@ void PlayerImpl::UpdateBackdrop(Painter& painter, bool may_build) {
   }
   const bool usable = !b.box.Empty() && b.painter == painter.Id() && b.view_w == view_w_ &&
                       b.view_h == view_h_ && CheckBackdrop();
+  if (!usable) b.buried = false;  // what it says of an old picture does not hold for a new one
   ++b.renders;
   if (usable && b.holds.Area() * 2 >= AreaOf(b.box) && !b.buried) return;
   if ((usable && b.renders < kRendersBetween) || !may_build) return;
