@@ -56,11 +56,11 @@ void PlayerImpl::UpdateBackdrop(Painter& painter, bool may_build) {
   }
   const bool usable = !b.box.Empty() && b.painter == painter.Id() && b.view_w == view_w_ &&
                       b.view_h == view_h_ && CheckBackdrop();
-  if (!usable) b.buried = false;  // what it says of an old picture does not hold for a new one
+  const bool buried = usable && ChangedBeneathOthers();
   ++b.renders;
-  if (usable && b.holds.Area() * 2 >= AreaOf(b.box) && !b.buried) return;
+  if (usable && b.holds.Area() * 2 >= AreaOf(b.box) && !buried) return;
   if ((usable && b.renders < kRendersBetween) || !may_build) return;
-  if (!BuildBackdrop(painter)) return;
+  if (!BuildBackdrop(painter, buried)) return;
   b.renders = 0;
   (void)CheckBackdrop();
 }
@@ -80,9 +80,9 @@ bool PlayerImpl::CheckBackdrop() {
   for (size_t i = 0; i < leaves_.size(); ++i) {
     const Leaf& leaf = leaves_[i];
     const Instance& c = *leaf.inst;
-    if (c.backdrop_generation != b.generation || c.backdrop_member >= b.members.size()) continue;
-    Backdrop::Member& m = b.members[c.backdrop_member];
-    if (m.stale) continue;
+    Backdrop::Member* found = b.MemberOf(c);
+    if (!found || found->stale) continue;
+    Backdrop::Member& m = *found;
     if (leaf.changed || static_cast<int64_t>(c.backdrop_member) <= last) {
       go_stale(m);
       continue;
@@ -93,37 +93,38 @@ bool PlayerImpl::CheckBackdrop() {
   }
   for (Backdrop::Member& m : b.members)
     if (!m.present) go_stale(m);
-  // A member changed beneath others that still stand, which hold little of the box (hands, not
-  // a veil over all of it that frames would blend anew wherever they draw).
-  b.buried = false;
-  int64_t above = 0;
-  bool any_above = false;
-  for (size_t k = b.members.size(); k-- > 0 && !b.buried;) {
-    const Backdrop::Member& m = b.members[k];
-    if (m.present) {
-      above += AreaOf(m.box);
-      any_above = true;
-    } else if (m.stale && any_above) {
-      b.buried = above * kMostChangingShare <= AreaOf(b.box);
-    }
-  }
   if (top == 0) return false;
   b.top = top;
   b.holds.Set(b.box);
   for (const IntRect& r : b.stale) b.holds.Subtract(r);
   for (size_t i = 0; i < top && !b.holds.Empty(); ++i) {
     const Leaf& leaf = leaves_[i];
-    const Instance& c = *leaf.inst;
-    const bool member = c.backdrop_generation == b.generation &&
-                        c.backdrop_member < b.members.size() &&
-                        b.members[c.backdrop_member].present;
-    if (!member) b.holds.Subtract(leaf.box);
+    const Backdrop::Member* m = b.MemberOf(*leaf.inst);
+    if (!m || !m->present) b.holds.Subtract(leaf.box);
   }
   if (b.holds.Empty()) b.top = 0;
   return true;
 }
 
-bool PlayerImpl::BuildBackdrop(Painter& painter) {
+// Others that still stand above it hold little of the box when they are hands, not a veil over
+// all of it that frames would then blend anew wherever they draw.
+bool PlayerImpl::ChangedBeneathOthers() const {
+  const Backdrop& b = backdrop_;
+  int64_t above = 0;
+  bool any_above = false;
+  for (size_t k = b.members.size(); k-- > 0;) {
+    const Backdrop::Member& m = b.members[k];
+    if (m.present) {
+      above += AreaOf(m.box);
+      any_above = true;
+    } else if (m.stale && any_above) {
+      return above * kMostChangingShare <= AreaOf(b.box);
+    }
+  }
+  return false;
+}
+
+bool PlayerImpl::BuildBackdrop(Painter& painter, bool below_changes) {
   Backdrop& b = backdrop_;
   const IntRect view = Intersect(stage_px_, {0, 0, view_w_, view_h_});
   const int64_t view_area = AreaOf(view);
@@ -143,16 +144,13 @@ bool PlayerImpl::BuildBackdrop(Painter& painter) {
   // changed among them would cover too much of the box. When a member changed beneath another,
   // they end below the first leaf in the box that changed, now or as a member since.
   const int64_t area = AreaOf(box);
-  const bool below_changes = b.buried;
   int64_t changing = 0;
   size_t top = 0;
   for (size_t i = 0; i < leaves_.size(); ++i) {
     const Leaf& leaf = leaves_[i];
-    const Instance& c = *leaf.inst;
     const int64_t covers = AreaOf(Intersect(leaf.box, box));
-    const bool went_stale = below_changes && c.backdrop_generation == b.generation &&
-                            c.backdrop_member < b.members.size() &&
-                            b.members[c.backdrop_member].stale;
+    const Backdrop::Member* was = below_changes ? b.MemberOf(*leaf.inst) : nullptr;
+    const bool went_stale = was && was->stale;
     if (!leaf.changed && !went_stale) {
       if (covers > 0) top = i + 1;
       continue;

@@ -523,9 +523,8 @@ bool PlayerImpl::RecordPlain(std::vector<PlainLeaf>& out, const Painter& painter
     if (i == leaves_.size()) break;
     const Leaf& leaf = leaves_[i];
     const Instance& c = *leaf.inst;
-    const bool member = i < b.top && c.backdrop_generation == b.generation &&
-                        c.backdrop_member < b.members.size() &&
-                        b.members[c.backdrop_member].present;
+    const Backdrop::Member* in_backdrop = i < b.top ? b.MemberOf(c) : nullptr;
+    const bool member = in_backdrop && in_backdrop->present;
     // A morph's shape at its ratio is worked out once for both questions.
     const Shape* shape = ShapeOf(*c.def, c.ratio, occluder_scratch_);
     out.push_back({.box = leaf.box,

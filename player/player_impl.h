@@ -204,7 +204,10 @@ class PlayerImpl final : public Player {
   // Builds only with `may_build`; without a painter that wants one, lets go of it.
   void UpdateBackdrop(Painter& painter, bool may_build);
   bool CheckBackdrop();
-  bool BuildBackdrop(Painter& painter);
+  // Whether a member has changed beneath others that still stand and hold little of the box.
+  bool ChangedBeneathOthers() const;
+  // With `below_changes`, the members end below the first leaf that changed, now or as a member.
+  bool BuildBackdrop(Painter& painter, bool below_changes);
   // Where the backdrop's picture has the background's colour (opaque), into its `white`.
   void FindWhite();
   // Copies the backdrop into `target` within `where` (a part of what it holds).
@@ -323,12 +326,20 @@ class PlayerImpl final : public Player {
     Region previous_white;
     uint64_t painter = 0;  // the painter that drew it
     int view_w = 0, view_h = 0;
-    int renders = 0;      // since it was drawn or last tried
-    bool buried = false;  // a member has changed beneath one that has not
+    int renders = 0;  // since it was drawn or last tried
     // This frame: the leaves from `top` up are drawn over it, and it holds what the leaves below
     // draw within `holds`.
     size_t top = 0;
     Region holds;
+    // The member that `c` was drawn as in this picture; null when it was not drawn in it.
+    Member* MemberOf(const timeline::Instance& c) {
+      return c.backdrop_generation == generation && c.backdrop_member < members.size()
+                 ? &members[c.backdrop_member]
+                 : nullptr;
+    }
+    const Member* MemberOf(const timeline::Instance& c) const {
+      return const_cast<Backdrop*>(this)->MemberOf(c);
+    }
   };
   Backdrop backdrop_;
   Region over_backdrop_, beside_backdrop_;
