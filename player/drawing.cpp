@@ -255,14 +255,17 @@ void PlayerImpl::Render(FrameBuffer& target, Painter& painter, std::vector<IntRe
   EndReports();
 }
 
-void PlayerImpl::Collect(Instance& clip, const Matrix& m, const ColorTransform& cx, bool shown) {
+bool PlayerImpl::Collect(Instance& clip, const Matrix& m, const ColorTransform& cx, bool shown) {
+  bool any = false;
   for (auto& child : clip.children) {
     Instance& c = *child;
-    const Matrix cm = Matrix::Concat(m, c.matrix);
-    const ColorTransform ccx = ColorTransform::Concat(cx, c.cx);
     const bool cs = shown && c.visible && c.clip_depth == 0;  // masks are not drawn
     if (c.IsClip()) {
-      Collect(c, cm, ccx, cs);
+      // Below a hidden clip, only what was drawn has to go: when nothing was, there is nothing
+      // to look at (the hands of the watches not on screen, which turn all the time).
+      if (!cs && !c.drawn_below) continue;
+      c.drawn_below = Collect(c, Matrix::Concat(m, c.matrix), ColorTransform::Concat(cx, c.cx), cs);
+      any = any || c.drawn_below;
       continue;
     }
     const bool drawable = c.kind == CharacterKind::Shape || c.kind == CharacterKind::Morph ||
@@ -273,6 +276,9 @@ void PlayerImpl::Collect(Instance& clip, const Matrix& m, const ColorTransform& 
       c.has_drawn = false;
       continue;
     }
+    any = true;
+    const Matrix cm = Matrix::Concat(m, c.matrix);
+    const ColorTransform ccx = ColorTransform::Concat(cx, c.cx);
     const double stroke = HalfStroke(*c.def, cm);
     Leaf leaf{&c, cm, ccx, BoxOf(c.def->bounds, cm, BoxPad(*c.def, cm))};
     const Instance::Drawn& was = c.drawn;
@@ -297,6 +303,7 @@ void PlayerImpl::Collect(Instance& clip, const Matrix& m, const ColorTransform& 
     c.drawn = {leaf.box, c.def, cm, c.ratio, ccx, c.button_state};
     leaves_.push_back(leaf);
   }
+  return any;
 }
 
 void PlayerImpl::AddDrawnDamage(const Instance::Drawn& d) {

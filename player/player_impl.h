@@ -129,7 +129,8 @@ class PlayerImpl final : public Player {
     int shows = -1;        // the part that shows, in shows_; -1: all that is redrawn
     bool changed = false;  // drawn otherwise than by the last render, or not drawn by it
   };
-  void Collect(timeline::Instance& clip, const Matrix& m, const ColorTransform& cx, bool shown);
+  // Returns whether any leaf below `clip` is drawn.
+  bool Collect(timeline::Instance& clip, const Matrix& m, const ColorTransform& cx, bool shown);
   // Adds to rects_ what a leaf drawn as `def` at `ratio` under `m` covers within its `box`:
   // the rows of its outline, its strokes reaching `stroke` pixels past it, for shapes and
   // morphs; else the box.

@@ -76,6 +76,8 @@ struct Instance : std::enable_shared_from_this<Instance> {
   };
   Drawn drawn;
   bool has_drawn = false;
+  // Clips: whether a leaf below drew in the last render.
+  bool drawn_below = false;
   // The backdrop that holds this leaf's drawing, by its generation (0: none), and which of its
   // members the leaf is.
   uint32_t backdrop_generation = 0;

@@ -235,6 +235,40 @@ Bytes WhiteOnWhite() {
   return m.End().Build();
 }
 
+// A clip ("clip") holding a blue square that each of its three frames moves right: shown
+// (frame 0), hidden by a script (1), sent to its second frame while hidden (2), shown again
+// (3).
+Bytes HiddenMove() {
+  using enum ActionCode;
+  Bytes sprite = U16Bytes(2);
+  const Bytes count = U16Bytes(3);
+  sprite.insert(sprite.end(), count.begin(), count.end());
+  for (int f = 0; f < 3; ++f) {
+    const Mx at{1, 0, 0, 1, 200 + 1000 * f, 200};
+    MovieBytes::AppendTag(
+        sprite, Tag::PlaceObject2,
+        PlaceObject2({.depth = 1, .character = f == 0 ? 1 : -1, .move = f != 0, .matrix = &at}));
+    if (f == 0) MovieBytes::AppendTag(sprite, Tag::DoAction, Script().Op(Stop).Done());
+    MovieBytes::AppendTag(sprite, Tag::ShowFrame, {});
+  }
+  MovieBytes::AppendTag(sprite, Tag::End, {});
+  const auto visible = [](const char* v) {
+    return Script().Push("clip").Push("7").Push(v).Op(SetProperty).Done();
+  };
+  MovieBytes m(4, kW * 20, kH * 20);
+  m.Tag(Tag::DefineShape, RectShape(1, 0, 0, 600, 600, 0, 0, 255)).Tag(Tag::DefineSprite, sprite);
+  const Mx at{1, 0, 0, 1, 400, 600};
+  m.Tag(Tag::PlaceObject2,
+        PlaceObject2({.depth = 1, .character = 2, .matrix = &at, .name = "clip"}))
+      .Tag(Tag::DoAction, Script().Op(Stop).Done())
+      .ShowFrame();
+  m.Tag(Tag::DoAction, visible("0")).ShowFrame();
+  m.Tag(Tag::DoAction, Script().SetTarget("clip").With(GotoFrame, U16Bytes(1)).SetTarget("").Done())
+      .ShowFrame();
+  m.Tag(Tag::DoAction, visible("1")).ShowFrame();
+  return m.End().Build();
+}
+
 constexpr int kImageW = 40, kImageH = 30;
 
 // A picture (bitmap character 5, placed at depth 2) shown in frame 0, gone in frame 1, back
@@ -332,6 +366,9 @@ TEST(Damage, PartialRedrawsMatchAFullRedraw) {
     // White over white, opaque or not, at every coverage of its edges, is white still.
     EXPECT_EQ(Area(dirty), 0);
   };
+  const auto something = [](Player&, const std::vector<IntRect>& dirty) {
+    EXPECT_GT(Area(dirty), 0);
+  };
   const auto onto_the_square = [](Player&, const std::vector<IntRect>& dirty) {
     // Where the bar now covers the blue square, the pixels change.
     EXPECT_GT(Area(dirty), 0);
@@ -361,6 +398,9 @@ TEST(Damage, PartialRedrawsMatchAFullRedraw) {
       {"white on white",
        WhiteOnWhite(),
        {{1, nothing}, {2, onto_the_square}, {0, {}}, {1, nothing}}},
+      {"hidden",
+       HiddenMove(),
+       {{1, something}, {2, nothing}, {3, something}, {0, {}}, {1, something}}},
       {"pictures",
        Pictures(),
        {{1, decoded(0)},
