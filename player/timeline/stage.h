@@ -39,28 +39,31 @@ namespace ws::player::timeline {
 enum class ButtonState : uint8_t { Idle, OverUp, OverDown, OutDown };
 
 struct Instance : std::enable_shared_from_this<Instance> {
-  const format::Character* def = nullptr;  // null for the main timeline
+  // What every frame's walks over the display look at comes first, so that an instance costs
+  // them one or two cache lines: after a second's sleep, none of it is in a cache.
   format::CharacterKind kind = format::CharacterKind::Sprite;
+  bool visible = true;
+  bool removed = false;
+  bool playing = false;      // sprites and the main timeline
+  bool has_drawn = false;    // leaves: `drawn` below holds what the last render drew
+  bool drawn_below = false;  // clips: whether a leaf below drew in the last render
+  uint16_t clip_depth = 0;
+  uint16_t ratio = 0;
+  int frame = 0;                                    // 1-based; 0 before the first frame is entered
+  const format::Timeline* timeline = nullptr;       // sprites and the main timeline
+  const format::Character* def = nullptr;           // null for the main timeline
+  std::vector<std::shared_ptr<Instance>> children;  // by rising depth
+  Matrix matrix;
+  ColorTransform cx;
+
   uint16_t character = 0;
   int depth = 0;
   std::string name;
-  Matrix matrix;
-  ColorTransform cx;
-  uint16_t ratio = 0;
-  uint16_t clip_depth = 0;
-  bool visible = true;
   uint32_t origin = 0;  // serial of the placement tag that made it; 0: made by a script
   Instance* parent = nullptr;
   uint64_t born_tick = 0;
-  bool removed = false;
-  std::optional<double> rotation;  // degrees, as last set through _rotation
-
-  // Sprites and the main timeline.
-  const format::Timeline* timeline = nullptr;
-  int frame = 0;  // 1-based; 0 before the first frame is entered
-  bool playing = false;
-  std::vector<std::shared_ptr<Instance>> children;  // by rising depth
-  std::map<std::string, Value> variables;           // keys in lower case
+  std::optional<double> rotation;          // degrees, as last set through _rotation
+  std::map<std::string, Value> variables;  // sprites and the main timeline; keys in lower case
 
   // Buttons.
   ButtonState button_state = ButtonState::Idle;
@@ -75,9 +78,6 @@ struct Instance : std::enable_shared_from_this<Instance> {
     ButtonState state = ButtonState::Idle;
   };
   Drawn drawn;
-  bool has_drawn = false;
-  // Clips: whether a leaf below drew in the last render.
-  bool drawn_below = false;
   // The backdrop that holds this leaf's drawing, by its generation (0: none), and which of its
   // members the leaf is.
   uint32_t backdrop_generation = 0;
