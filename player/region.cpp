@@ -1,6 +1,7 @@
 #include "player/region.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 namespace ws::player {
@@ -224,9 +225,8 @@ void Region::Intersect(const IntRect& r) {
 }
 
 void RegionBuilder::Reset(const IntRect& bounds) {
-  for (int y = row_begin_; y < row_end_; ++y) rows_[static_cast<size_t>(y - bounds_.y0)].clear();
   bounds_ = bounds.Empty() ? IntRect{} : bounds;
-  if (rows_.size() < static_cast<size_t>(bounds_.Height())) rows_.resize(bounds_.Height());
+  rects_.clear();
   row_begin_ = bounds_.y1;
   row_end_ = bounds_.y0;
 }
@@ -235,8 +235,7 @@ void RegionBuilder::Add(const IntRect& r) {
   const IntRect c{std::max(r.x0, bounds_.x0), std::max(r.y0, bounds_.y0),
                   std::min(r.x1, bounds_.x1), std::min(r.y1, bounds_.y1)};
   if (c.Empty()) return;
-  for (int y = c.y0; y < c.y1; ++y)
-    rows_[static_cast<size_t>(y - bounds_.y0)].push_back({c.x0, c.x1});
+  rects_.push_back(c);
   row_begin_ = std::min(row_begin_, c.y0);
   row_end_ = std::max(row_end_, c.y1);
 }
@@ -244,22 +243,41 @@ void RegionBuilder::Add(const IntRect& r) {
 void RegionBuilder::Build(Region& out) {
   out.scratch_bands_.clear();
   out.scratch_spans_.clear();
-  for (int y = row_begin_; y < row_end_; ++y) {
-    std::vector<Region::Span>& row = rows_[static_cast<size_t>(y - bounds_.y0)];
-    if (row.empty()) continue;
-    std::sort(row.begin(), row.end(),
-              [](const Region::Span& a, const Region::Span& b) { return a.x0 < b.x0; });
-    // Rows are sorted in place and merged into the first entries.
-    size_t n = 0;
-    for (const Region::Span& s : row) {
-      if (n > 0 && s.x0 <= row[n - 1].x1) {
-        row[n - 1].x1 = std::max(row[n - 1].x1, s.x1);
-      } else {
-        row[n++] = s;
+  if (!rects_.empty()) {
+    // The spans of each row, found by counting: how many a row has, where its own begin, and
+    // each rectangle's span written into every row it crosses.
+    const auto rows = static_cast<size_t>(row_end_ - row_begin_);
+    const auto row = [this](int y) { return static_cast<size_t>(y - row_begin_); };
+    row_ends_.assign(rows + 1, 0);
+    for (const IntRect& r : rects_)
+      for (int y = r.y0; y < r.y1; ++y) ++row_ends_[row(y) + 1];
+    for (size_t i = 0; i < rows; ++i) row_ends_[i + 1] += row_ends_[i];
+    spans_.resize(row_ends_[rows]);
+    // Each row's start moves on to its end as its spans are written.
+    for (const IntRect& r : rects_)
+      for (int y = r.y0; y < r.y1; ++y) spans_[row_ends_[row(y)]++] = {r.x0, r.x1};
+    size_t begin = 0;
+    for (size_t i = 0; i < rows; ++i) {
+      const size_t end = row_ends_[i];
+      if (end == begin) continue;
+      const auto first = spans_.begin() + static_cast<ptrdiff_t>(begin);
+      const auto last = spans_.begin() + static_cast<ptrdiff_t>(end);
+      std::sort(first, last,
+                [](const Region::Span& a, const Region::Span& b) { return a.x0 < b.x0; });
+      // Merged into the row's first entries.
+      size_t n = begin;
+      for (size_t k = begin; k < end; ++k) {
+        const Region::Span s = spans_[k];
+        if (n > begin && s.x0 <= spans_[n - 1].x1) {
+          spans_[n - 1].x1 = std::max(spans_[n - 1].x1, s.x1);
+        } else {
+          spans_[n++] = s;
+        }
       }
+      const int y = row_begin_ + static_cast<int>(i);
+      out.AddRow(y, y + 1, std::span<const Region::Span>(spans_.data() + begin, n - begin));
+      begin = end;
     }
-    row.resize(n);
-    out.AddRow(y, y + 1, row);
   }
   out.bands_.swap(out.scratch_bands_);
   out.spans_.swap(out.scratch_spans_);

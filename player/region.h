@@ -80,14 +80,19 @@ class RegionBuilder {
   // Starts a new region; rectangles are clipped to `bounds`.
   void Reset(const IntRect& bounds);
   void Add(const IntRect& r);
-  bool Empty() const { return row_end_ <= row_begin_; }
+  bool Empty() const { return rects_.empty(); }
   // The union of every rectangle added since Reset.
   void Build(Region& out);
 
  private:
+  // Everything lies in a few arrays, reused from one region to the next: a region is built
+  // after every wakeup, which finds none of them in a cache, and each array costs a few lines
+  // where a vector a row cost two a row.
   IntRect bounds_;
-  std::vector<std::vector<Region::Span>> rows_;  // by row of bounds_; keeps its capacity
-  int row_begin_ = 0, row_end_ = 0;              // rows that hold spans
+  std::vector<IntRect> rects_;       // clipped to bounds_, none empty
+  std::vector<uint32_t> row_ends_;   // Build: where each row's spans end in spans_
+  std::vector<Region::Span> spans_;  // Build: the rectangles' spans, row after row
+  int row_begin_ = 0, row_end_ = 0;  // rows that rects_ reach
 };
 
 // Walks the rows of a region from the top: Row(y) for rising y gives that row's spans.
