@@ -244,8 +244,8 @@ void RegionBuilder::Build(Region& out) {
   out.scratch_bands_.clear();
   out.scratch_spans_.clear();
   if (!rects_.empty()) {
-    // The spans of each row, found by counting: how many a row has, where its own begin, and
-    // each rectangle's span written into every row it crosses.
+    // The spans of each row, found by counting: how many each row has, where each row's begin,
+    // then each rectangle's span written into every row it crosses.
     const auto rows = static_cast<size_t>(row_end_ - row_begin_);
     const auto row = [this](int y) { return static_cast<size_t>(y - row_begin_); };
     row_ends_.assign(rows + 1, 0);
