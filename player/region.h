@@ -86,8 +86,8 @@ class RegionBuilder {
 
  private:
   // Everything lies in a few arrays, reused from one region to the next: a region is built
-  // after every wakeup, which finds none of them in a cache, and each array costs a few lines
-  // where a vector a row cost two a row.
+  // after every wakeup, which finds none of them in a cache, so the builder touches a few
+  // contiguous lines, not a separate allocation for each row a rectangle crosses.
   IntRect bounds_;
   std::vector<IntRect> rects_;       // clipped to bounds_, none empty
   std::vector<uint32_t> row_ends_;   // Build: where each row's spans end in spans_
