@@ -227,8 +227,6 @@ void Region::Intersect(const IntRect& r) {
 void RegionBuilder::Reset(const IntRect& bounds) {
   bounds_ = bounds.Empty() ? IntRect{} : bounds;
   rects_.clear();
-  row_begin_ = bounds_.y1;
-  row_end_ = bounds_.y0;
 }
 
 void RegionBuilder::Add(const IntRect& r) {
@@ -236,47 +234,46 @@ void RegionBuilder::Add(const IntRect& r) {
                   std::min(r.x1, bounds_.x1), std::min(r.y1, bounds_.y1)};
   if (c.Empty()) return;
   rects_.push_back(c);
-  row_begin_ = std::min(row_begin_, c.y0);
-  row_end_ = std::max(row_end_, c.y1);
 }
 
 void RegionBuilder::Build(Region& out) {
   out.scratch_bands_.clear();
   out.scratch_spans_.clear();
   if (!rects_.empty()) {
-    // The spans of each row, found by counting: how many each row has, where each row's begin,
-    // then each rectangle's span written into every row it crosses.
-    const auto rows = static_cast<size_t>(row_end_ - row_begin_);
-    const auto row = [this](int y) { return static_cast<size_t>(y - row_begin_); };
-    row_ends_.assign(rows + 1, 0);
-    for (const IntRect& r : rects_)
-      for (int y = r.y0; y < r.y1; ++y) ++row_ends_[row(y) + 1];
-    for (size_t i = 0; i < rows; ++i) row_ends_[i + 1] += row_ends_[i];
-    spans_.resize(row_ends_[rows]);
-    // Each row's start moves on to its end as its spans are written.
-    for (const IntRect& r : rects_)
-      for (int y = r.y0; y < r.y1; ++y) spans_[row_ends_[row(y)]++] = {r.x0, r.x1};
-    size_t begin = 0;
-    for (size_t i = 0; i < rows; ++i) {
-      const size_t end = row_ends_[i];
-      if (end == begin) continue;
-      const auto first = spans_.begin() + static_cast<ptrdiff_t>(begin);
-      const auto last = spans_.begin() + static_cast<ptrdiff_t>(end);
-      std::sort(first, last,
+    // Down the rows: the rectangles that cross a row change only at a rectangle's top or
+    // bottom, so the spans are worked out once for each stretch of rows between two of those
+    // (a large rectangle costs a stretch, not a row).
+    const auto by_top = [](const IntRect& a, const IntRect& b) { return a.y0 < b.y0; };
+    // Rectangles taken from a region come in order already.
+    if (!std::is_sorted(rects_.begin(), rects_.end(), by_top))
+      std::sort(rects_.begin(), rects_.end(), by_top);
+    stops_.clear();
+    for (const IntRect& r : rects_) {
+      stops_.push_back(r.y0);
+      stops_.push_back(r.y1);
+    }
+    std::sort(stops_.begin(), stops_.end());
+    stops_.erase(std::unique(stops_.begin(), stops_.end()), stops_.end());
+    crossing_.clear();
+    size_t next = 0;
+    for (size_t k = 0; k + 1 < stops_.size(); ++k) {
+      const int y0 = stops_[k], y1 = stops_[k + 1];
+      std::erase_if(crossing_, [y0](const IntRect& r) { return r.y1 <= y0; });
+      while (next < rects_.size() && rects_[next].y0 == y0) crossing_.push_back(rects_[next++]);
+      if (crossing_.empty()) continue;
+      spans_.clear();
+      for (const IntRect& r : crossing_) spans_.push_back({r.x0, r.x1});
+      std::sort(spans_.begin(), spans_.end(),
                 [](const Region::Span& a, const Region::Span& b) { return a.x0 < b.x0; });
-      // Merged into the row's first entries.
-      size_t n = begin;
-      for (size_t k = begin; k < end; ++k) {
-        const Region::Span s = spans_[k];
-        if (n > begin && s.x0 <= spans_[n - 1].x1) {
-          spans_[n - 1].x1 = std::max(spans_[n - 1].x1, s.x1);
+      size_t n = 0;
+      for (const Region::Span& sp : spans_) {
+        if (n > 0 && sp.x0 <= spans_[n - 1].x1) {
+          spans_[n - 1].x1 = std::max(spans_[n - 1].x1, sp.x1);
         } else {
-          spans_[n++] = s;
+          spans_[n++] = sp;
         }
       }
-      const int y = row_begin_ + static_cast<int>(i);
-      out.AddRow(y, y + 1, std::span<const Region::Span>(spans_.data() + begin, n - begin));
-      begin = end;
+      out.AddRow(y0, y1, std::span<const Region::Span>(spans_.data(), n));
     }
   }
   out.bands_.swap(out.scratch_bands_);

@@ -86,13 +86,12 @@ class RegionBuilder {
 
  private:
   // Everything lies in a few arrays, reused from one region to the next: a region is built
-  // after every wakeup, which finds none of them in a cache, so the builder touches a few
-  // contiguous lines, not a separate allocation for each row a rectangle crosses.
+  // after every wakeup, which finds none of them in a cache.
   IntRect bounds_;
   std::vector<IntRect> rects_;       // clipped to bounds_, none empty
-  std::vector<uint32_t> row_ends_;   // Build: where each row's spans end in spans_
-  std::vector<Region::Span> spans_;  // Build: the rectangles' spans, row after row
-  int row_begin_ = 0, row_end_ = 0;  // rows that rects_ reach
+  std::vector<int> stops_;           // Build: the rows where a rectangle begins or ends
+  std::vector<IntRect> crossing_;    // Build: the rectangles that cross the current rows
+  std::vector<Region::Span> spans_;  // Build: their spans, merged
 };
 
 // Walks the rows of a region from the top: Row(y) for rising y gives that row's spans.
