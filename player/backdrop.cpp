@@ -13,8 +13,13 @@
 // wherever it moves, each frame would draw every leaf again, the photograph first. The new
 // picture then ends below it, and those frames copy it and draw only what lies above.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "player/budgets.h"
 #include "player/player_impl.h"
@@ -26,6 +31,23 @@ using timeline::Instance;
 
 IntRect Intersect(const IntRect& a, const IntRect& b) {
   return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+// The first x in [x, end) at which `row[x] == colour` is `equal`, or `end`; four pixels at a
+// time where the processor can.
+int NextWhere(const uint32_t* row, int x, int end, uint32_t colour, bool equal) {
+#if defined(__SSE2__)
+  const __m128i c = _mm_set1_epi32(static_cast<int>(colour));
+  for (; x + 4 <= end; x += 4) {
+    const __m128i same =
+        _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), c);
+    auto found = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(same)));
+    if (!equal) found = ~found & 0xFu;
+    if (found != 0) return x + std::countr_zero(found);
+  }
+#endif
+  while (x < end && (row[x] == colour) != equal) ++x;
+  return x;
 }
 
 int64_t AreaOf(const IntRect& r) {
@@ -229,13 +251,9 @@ void PlayerImpl::FindWhite() {
   const int w = b.box.Width();
   for (int y = 0; y < b.box.Height(); ++y) {
     const uint32_t* row = b.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
-    for (int x = 0; x < w;) {
-      if (row[x] != colour) {
-        ++x;
-        continue;
-      }
-      int end = x + 1;
-      while (end < w && row[end] == colour) ++end;
+    for (int x = NextWhere(row, 0, w, colour, true); x < w;
+         x = NextWhere(row, x, w, colour, true)) {
+      const int end = NextWhere(row, x + 1, w, colour, false);
       if (end - x >= kLeastRun)
         white_builder_.Add({b.box.x0 + x, b.box.y0 + y, b.box.x0 + end, b.box.y0 + y + 1});
       x = end;
