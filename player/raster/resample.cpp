@@ -47,6 +47,11 @@ std::vector<Taps> AxisTaps(double s0, double ds, int count, int size) {
 // One output pixel from four source pixels: each channel filtered, then held between the
 // values of the two middle pixels.
 #if defined(__SSE2__)
+// 128 bits, to be kept in a vector.
+struct Lanes128 {
+  __m128i v;
+};
+
 // Two source pixels' channels side by side as 16-bit pairs (a0 b0 a1 b1 ...), so that one
 // multiply-add gives a channel's two products summed.
 __m128i Pair(uint32_t a, uint32_t b) {
@@ -159,6 +164,15 @@ void ResampleCatmullRom(const Bitmap& src, double u0, double du, double v0, doub
   // output goes down the picture.
   const size_t w = static_cast<size_t>(width);
   std::vector<uint32_t> across(4 * w);
+#if defined(__SSE2__)
+  // Each column's weights as the multiply-adds take them, worked out once.
+  std::vector<Lanes128> weights(2 * w);
+  for (size_t i = 0; i < w; ++i) {
+    const std::array<int, 4>& wt = cols[i].weight;
+    weights[2 * i].v = _mm_set1_epi32((wt[1] << 16) | (wt[0] & 0xFFFF));
+    weights[2 * i + 1].v = _mm_set1_epi32((wt[3] << 16) | (wt[2] & 0xFFFF));
+  }
+#endif
   int held[4] = {-1, -1, -1, -1};
   const auto row_across = [&](int r) -> const uint32_t* {
     const auto slot = static_cast<size_t>(r & 3);
@@ -166,7 +180,35 @@ void ResampleCatmullRom(const Bitmap& src, double u0, double du, double v0, doub
     if (held[slot] != r) {
       held[slot] = r;
       const uint32_t* line = src.pixels.data() + static_cast<size_t>(r) * src.width;
-      for (size_t i = 0; i < w; ++i) {
+      size_t i = 0;
+#if defined(__SSE2__)
+      // Four output pixels at a time: their sums packed and held together.
+      const __m128i half = _mm_set1_epi32(kOne / 2);
+      const auto sum = [&](size_t k) {
+        const Taps& t = cols[k];
+        const __m128i acc = _mm_add_epi32(
+            _mm_madd_epi16(Pair(line[t.index[0]], line[t.index[1]]), weights[2 * k].v),
+            _mm_madd_epi16(Pair(line[t.index[2]], line[t.index[3]]), weights[2 * k + 1].v));
+        return _mm_srai_epi32(_mm_add_epi32(acc, half), kWeightBits);
+      };
+      // Tap `tap` of columns k to k + 3.
+      const auto pixels = [&](size_t k, size_t tap) {
+        const auto at = [&](size_t j) {
+          return _mm_cvtsi32_si128(static_cast<int>(line[cols[k + j].index[tap]]));
+        };
+        return _mm_unpacklo_epi64(_mm_unpacklo_epi32(at(0), at(1)),
+                                  _mm_unpacklo_epi32(at(2), at(3)));
+      };
+      for (; i + 4 <= w; i += 4) {
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(sum(i), sum(i + 1)),
+                                               _mm_packs_epi32(sum(i + 2), sum(i + 3)));
+        const __m128i p1 = pixels(i, 1), p2 = pixels(i, 2);
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(dst + i),
+            _mm_min_epu8(_mm_max_epu8(bytes, _mm_min_epu8(p1, p2)), _mm_max_epu8(p1, p2)));
+      }
+#endif
+      for (; i < w; ++i) {
         const Taps& t = cols[i];
         const uint32_t p[4] = {line[t.index[0]], line[t.index[1]], line[t.index[2]],
                                line[t.index[3]]};
