@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+
+#include "player/sort_runs.h"
 
 namespace ws::player {
 
@@ -243,17 +246,19 @@ void RegionBuilder::Build(Region& out) {
     // Down the rows: the rectangles that cross a row change only at a rectangle's top or
     // bottom, so the spans are worked out once for each stretch of rows between two of those
     // (a large rectangle costs a stretch, not a row).
-    const auto by_top = [](const IntRect& a, const IntRect& b) { return a.y0 < b.y0; };
-    // Rectangles taken from a region come in order already.
-    if (!std::is_sorted(rects_.begin(), rects_.end(), by_top))
-      std::sort(rects_.begin(), rects_.end(), by_top);
+    // Rectangles taken from a region come in order of their tops and bottoms already.
+    SortRuns(rects_, sorted_rects_, run_starts_,
+             [](const IntRect& a, const IntRect& b) { return a.y0 < b.y0; });
+    bottoms_.clear();
+    for (const IntRect& r : rects_) bottoms_.push_back(r.y1);
+    SortRuns(bottoms_, sorted_bottoms_, run_starts_, std::less<int>());
     stops_.clear();
-    for (const IntRect& r : rects_) {
-      stops_.push_back(r.y0);
-      stops_.push_back(r.y1);
+    for (size_t i = 0, j = 0; i < rects_.size() || j < bottoms_.size();) {
+      const int y = j == bottoms_.size() || (i < rects_.size() && rects_[i].y0 <= bottoms_[j])
+                        ? rects_[i++].y0
+                        : bottoms_[j++];
+      if (stops_.empty() || stops_.back() != y) stops_.push_back(y);
     }
-    std::sort(stops_.begin(), stops_.end());
-    stops_.erase(std::unique(stops_.begin(), stops_.end()), stops_.end());
     crossing_.clear();
     size_t next = 0;
     for (size_t k = 0; k + 1 < stops_.size(); ++k) {

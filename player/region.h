@@ -89,9 +89,14 @@ class RegionBuilder {
   // after every wakeup, which finds none of them in a cache.
   IntRect bounds_;
   std::vector<IntRect> rects_;       // clipped to bounds_, none empty
+  std::vector<int> bottoms_;         // Build: the rectangles' bottoms, in order
   std::vector<int> stops_;           // Build: the rows where a rectangle begins or ends
   std::vector<IntRect> crossing_;    // Build: the rectangles that cross the current rows
   std::vector<Region::Span> spans_;  // Build: their spans, merged
+  // Build: room for sorting.
+  std::vector<IntRect> sorted_rects_;
+  std::vector<int> sorted_bottoms_;
+  std::vector<size_t> run_starts_;
 };
 
 // Walks the rows of a region from the top: Row(y) for rising y gives that row's spans.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "player/sort_runs.h"
+
 namespace ws::player::raster {
 
 void Rasterizer::Reset(const IntRect& box) {
@@ -147,41 +149,6 @@ void Rasterizer::AddCell(std::vector<Cell>& cells, int32_t style, int x, float c
     cells.push_back({x, style, cover, area});
   }
 }
-
-namespace {
-
-// Sorts cells that come as a few runs already in order (each segment adds a row's cells left
-// to right): finds the runs and merges them pairwise, keeping the order of equal cells.
-template <typename Less>
-void SortRuns(std::vector<Cell>& cells, std::vector<Cell>& scratch, std::vector<size_t>& starts,
-              Less less) {
-  const size_t n = cells.size();
-  starts.clear();
-  starts.push_back(0);
-  for (size_t i = 1; i < n; ++i)
-    if (less(cells[i], cells[i - 1])) starts.push_back(i);
-  if (starts.size() == 1) return;
-  starts.push_back(n);
-  scratch.resize(n);
-  std::vector<Cell>* from = &cells;
-  std::vector<Cell>* to = &scratch;
-  while (starts.size() > 2) {
-    size_t kept = 0;
-    for (size_t r = 0; r + 1 < starts.size(); r += 2) {
-      const size_t a = starts[r], m = starts[r + 1];
-      const size_t b = r + 2 < starts.size() ? starts[r + 2] : m;
-      std::merge(from->begin() + a, from->begin() + m, from->begin() + m, from->begin() + b,
-                 to->begin() + a, less);
-      starts[kept++] = a;
-    }
-    starts[kept++] = n;
-    starts.resize(kept);
-    std::swap(from, to);
-  }
-  if (from != &cells) std::copy(scratch.begin(), scratch.end(), cells.begin());
-}
-
-}  // namespace
 
 std::span<const Cell> Rasterizer::SortedRow(int y) {
   std::vector<Cell>& cells = rows_[y - box_.y0];
