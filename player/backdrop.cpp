@@ -251,12 +251,12 @@ void PlayerImpl::FindWhite() {
   const int w = b.box.Width();
   for (int y = 0; y < b.box.Height(); ++y) {
     const uint32_t* row = b.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
-    for (int x = NextWhere(row, 0, w, colour, true); x < w;
-         x = NextWhere(row, x, w, colour, true)) {
+    int x = NextWhere(row, 0, w, colour, true);
+    while (x < w) {
       const int end = NextWhere(row, x + 1, w, colour, false);
       if (end - x >= kLeastRun)
         white_builder_.Add({b.box.x0 + x, b.box.y0 + y, b.box.x0 + end, b.box.y0 + y + 1});
-      x = end;
+      x = NextWhere(row, end, w, colour, true);
     }
   }
   white_builder_.Build(b.white);
