@@ -178,4 +178,18 @@ void swfPlay::Paint(player::FrameBuffer& target, bool fresh, std::vector<player:
   if (engine_->HasChanges()) engine_->Render(target, *painter_, dirty);
 }
 
+std::optional<uint32_t> swfPlay::BackgroundRgb() const {
+  const player::RGBA bg = engine_->Background();
+  if (bg.a != 255) return std::nullopt;
+  return (uint32_t{bg.r} << 16) | (uint32_t{bg.g} << 8) | bg.b;
+}
+
+void swfPlay::PaintOverBackground(player::FrameBuffer& target,
+                                  std::vector<player::IntRect>& dirty) {
+  dirty.clear();
+  if (width_px_ <= 0 || height_px_ <= 0 || !target.pixels) return;
+  engine_->RedrawOverBackground();
+  engine_->Render(target, *painter_, dirty);
+}
+
 }  // namespace ws::movie

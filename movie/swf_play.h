@@ -65,6 +65,9 @@ class swfPlay final : public Automation, public platform::ChildWindow {
   void PointerUp(float x, float y) override;
   void PointerLeave() override;
   void Paint(player::FrameBuffer& target, bool fresh, std::vector<player::IntRect>& dirty) override;
+  std::optional<uint32_t> BackgroundRgb() const override;
+  void PaintOverBackground(player::FrameBuffer& target,
+                           std::vector<player::IntRect>& dirty) override;
   // Whether the go-tos since BeginCalls would change nothing made again.
   void BeginCalls() override;
   bool RepeatChangesNothing() override;

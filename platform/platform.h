@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -51,6 +52,18 @@ class ChildWindow {
   // each rectangle it redraws starts from the movie's background colour.
   virtual void Paint(player::FrameBuffer& target, bool fresh,
                      std::vector<player::IntRect>& dirty) = 0;
+  // The one opaque colour (0xRRGGBB) that every rectangle the child redraws starts from, if it
+  // has one.
+  virtual std::optional<uint32_t> BackgroundRgb() const { return std::nullopt; }
+  // For a platform that has just filled all of the child's area on the screen with
+  // BackgroundRgb(): draws into `target` only what differs from that colour and puts it in
+  // `dirty`. `target`'s other pixels are left as they are: it need not hold anything before,
+  // and holds only what `dirty` names after. A new image's pages that show only the
+  // background are never touched.
+  virtual void PaintOverBackground(player::FrameBuffer& target,
+                                   std::vector<player::IntRect>& dirty) {
+    Paint(target, true, dirty);
+  }
   // What a platform that sleeps through clock ticks asks around a tick that changed the child:
   // BeginCalls before it, RepeatChangesNothing after it (whether the calls made to the child
   // since, made again now in the same order, would change nothing). Not known: false.

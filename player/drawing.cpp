@@ -167,9 +167,10 @@ void PlayerImpl::Render(FrameBuffer& target, Painter& painter, std::vector<IntRe
   removed.clear();
   const IntRect view{0, 0, std::min(view_w_, target.width), std::min(view_h_, target.height)};
   const bool full = full_redraw_;
+  const bool over_background = full && over_background_;
   if (full_redraw_) {
     damage_.Set(view);
-    full_redraw_ = false;
+    full_redraw_ = over_background_ = false;
   } else {
     damage_builder_.Reset(view);
     for (const IntRect& r : rects_) damage_builder_.Add(r);
@@ -183,8 +184,15 @@ void PlayerImpl::Render(FrameBuffer& target, Painter& painter, std::vector<IntRe
   UpdateBackdrop(painter, !damage_.Empty());
   const bool plain = RecordPlain(plain_leaves_now_, painter);
   bool found = false;
-  if (plain && plain_before_ok_ && !full &&
-      damage_.Area() * kPlainShare >= static_cast<int64_t>(view_w_) * view_h_) {
+  if (plain && over_background) {
+    // Everything showed the background before: what shows it now is left as it is, around
+    // the stage as well as on it.
+    FindPlain(plain_leaves_now_, plain_now_);
+    found = true;
+    damage_.Intersect(stage_px_);
+    damage_.Subtract(plain_now_);
+  } else if (plain && plain_before_ok_ && !full &&
+             damage_.Area() * kPlainShare >= static_cast<int64_t>(view_w_) * view_h_) {
     // A frame that changed much after another keeps what it found for the next.
     if (!plain_before_found_) FindPlain(plain_leaves_before_, plain_before_);
     FindPlain(plain_leaves_now_, plain_now_);

@@ -132,6 +132,11 @@ class Player {
   // contents between calls. `dirty` receives the rectangles that were redrawn.
   virtual void Render(FrameBuffer& target, Painter& painter, std::vector<IntRect>& dirty) = 0;
   virtual void ForceRedraw() = 0;
+  // Like ForceRedraw, for a host that shows Background() over all of the view before it shows
+  // what the next Render draws: that Render draws, and puts in `dirty`, only what differs from
+  // the background (all of it when the background is not opaque); the target's other pixels
+  // are left as they are, and need not hold anything.
+  virtual void RedrawOverBackground() = 0;
 
   // Inspection, for tests and tools.
   virtual std::vector<InstanceInfo> Inspect() const = 0;

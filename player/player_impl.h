@@ -60,7 +60,12 @@ class PlayerImpl final : public Player {
   void Render(FrameBuffer& target, Painter& painter, std::vector<IntRect>& dirty) override;
   void ForceRedraw() override {
     full_redraw_ = true;
+    over_background_ = false;
     changed_ = true;
+  }
+  void RedrawOverBackground() override {
+    ForceRedraw();
+    over_background_ = true;
   }
 
   // inspection.cpp
@@ -280,6 +285,7 @@ class PlayerImpl final : public Player {
 
   // Drawing.
   bool full_redraw_ = true;
+  bool over_background_ = false;  // the full redraw is shown over the background's colour
   std::vector<Leaf> leaves_;
   std::vector<IntRect> rects_;  // what changed, before it becomes the damage region
   OutlineBands bands_;          // the outline of one leaf, row by row

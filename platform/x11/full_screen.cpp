@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -429,7 +430,14 @@ void FullScreenPlatform::Present() {
     dirty_.clear();
     bool fresh = false;
     player::FrameBuffer& target = presenter_->Target(child_w_, child_h_, fresh);
-    child_->Paint(target, fresh, dirty_);
+    // A whole window's worth is the child's background filled in by the server and what the
+    // child draws over it, where the child has one background colour; else all of its image.
+    const std::optional<uint32_t> child_back = full ? child_->BackgroundRgb() : std::nullopt;
+    if (child_back) {
+      child_->PaintOverBackground(target, dirty_);
+    } else {
+      child_->Paint(target, fresh, dirty_);
+    }
     // What of the child lies in the window.
     const int cw = std::min(child_w_, window_w_ - child_x_);
     const int ch = std::min(child_h_, window_h_ - child_y_);
@@ -437,7 +445,11 @@ void FullScreenPlatform::Present() {
       const player::IntRect shown{std::max(child_x_, 0), std::max(child_y_, 0),
                                   std::max(child_x_ + cw, 0), std::max(child_y_ + ch, 0)};
       ClearAround(shown);
-      dirty_.assign(1, player::IntRect{0, 0, child_w_, child_h_});
+      if (child_back) {
+        presenter_->Fill(shown.x0, shown.y0, shown.Width(), shown.Height(), *child_back);
+      } else {
+        dirty_.assign(1, player::IntRect{0, 0, child_w_, child_h_});
+      }
     }
     // Parts of the child left of or above the window are clipped by the server.
     presenter_->Put(dirty_, child_x_, child_y_, cw, ch, back_rgb_);

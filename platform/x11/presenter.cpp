@@ -75,9 +75,10 @@ bool Presenter::Reserve(int width, int height) {
       // The segment goes when both sides have let go of it.
       if (shm_info_.shmid >= 0) shmctl(shm_info_.shmid, IPC_RMID, nullptr);
       if (attached) {
+        // Not touched here: the player's first frame is drawn over a fill of its background's
+        // colour, and pages that only ever show that colour are never touched, here or in the
+        // server.
         shm_ = true;
-        // The player's first frame writes every page: have them all at once.
-        PreparePages(at, bytes);
       } else {
         // A display on another machine, or no shared memory: send the pixels instead, from now
         // on.
@@ -127,6 +128,13 @@ player::FrameBuffer& Presenter::Target(int width, int height, bool& fresh) {
     shm_in_flight_ = false;
   }
   return target_;
+}
+
+void Presenter::Fill(int x, int y, int width, int height, uint32_t rgb) {
+  if (width <= 0 || height <= 0) return;
+  XSetForeground(dpy_, gc_, Pixel(rgb));
+  XFillRectangle(dpy_, drawable_, gc_, x, y, static_cast<unsigned>(width),
+                 static_cast<unsigned>(height));
 }
 
 void Presenter::Put(std::span<const player::IntRect> rects, int x, int y, int clip_width,

@@ -41,6 +41,10 @@ class Presenter {
   void Put(std::span<const player::IntRect> rects, int x, int y, int clip_width, int clip_height,
            uint32_t back_rgb);
 
+  // Fills width x height at (x, y) of the drawable with `rgb` (0xRRGGBB), on the server: no
+  // pixels are sent.
+  void Fill(int x, int y, int width, int height, uint32_t rgb);
+
   // A colour (0xRRGGBB) as a pixel value of the visual.
   unsigned long Pixel(uint32_t rgb) const { return PackRgb(rgb, masks_); }
 

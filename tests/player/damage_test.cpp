@@ -465,5 +465,72 @@ TEST(Damage, WhatAnOpaqueRectangleHidesIsNotDrawn) {
   }
 }
 
+// A host that shows the background's colour over the whole view and then only what a redraw
+// over the background puts in `dirty`: the screen it shows must be the full redraw's, then and
+// in every frame drawn incrementally after it, though the image drawn into held nothing else
+// (here, a colour no frame has). A mostly white frame puts only what is not white.
+TEST(Damage, ARedrawOverTheBackgroundShowsTheFullRedraw) {
+  constexpr uint32_t kWhite = 0xFFFFFFFFu, kJunk = 0xFF13579Bu;
+  struct Run {
+    const char* name;
+    Bytes movie;
+    int view_w, view_h;
+    ScaleMode scale;          // shown whole in a wider view, the stage has bare sides
+    std::vector<int> frames;  // played in order; each first redrawn over white
+    int64_t most_first_area;  // the most the first redraw over white may put
+  };
+  const Run runs[] = {
+      // A red square of 40 x 40 pixels and two round it for its edges.
+      {"plain", Plain(), kW, kH, ScaleMode::NoBorder, {0, 1, 2, 3, 1, 0}, 44 * 44},
+      {"plain, wider view", Plain(), kW + 60, kH, ScaleMode::ShowAll, {0, 1, 2, 3}, 44 * 44},
+      {"white on white", WhiteOnWhite(), kW, kH, ScaleMode::NoBorder, {0, 1, 2, 0}, kW * kH},
+      {"replaced", Replaced(), kW, kH, ScaleMode::NoBorder, {0, 1, 2, 3, 4, 0}, kW * kH},
+      {"pictures", Pictures(), kW, kH, ScaleMode::NoBorder, {0, 1, 2, 3, 1}, kW * kH},
+  };
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.name);
+    const int w = run.view_w, h = run.view_h;
+    Settings settings;
+    settings.scale = run.scale;
+    auto shown = Load(run.movie, settings), reference = Load(run.movie, settings);
+    shown->player->SetViewSize(w, h);
+    reference->player->SetViewSize(w, h);
+    auto painter = MakePainter(Quality::High), reference_painter = MakePainter(Quality::High);
+    Canvas image(w, h), screen(w, h), full(w, h);
+    std::vector<IntRect> dirty;
+    const auto put = [&] {
+      for (const IntRect& r : dirty)
+        for (int y = r.y0; y < r.y1; ++y)
+          for (int x = r.x0; x < r.x1; ++x)
+            screen.pixels[static_cast<size_t>(y) * w + x] =
+                image.pixels[static_cast<size_t>(y) * w + x];
+    };
+    for (size_t redraw_at = 0; redraw_at < run.frames.size(); ++redraw_at) {
+      SCOPED_TRACE(redraw_at);
+      for (size_t i = 0; i < run.frames.size(); ++i) {
+        SCOPED_TRACE(run.frames[i]);
+        shown->player->GotoFrame("", run.frames[i]);
+        reference->player->GotoFrame("", run.frames[i]);
+        if (i == redraw_at) {
+          std::fill(image.pixels.begin(), image.pixels.end(), kJunk);
+          std::fill(screen.pixels.begin(), screen.pixels.end(), kWhite);
+          shown->player->RedrawOverBackground();
+          shown->player->Render(image.fb, *painter, dirty);
+          if (redraw_at == 0) {
+            EXPECT_LE(Area(dirty), run.most_first_area);
+          }
+        } else {
+          shown->player->Render(image.fb, *painter, dirty);
+        }
+        put();
+        reference->player->ForceRedraw();
+        reference->player->Render(full.fb, *reference_painter, dirty);
+        ASSERT_EQ(PixelsDiffering(screen, full), 0u);
+      }
+    }
+    EXPECT_TRUE(shown->diagnostics.empty());
+  }
+}
+
 }  // namespace
 }  // namespace ws::player::test
