@@ -17,12 +17,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
 namespace {
+
+constexpr int kNativeByteOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
 
 double NowMs() {
   timespec ts{};
@@ -90,8 +94,23 @@ class ScreenReader {
     if (!img) return false;
     bool seen = false;
     const unsigned long white = (img->red_mask | img->green_mask | img->blue_mask);
-    for (int y = 0; y < img->height && !seen; ++y)
-      for (int x = 0; x < img->width && !seen; ++x) seen = (XGetPixel(img, x, y) & white) != white;
+    if (img->bits_per_pixel == 32 && img->byte_order == kNativeByteOrder) {
+      // The usual layout, read word by word: a look at a whole screen of white costs the
+      // processors that the program and the server share a millisecond, not tens.
+      const auto mask = static_cast<uint32_t>(white);
+      for (int y = 0; y < img->height && !seen; ++y) {
+        const char* row = img->data + static_cast<ptrdiff_t>(y) * img->bytes_per_line;
+        for (int x = 0; x < img->width && !seen; ++x) {
+          uint32_t v = 0;
+          std::memcpy(&v, row + 4 * static_cast<ptrdiff_t>(x), 4);
+          seen = (v & mask) != mask;
+        }
+      }
+    } else {
+      for (int y = 0; y < img->height && !seen; ++y)
+        for (int x = 0; x < img->width && !seen; ++x)
+          seen = (XGetPixel(img, x, y) & white) != white;
+    }
     if (shared_) img->data = nullptr;  // the segment is not Xlib's to free
     XDestroyImage(img);
     return seen;
