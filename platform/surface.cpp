@@ -19,6 +19,13 @@ void PreparePages(void* memory, size_t bytes) {
 #endif
 }
 
+void ReadyPages(void* memory, size_t bytes) {
+  PreparePages(memory, bytes);
+  constexpr size_t kPage = 4096;
+  auto* bytes_at = static_cast<volatile unsigned char*>(memory);
+  for (size_t at = 0; at < bytes; at += kPage) bytes_at[at] = bytes_at[at];
+}
+
 Surface::~Surface() {
   Free();
 }

@@ -232,6 +232,9 @@ void FullScreenPlatform::ShowWindow() {
   }
   XSetInputFocus(dpy_, window_, RevertToParent, CurrentTime);
   conn_.Flush();
+  // The first frame has touched only the image's pages that it drew: the others are backed
+  // now, before the frames that come next need them.
+  presenter_->ReadyImage();
 }
 
 void FullScreenPlatform::ApplyCursor(bool hidden) {

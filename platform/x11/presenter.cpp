@@ -50,6 +50,7 @@ void Presenter::Release() {
   converted_.Reserve(0, 0);
   target_ = {};
   direct_ = false;
+  ready_ = false;
   width_ = height_ = 0;
 }
 
@@ -128,6 +129,12 @@ player::FrameBuffer& Presenter::Target(int width, int height, bool& fresh) {
     shm_in_flight_ = false;
   }
   return target_;
+}
+
+void Presenter::ReadyImage() {
+  if (!image_ || ready_) return;
+  ready_ = true;
+  ReadyPages(image_->data, static_cast<size_t>(image_->bytes_per_line) * height_);
 }
 
 void Presenter::Fill(int x, int y, int width, int height, uint32_t rgb) {

@@ -34,6 +34,11 @@ class Presenter {
   // Makes the image for width x height ahead of the first Target, while nothing else waits
   // for the server (attaching shared memory takes a round trip).
   void Prepare(int width, int height) { unused_ = Reserve(width, height) || unused_; }
+  // Backs every page of the image with memory now, once, keeping what it holds: for after the
+  // first frame, which touches only what it draws, so that later frames find their pages
+  // ready rather than fault them in one by one. The server may be reading the image: each
+  // page is written the byte it holds.
+  void ReadyImage();
 
   // Sends `rects` (coordinates of the target) to the drawable at (x + r.x0, y + r.y0), clipped
   // to the target and to the clip_width x clip_height area at (x, y). Where the image's layout
@@ -68,6 +73,7 @@ class Presenter {
   bool shm_in_flight_ = false;  // the server may still be reading it
   bool direct_ = false;         // the player draws into the image
   bool unused_ = false;         // made by Prepare, and no Target has had it yet
+  bool ready_ = false;          // ReadyImage has backed the image's pages
   XShmSegmentInfo shm_info_{};
   XImage* image_ = nullptr;
   std::unique_ptr<char[]> own_pixels_;  // the image's pixels when not shared
