@@ -113,11 +113,17 @@ bool MergeJpegTables(std::span<const uint8_t> tables, std::span<const uint8_t> d
   return true;
 }
 
-bool JpegFrameSize(std::span<const uint8_t> stream, int& width, int& height, std::string* error) {
+namespace {
+
+// The size the first frame header of `s` names, walking its segments up to its scan (`what`
+// names the stream in messages). False with `error` set when the stream is malformed, names
+// no size, or, when `need_scan`, has no scan.
+bool FrameSizeBeforeScan(std::span<const uint8_t> s, const char* what, bool need_scan, int& width,
+                         int& height, std::string* error) {
   bool found = false;
   std::string local_error;
   const auto scan = WalkToScan(
-      stream, "image",
+      s, what,
       [&](const Segment& seg) {
         // Length (2), precision (1), height (2), width (2).
         if (found || !FrameHeader(seg.marker) || seg.bytes.size() < 9) return;
@@ -130,6 +136,10 @@ bool JpegFrameSize(std::span<const uint8_t> stream, int& width, int& height, std
     if (error) *error = local_error;
     return false;
   }
+  if (need_scan && *scan >= s.size()) {
+    if (error) *error = std::string(what) + " stream: no scan";
+    return false;
+  }
   if (!found || width <= 0 || height <= 0) {
     if (error) *error = found ? "the frame header names an empty image" : "no frame header";
     return false;
@@ -137,11 +147,19 @@ bool JpegFrameSize(std::span<const uint8_t> stream, int& width, int& height, std
   return true;
 }
 
+}  // namespace
+
+bool JpegFrameSize(std::span<const uint8_t> stream, int& width, int& height, std::string* error) {
+  return FrameSizeBeforeScan(stream, "image", false, width, height, error);
+}
+
 bool ProbeJpeg(std::span<const uint8_t> tables, std::span<const uint8_t> data, int& width,
                int& height, std::string* error) {
-  std::vector<uint8_t> stream;
-  return MergeJpegTables(tables, data, stream, error) &&
-         JpegFrameSize(stream, width, height, error);
+  // What merging the two streams checks, and the frame header, which only the image stream
+  // gives the merged one, without the copy that merging makes.
+  const auto ignore = [](const Segment&) {};
+  return WalkToScan(tables, "tables", ignore, error) &&
+         FrameSizeBeforeScan(data, "image", true, width, height, error);
 }
 
 bool DecodeJpeg(JpegImage& image, std::string* error, std::vector<uint32_t>* reuse) {
