@@ -35,9 +35,9 @@ class Surface {
 // Asks the system to back `bytes` at `memory` with pages now, in one step, rather than on first
 // touch, one fault a page. Where it cannot, the pages come on first touch as usual.
 void PreparePages(void* memory, size_t bytes);
-// PreparePages, then one write to every page of the pages whole within `bytes` at `memory`,
-// of the byte it holds: on some virtual machines the first write to a page costs nearly as
-// much again as its fault. What the memory holds stays as it was.
+// PreparePages, then one write to each page of `bytes` at `memory` (page-aligned), of the byte
+// it holds: on some virtual machines the first write to a page costs nearly as much again as
+// its fault. What the memory holds stays as it was.
 void ReadyPages(void* memory, size_t bytes);
 
 }  // namespace ws::platform

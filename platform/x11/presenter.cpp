@@ -76,9 +76,9 @@ bool Presenter::Reserve(int width, int height) {
       // The segment goes when both sides have let go of it.
       if (shm_info_.shmid >= 0) shmctl(shm_info_.shmid, IPC_RMID, nullptr);
       if (attached) {
-        // Not touched here: the player's first frame is drawn over a fill of its background's
-        // colour, and pages that only ever show that colour are never touched, here or in the
-        // server.
+        // Not touched here: the first frame, drawn over a fill of the player's background
+        // colour, touches only the pages it draws, here and in the server; ReadyImage backs
+        // the others after it.
         shm_ = true;
       } else {
         // A display on another machine, or no shared memory: send the pixels instead, from now
