@@ -5,6 +5,10 @@
 // screen that is neither the screen's previous contents nor plain white (a window's white
 // background is not a frame). PROGRAM keeps running; the probe ends. Exit status 1 when no
 // frame shows within 30 s or PROGRAM ends first.
+// Before PROGRAM starts, the probe has the server draw its whole screen once, as a desktop has
+// long done before any screen saver starts: a server that has just started (Xvfb, which forks
+// its keymap compiler after drawing its screen) pays for the first write to every page of its
+// screen, about 30 ms at 1920x1080 on a slow virtual machine, and would charge it to PROGRAM.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -126,6 +130,23 @@ class ScreenReader {
   int depth_ = 0;
 };
 
+// Maps a window over the whole screen and takes it away again: the server paints the window's
+// background, then the root's where the window was, on every pixel.
+void DrawWholeScreenOnce(Display* dpy, Window root) {
+  XWindowAttributes a{};
+  XGetWindowAttributes(dpy, root, &a);
+  XSetWindowAttributes set{};
+  set.override_redirect = True;
+  set.background_pixel = BlackPixel(dpy, DefaultScreen(dpy));
+  const Window cover = XCreateWindow(
+      dpy, root, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), 0,
+      CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &set);
+  XMapRaised(dpy, cover);
+  XSync(dpy, False);
+  XDestroyWindow(dpy, cover);
+  XSync(dpy, False);
+}
+
 int FirstFrame(char** program) {
   Display* dpy = XOpenDisplay(nullptr);
   if (!dpy) {
@@ -138,6 +159,7 @@ int FirstFrame(char** program) {
     return 2;
   }
   const Window root = DefaultRootWindow(dpy);
+  DrawWholeScreenOnce(dpy, root);
   ScreenReader reader(dpy, root);
   XDamageCreate(dpy, root, XDamageReportRawRectangles);
   // The server's clock at the start: the time stamp of a property change of our own. Damage
