@@ -171,6 +171,12 @@ void swfPlay::PointerLeave() {
   AfterEngine();
 }
 
+bool swfPlay::TakesPointerAt(float x, float y) const {
+  const player::IntRect stage = engine_->StageArea();
+  return x >= static_cast<float>(stage.x0) && x < static_cast<float>(stage.x1) &&
+         y >= static_cast<float>(stage.y0) && y < static_cast<float>(stage.y1);
+}
+
 void swfPlay::Paint(player::FrameBuffer& target, bool fresh, std::vector<player::IntRect>& dirty) {
   dirty.clear();
   if (width_px_ <= 0 || height_px_ <= 0 || !target.pixels) return;

@@ -64,6 +64,8 @@ class swfPlay final : public Automation, public platform::ChildWindow {
   void PointerDown(float x, float y) override;
   void PointerUp(float x, float y) override;
   void PointerLeave() override;
+  // Only the stage takes pointer input; the bands beside it are the window's.
+  bool TakesPointerAt(float x, float y) const override;
   void Paint(player::FrameBuffer& target, bool fresh, std::vector<player::IntRect>& dirty) override;
   std::optional<uint32_t> BackgroundRgb() const override;
   void PaintOverBackground(player::FrameBuffer& target,

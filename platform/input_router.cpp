@@ -17,8 +17,9 @@ void InputRouter::SetPointerPosition(float x, float y) {
 
 bool InputRouter::InChild(float x, float y) const {
   if (!child_ || cw_ <= 0 || ch_ <= 0) return false;
-  return x >= static_cast<float>(cx_) && x < static_cast<float>(cx_ + cw_) &&
-         y >= static_cast<float>(cy_) && y < static_cast<float>(cy_ + ch_);
+  const float fx = static_cast<float>(cx_), fy = static_cast<float>(cy_);
+  return x >= fx && x < static_cast<float>(cx_ + cw_) && y >= fy &&
+         y < static_cast<float>(cy_ + ch_) && child_->TakesPointerAt(x - fx, y - fy);
 }
 
 void InputRouter::LeaveChild() {
@@ -66,6 +67,11 @@ void InputRouter::PointerUp(float x, float y, int16_t /*button*/, int16_t /*shif
 
 void InputRouter::PointerLeftWindow() {
   LeaveChild();
+}
+
+void InputRouter::Wheel(float x, float y, int16_t shift) {
+  PointerDown(x, y, 0, shift);
+  PointerUp(x, y, 0, shift);
 }
 
 void InputRouter::Key(int16_t key_code, int16_t shift) {

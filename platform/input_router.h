@@ -1,6 +1,7 @@
-// Sends the window's pointer and key input to whoever answers it: positions over the player's
-// child window go to the child in child pixels, positions in the margin around it go to the
-// window's handlers in layout units, and every key goes to the window's key handler. The real
+// Sends the window's pointer and key input to whoever answers it: positions over what the
+// player's child window takes (its stage) go to the child in child pixels; positions anywhere
+// else, the margin around the child and the bands that the child leaves beside its stage, go to
+// the window's handlers in layout units; every key goes to the window's key handler. The real
 // platforms and the simulated one route through it alike.
 #pragma once
 
@@ -35,8 +36,13 @@ class InputRouter {
   void PointerUp(float x, float y, int16_t button, int16_t shift);
   // The pointer went out of the window.
   void PointerLeftWindow();
+  // A step of the wheel (up, down or sideways), or a press of a button that the handlers do
+  // not name (back, forward): a click where the pointer is, a press and a release with no
+  // button named.
+  void Wheel(float x, float y, int16_t shift);
   void Key(int16_t key_code, int16_t shift);
 
+  // Whether (x, y), window pixels, is the child's: inside its bounds and taken by it.
   bool InChild(float x, float y) const;
   bool pointer_in_child() const { return in_child_; }
 

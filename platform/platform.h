@@ -45,6 +45,10 @@ class ChildWindow {
   virtual void PointerDown(float x, float y) = 0;
   virtual void PointerUp(float x, float y) = 0;
   virtual void PointerLeave() = 0;
+  // Whether pointer input at (x, y), pixels of the child, is the child's: over what it shows of
+  // its content. Elsewhere in the child (the bands that a stage of another shape leaves beside
+  // it) pointer input is the window's, as in the margin around the child.
+  virtual bool TakesPointerAt(float /*x*/, float /*y*/) const { return true; }
   // Draws what changed into `target`, the platform's image of the child's size (the image
   // that is shown where the platform can lend it), and puts in `dirty` what it drew. `target`
   // holds what the last call drew unless `fresh` (a new image, or one the platform could not

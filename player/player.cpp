@@ -75,6 +75,11 @@ void PlayerImpl::SetViewSize(int width_px, int height_px) {
   changed_ = true;
 }
 
+IntRect PlayerImpl::StageArea() const {
+  return {std::max(stage_px_.x0, 0), std::max(stage_px_.y0, 0), std::min(stage_px_.x1, view_w_),
+          std::min(stage_px_.y1, view_h_)};
+}
+
 void PlayerImpl::Tick() {
   RunBurst([&] {
     stage_.set_tick(stage_.tick() + 1);

@@ -89,6 +89,10 @@ class Player {
 
   // The view in pixels; the movie is laid into it by the scale mode.
   virtual void SetViewSize(int width_px, int height_px) = 0;
+  // The part of the view that the stage covers, its edges on whole pixels: where the movie
+  // draws and where its buttons can be hit. Where the scale mode leaves bands beside the
+  // stage, they lie outside it.
+  virtual IntRect StageArea() const = 0;
 
   // One frame interval: every playing timeline moves on one frame, scripts run. Parents move
   // before their children, children in depth order; a clip created during the tick first

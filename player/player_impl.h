@@ -42,6 +42,7 @@ class PlayerImpl final : public Player {
   int StageHeightTwips() const override { return movie_->stage.ymax - movie_->stage.ymin; }
 
   void SetViewSize(int width_px, int height_px) override;
+  IntRect StageArea() const override;
   void Tick() override;
   void Tick(int64_t intervals) override;
   int64_t TicksUntilChange() const override;

@@ -86,7 +86,7 @@ void ParseInput(const std::string& path, SimPlatform& platform) {
                     bad("bad number \"" + s + "\"");
                   return static_cast<int>(v);
                 };
-                if (w.size() < 2) bad("expected \"T move|down|up X Y\" or \"T key CODE\"");
+                if (w.size() < 2) bad("expected \"T move|down|up|wheel X Y\" or \"T key CODE\"");
                 InputEvent e;
                 try {
                   e.at = ParseSeconds(w[0], "time");
@@ -97,11 +97,12 @@ void ParseInput(const std::string& path, SimPlatform& platform) {
                   if (w.size() != 3) bad("expected \"T key CODE\"");
                   e.kind = InputEvent::Kind::Key;
                   e.code = integer(w[2]);
-                } else if (w[1] == "move" || w[1] == "down" || w[1] == "up") {
+                } else if (w[1] == "move" || w[1] == "down" || w[1] == "up" || w[1] == "wheel") {
                   if (w.size() != 4) bad("expected \"T " + w[1] + " X Y\"");
                   e.kind = w[1] == "move"   ? InputEvent::Kind::Move
                            : w[1] == "down" ? InputEvent::Kind::Down
-                                            : InputEvent::Kind::Up;
+                           : w[1] == "up"   ? InputEvent::Kind::Up
+                                            : InputEvent::Kind::Wheel;
                   e.x = integer(w[2]);
                   e.y = integer(w[3]);
                 } else {

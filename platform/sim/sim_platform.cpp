@@ -206,6 +206,9 @@ void SimPlatform::DeliverInput(const InputEvent& e) {
     case InputEvent::Kind::Up:
       input_.PointerUp(x, y, kButtonLeft, 0);
       break;
+    case InputEvent::Kind::Wheel:
+      input_.Wheel(x, y, 0);
+      break;
     case InputEvent::Kind::Key:
       input_.Key(static_cast<int16_t>(e.code), 0);
       break;

@@ -46,7 +46,7 @@ using Micros = int64_t;
 inline constexpr Micros kMicrosPerSecond = 1'000'000;
 
 struct InputEvent {
-  enum class Kind : uint8_t { Move, Down, Up, Key };
+  enum class Kind : uint8_t { Move, Down, Up, Wheel, Key };  // Wheel: one step, a click
   Kind kind = Kind::Move;
   Micros at = 0;     // since start
   int x = 0, y = 0;  // screen pixels

@@ -61,7 +61,8 @@ int16_t ButtonCode(unsigned button) {
   return 0;
 }
 
-// The wheel's steps arrive as buttons 4 to 7; they are neither presses nor movement.
+// The wheel's steps arrive as buttons 4 to 7, a press and a release each: the press is the
+// step, which counts as a click.
 bool IsWheel(unsigned button) {
   return button >= 4 && button <= 7;
 }
@@ -363,7 +364,11 @@ void FullScreenPlatform::Handle(const XEvent& event) {
                          ButtonState(event.xmotion.state), ShiftState(event.xmotion.state));
       break;
     case ButtonPress:
-      if (IsWheel(event.xbutton.button)) break;
+      if (IsWheel(event.xbutton.button)) {
+        input_.Wheel(px(event.xbutton.x_root), py(event.xbutton.y_root),
+                     ShiftState(event.xbutton.state));
+        break;
+      }
       input_.PointerDown(px(event.xbutton.x_root), py(event.xbutton.y_root),
                          ButtonCode(event.xbutton.button), ShiftState(event.xbutton.state));
       break;

@@ -25,6 +25,12 @@ struct Recorder : ChildWindow, WindowEvents {
   }
   void PointerUp(float x, float y) override { calls.push_back("child-up " + F(x) + " " + F(y)); }
   void PointerLeave() override { calls.push_back("child-leave"); }
+  // What the child takes of its area (child pixels); all of it unless a test says otherwise.
+  player::IntRect takes{0, 0, 1 << 20, 1 << 20};
+  bool TakesPointerAt(float x, float y) const override {
+    return x >= static_cast<float>(takes.x0) && x < static_cast<float>(takes.x1) &&
+           y >= static_cast<float>(takes.y0) && y < static_cast<float>(takes.y1);
+  }
   void Paint(player::FrameBuffer&, bool, std::vector<player::IntRect>&) override {}
   void MouseDown(int16_t b, int16_t s, float x, float y) override {
     calls.push_back("down " + std::to_string(b) + " " + std::to_string(s) + " " + F(x) + " " +
@@ -114,6 +120,33 @@ TEST_F(InputRouterTest, ShrinkingTheChildFromUnderThePointerLeavesIt) {
   router.PointerMove(900, 700, 0, 0);
   router.SetChildBounds(4, 4, 100, 100);
   EXPECT_EQ(rec.calls, (std::vector<std::string>{"child-move 896 696", "child-leave"}));
+}
+
+// A child that takes only part of its area (a stage narrower than the player): the rest of it
+// is the window's, as the margin is.
+TEST_F(InputRouterTest, WhatTheChildDoesNotTakeIsTheWindows) {
+  rec.takes = {100, 0, 900, 760};  // bands 100 px wide left and right
+  const struct {
+    float x, y;
+    std::vector<std::string> expect;
+  } steps[] = {
+      {50, 300, {"move 0 0 75 450"}},                     // in the left band
+      {104, 300, {"child-move 100 296"}},                 // onto the stage
+      {103, 300, {"child-leave", "move 0 0 154.5 450"}},  // back into the band
+      {903, 300, {"child-move 899 296"}},                 // the stage's last column
+      {904, 300, {"child-leave", "move 0 0 1356 450"}},   // the right band
+  };
+  for (const auto& s : steps) {
+    rec.calls.clear();
+    router.PointerMove(s.x, s.y, 0, 0);
+    EXPECT_EQ(rec.calls, s.expect) << "move to " << s.x << "," << s.y;
+  }
+  rec.calls.clear();
+  router.PointerDown(20, 20, kButtonLeft, 0);  // a click in a band: the window's MouseDown
+  router.Wheel(1000, 600, kCtrlMask);          // a wheel step there: a click too
+  router.Wheel(500, 600, 0);                   // over the stage: the child's press and release
+  EXPECT_EQ(rec.calls, (std::vector<std::string>{"down 1 0 30 30", "down 0 2 1500 900",
+                                                 "child-down 496 596", "child-up 496 596"}));
 }
 
 }  // namespace
