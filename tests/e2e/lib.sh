@@ -117,6 +117,22 @@ wait_exit() {
   return 1
 }
 
+# exit_ms PID SECONDS: waits (polling every 5 ms) until PID ends, at most SECONDS; prints the
+# milliseconds since the call, or nothing when it is still running. For $(...): the caller
+# reaps PID with wait to read its status.
+exit_ms() {
+  local pid=$1 limit=$2 start i
+  start=$(date +%s%N)
+  for i in $(seq 1 $((limit * 200))); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      echo $(( ($(date +%s%N) - start) / 1000000 ))
+      return 0
+    fi
+    sleep 0.005
+  done
+  return 1
+}
+
 # process_ended PID: true when PID (not necessarily a child of this shell) is gone or waits only
 # to be reaped.
 process_ended() {

@@ -18,6 +18,12 @@
 #   monitors-key  two monitors, the pointer resting on the other one: a key ends the saver
 #   monitors-resting  two monitors, the pointer resting over the movie: no movement; moving
 #                 onto the other monitor ends the saver
+#   band          on 1920 x 1080 (16:9) with the pointer resting in the band left of the stage:
+#                 no movement; a click there ends the saver (prints the time from the click to
+#                 the exit)
+#   band-move     on 1920 x 1080, a move up the band right of the stage ends it
+#   band-wheel    on 2560 x 1080 (21:9), a wheel step in the band left of the stage ends it
+#   portrait      on 1080 x 1920, a move in the band below the stage ends it
 #   monitors-xinerama  a server without RandR, with two Xinerama screens at one place: the
 #                 saver's layout on the first (800 x 600), the second (1024 x 768) white where
 #                 the first leaves it; a move there ends the saver
@@ -35,6 +41,9 @@ case "$CASE" in
     start_xvfb 1824x768x24
     set_monitors 1024x768+800+0 800x600+0+0
     ;;
+  band | band-move) start_xvfb 1920x1080x24 ;;
+  band-wheel) start_xvfb 2560x1080x24 ;;
+  portrait) start_xvfb 1080x1920x24 ;;
   *) start_xvfb 1024x768x24 ;;
 esac
 # Where the pointer rests when the saver starts: in the margin unless the case says otherwise.
@@ -42,6 +51,7 @@ case "$CASE" in
   resting) xdotool mousemove 512 384 ;;
   monitors | monitors-key) xdotool mousemove 400 300 ;;  # on the other monitor
   monitors-resting) xdotool mousemove 1312 384 ;;        # over the movie
+  band | band-wheel) xdotool mousemove 100 540 ;;        # in the band left of the stage
   *) xdotool mousemove 1 1 ;;
 esac
 start_program saver "$SAVER" --any -s argument
@@ -150,6 +160,39 @@ case "$CASE" in
     xdotool mousemove 100 100
     ends_at_once "a pointer move on the other monitor"
     [ "$(timeout 5 "$XHELPER" cursor)" = shown ] && pass "pointer shown" || fail "pointer hidden"
+    ;;
+  band)
+    screenshot shot
+    [ "$(colours shot 200x1000+20+40)" = 1 ] && [ "$(pixel shot 100 540)" = FFFFFF ] \
+      && [ "$(colours shot 200x1000+1700+40)" = 1 ] && [ "$(colours shot 400x400+760+340)" -gt 16 ] \
+      && pass "white bands beside the stage, the movie between them" \
+      || fail "the bands are not white or the movie is not between them"
+    sleep 2
+    kill -0 "$PID" 2>/dev/null && pass "still running 4 s after start, the pointer resting in the band" \
+      || { wait "$PID"; fail "ended (status $?) without the pointer moving"; finish; }
+    xdotool click 1
+    if ms=$(exit_ms "$PID" 2) && [ -n "$ms" ]; then
+      wait "$PID"
+      status=$?
+      [ "$status" = 0 ] && pass "a click in the band ends the saver in $ms ms, status 0" \
+        || fail "a click in the band: exit status $status"
+    else
+      fail "a click in the band: still running 2 s later"
+    fi
+    ;;
+  band-move)
+    xdotool mousemove 1850 300
+    sleep 0.1
+    xdotool mousemove 1850 700
+    ends_at_once "a move up and down the band right of the stage"
+    ;;
+  band-wheel)
+    xdotool click 5
+    ends_at_once "a wheel step in the band left of the stage"
+    ;;
+  portrait)
+    xdotool mousemove 540 1800
+    ends_at_once "a move in the band below the stage"
     ;;
   monitors-xinerama)
     geometries=$(for w in $(xdotool search --onlyvisible --name '^Watch Saver$'); do
