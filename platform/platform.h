@@ -34,6 +34,11 @@ class WindowEvents {
   virtual void MouseDown(int16_t button, int16_t shift, float x, float y) = 0;
   virtual void MouseMove(int16_t button, int16_t shift, float x, float y) = 0;
   virtual void KeyDown(int16_t key_code, int16_t shift) = 0;
+  // The screen changed size, or the monitors changed: the platform has put the window on the
+  // screen as it is now, and the window lays itself out again.
+  virtual void Resize() {}
+  // Another program took the keyboard from the saver (on platforms that can lose it).
+  virtual void Deactivate() {}
 };
 
 // The player's own child window: its pixels and the pointer input over it. Positions are

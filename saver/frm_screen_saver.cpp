@@ -9,6 +9,12 @@ namespace ws::saver {
 void frmScreenSaver::Form_Load() {
   platform_.SetWindowState(platform::WindowState::Maximized);
   platform_.ShowCursor(false);
+  LayOut();
+  platform_.SetBackColor(0xFFFFFF);
+  module1_.FirstActivityPending = true;
+}
+
+void frmScreenSaver::LayOut() {
   platform_.SetWindowHeight(platform_.ScreenHeightTwips());
   platform_.SetWindowWidth(platform_.ScreenWidthTwips());
   // All in single precision; the player's size is read back as the player reports it, so
@@ -20,8 +26,14 @@ void frmScreenSaver::Form_Load() {
   swfPlay_->SetLeft((window_width / 10.0f - player_width) / 2.0f);
   const float player_height = swfPlay_->Height();
   swfPlay_->SetTop((platform_.ScreenHeightTwips() / 10.0f - player_height) / 2.0f);
-  platform_.SetBackColor(0xFFFFFF);
-  module1_.FirstActivityPending = true;
+}
+
+void frmScreenSaver::Resize() {
+  LayOut();
+}
+
+void frmScreenSaver::Deactivate() {
+  EndSaver();
 }
 
 void frmScreenSaver::MouseDown(int16_t, int16_t, float x, float y) {

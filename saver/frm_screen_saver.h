@@ -28,6 +28,11 @@ class frmScreenSaver final : public platform::WindowEvents, public movie::EventS
   void MouseDown(int16_t button, int16_t shift, float x, float y) override;
   void MouseMove(int16_t button, int16_t shift, float x, float y) override;
   void KeyDown(int16_t key_code, int16_t shift) override;
+  // The screen changed: the window and the player are laid over it again as at load.
+  void Resize() override;
+  // Another program has the keyboard: keys typed now would go there, unseen. The saver ends
+  // as activity ends it.
+  void Deactivate() override;
 
   // The player's events arrive here by dispatch identifier.
   void RaiseEvent(int32_t dispid, std::span<const movie::Variant> args) override;
@@ -37,6 +42,9 @@ class frmScreenSaver final : public platform::WindowEvents, public movie::EventS
   void tmrAnimation_Timer();
 
  private:
+  // The load handler's layout: the window the screen's size, the player the screen less the
+  // margin, centred.
+  void LayOut();
   void CheckActivity(float x, float y);
   [[noreturn]] void EndSaver();
   void UpdateClocks();

@@ -76,6 +76,15 @@ void SimPlatform::ScheduleClockSet(Micros at, const CivilTime& to) {
   Schedule(at, [this, at, to] { clock_offset_us_ = ToMicros(to) - ToMicros(options_.start) - at; });
 }
 
+void SimPlatform::ScheduleScreenChange(Micros at, int width, int height) {
+  Schedule(at, [this, width, height] {
+    options_.screen_width = width;
+    options_.screen_height = height;
+    present_all_ = true;
+    if (events_) events_->Resize();
+  });
+}
+
 void SimPlatform::ScheduleCall(Micros at, std::function<void()> call) {
   Schedule(at, std::move(call));
 }

@@ -60,6 +60,9 @@ class SimPlatform : public Platform {
   // --- scripting ---------------------------------------------------------------------------
   void ScheduleInput(const InputEvent& event);
   void ScheduleClockSet(Micros at, const CivilTime& to);
+  // The screen becomes width x height pixels at `at`, as a display change does; the window
+  // hears of it (WindowEvents::Resize).
+  void ScheduleScreenChange(Micros at, int width, int height);
   void ScheduleCall(Micros at, std::function<void()> call);
   // Runs `look` at `at` after every other event due then, those that it makes due included:
   // a look at the screen at the time a frame is due sees that frame.
@@ -119,7 +122,10 @@ class SimPlatform : public Platform {
   }
   void SetChildBounds(int x, int y, int width, int height) override;
   void InvalidateChild() override { child_dirty_ = true; }
-  void SetWindowEvents(WindowEvents* events) override { input_.SetEvents(events); }
+  void SetWindowEvents(WindowEvents* events) override {
+    events_ = events;
+    input_.SetEvents(events);
+  }
   void StartTimer(int interval_ms, std::function<void()> on_tick,
                   TickInputs inputs = TickInputs::Anything) override;
   std::unique_ptr<FrameTimer> StartFrameTimer(int interval_ms,
@@ -183,6 +189,7 @@ class SimPlatform : public Platform {
   ChildWindow* child_ = nullptr;
   Bounds child_bounds_;
   InputRouter input_;
+  WindowEvents* events_ = nullptr;
   bool trace_gotos_ = false;
   std::function<void(Micros, std::string_view)> trace_;
   std::function<void()> after_event_;

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -59,6 +61,18 @@ TEST(ActivityWatch, AKeyEndsAtOnceWhateverTheKey) {
     EXPECT_TRUE(w.Ends([&] { w.form.KeyDown(code, 0); })) << code;
     EXPECT_EQ(w.platform.cursor_count(), 1);  // shown once
     EXPECT_EQ(w.trace, (std::vector<std::string>{"cursor show", "end"}));
+    EXPECT_EQ(w.platform.Now(), 0);
+  }
+}
+
+// Another program taking the keyboard ends the saver at once, grace or not: keys would go
+// there unseen.
+TEST(ActivityWatch, LosingTheKeyboardEndsAtOnce) {
+  for (const bool spent : {false, true}) {
+    Watch w;
+    if (spent) w.Command("fullscreen");
+    EXPECT_TRUE(w.Ends([&] { w.form.Deactivate(); })) << spent;
+    EXPECT_EQ(w.platform.cursor_count(), 1);
     EXPECT_EQ(w.platform.Now(), 0);
   }
 }
@@ -246,6 +260,57 @@ TEST(SaverWindow, EveryWatchShowsWholeOnScreensOfAnyShape) {
     p.platform.SetUntil(82'000'000);
     p.platform.RunEventLoop();
     EXPECT_FALSE(p.platform.ended());
+  }
+}
+
+// When the screen changes size while the saver runs, the window and the player are laid out
+// for the new size: the same picture as a saver started on that screen shows at that moment,
+// and the saver goes on until the user comes back.
+TEST(SaverWindow, ADisplayChangeLaysTheWindowOutAgain) {
+  const std::pair<int, int> changes[] = {{1920, 1080}, {800, 600}, {1080, 1920}};
+  for (const auto& [w, h] : changes) {
+    const std::string where = std::to_string(w) + "x" + std::to_string(h);
+    SimOptions presenting = Options();
+    presenting.present = true;  // what changed is presented onto the screen kept from before
+    Program p(presenting);
+    p.program.Start();
+    p.platform.ScheduleScreenChange(5'000'000, w, h);
+    Program alone(Options(w, h));
+    alone.program.Start();
+    std::vector<uint32_t> changed, fresh;
+    p.platform.ScheduleObservation(6'000'000, [&] { changed = p.platform.presented(); });
+    alone.platform.ScheduleObservation(6'000'000, [&] { fresh = alone.platform.Screen(); });
+    p.platform.SetUntil(7'000'000);
+    alone.platform.SetUntil(7'000'000);
+    p.platform.RunEventLoop();
+    alone.platform.RunEventLoop();
+    EXPECT_FALSE(p.platform.ended()) << where;
+    EXPECT_EQ(p.platform.GetWindowWidth(), 15.0f * static_cast<float>(w)) << where;
+    EXPECT_EQ(p.platform.GetWindowHeight(), 15.0f * static_cast<float>(h)) << where;
+    const SimPlatform::Bounds a = p.platform.child_bounds(), b = alone.platform.child_bounds();
+    EXPECT_EQ(std::tie(a.x, a.y, a.width, a.height), std::tie(b.x, b.y, b.width, b.height))
+        << where;
+    ASSERT_EQ(changed.size(), static_cast<size_t>(w) * static_cast<size_t>(h)) << where;
+    ASSERT_EQ(fresh.size(), changed.size()) << where;
+    // Drawn a change at a time the picture may differ from a whole redraw a little here and
+    // there (the first frame at a new scale filters a photograph otherwise than it does once
+    // it is kept resampled: up to 17 levels on sharp edges). A layout left from before, or a
+    // part of the screen left bare, differs by far more.
+    int most = 0;
+    for (size_t i = 0; i < fresh.size(); ++i) {
+      for (int shift = 0; shift < 24; shift += 8) {
+        const int d = static_cast<int>((fresh[i] >> shift) & 0xFFu) -
+                      static_cast<int>((changed[i] >> shift) & 0xFFu);
+        most = std::max(most, std::abs(d));
+      }
+    }
+    EXPECT_LE(most, 32) << where << ": the picture differs from a fresh start's";
+    // The pointer in the new layout's corner is the window's, and ends the saver.
+    p.platform.ScheduleInput({InputEvent::Kind::Move, 7'500'000, w - 2, h - 2, 0});
+    p.platform.SetUntil(8'000'000);
+    p.platform.RunEventLoop();
+    EXPECT_TRUE(p.platform.ended()) << where;
+    EXPECT_EQ(p.platform.Now(), 7'500'000) << where;
   }
 }
 
