@@ -121,27 +121,29 @@ FullScreenPlatform::FullScreenPlatform()
     throw X11Error("the screen's default visual is not true colour");
   }
   // The saver window takes the primary monitor as its screen.
-  const MonitorLayout monitors = QueryMonitors(dpy_, screen);
-  window_x_ = monitors.primary.x0;
-  window_y_ = monitors.primary.y0;
-  screen_w_ = window_w_ = monitors.primary.Width();
-  screen_h_ = window_h_ = monitors.primary.Height();
-  const int depth = DefaultDepth(dpy_, screen);
+  monitor_watch_.emplace(dpy_, screen);
+  monitors_ = QueryMonitors(dpy_, screen);
+  window_x_ = monitors_.primary.x0;
+  window_y_ = monitors_.primary.y0;
+  screen_w_ = window_w_ = monitors_.primary.Width();
+  screen_h_ = window_h_ = monitors_.primary.Height();
+  depth_ = DefaultDepth(dpy_, screen);
   const PixelMasks masks{static_cast<uint32_t>(visual_->red_mask),
                          static_cast<uint32_t>(visual_->green_mask),
                          static_cast<uint32_t>(visual_->blue_mask)};
   const unsigned long background = PackRgb(back_rgb_, masks);
-  window_ = CreateCoverWindow(dpy_, conn_.root(), visual_, depth, monitors.primary, background,
+  window_ = CreateCoverWindow(dpy_, conn_.root(), visual_, depth_, monitors_.primary, background,
                               kInputEvents);
-  for (const player::IntRect& area : monitors.others) {
-    others_.push_back(
-        CreateCoverWindow(dpy_, conn_.root(), visual_, depth, area, background, kInputEvents));
-  }
-  presenter_ = std::make_unique<Presenter>(dpy_, window_, visual_, depth);
+  CoverOtherMonitors(background);
+  presenter_ = std::make_unique<Presenter>(dpy_, window_, visual_, depth_);
   int event_base = 0, error_base = 0;
   has_xfixes_ = XFixesQueryExtension(dpy_, &event_base, &error_base) == True;
   blank_cursor_ = MakeBlankCursor(dpy_, window_);
 
+  NotePointerResting();
+}
+
+void FullScreenPlatform::NotePointerResting() {
   // The pointer's resting place is where movement is measured from.
   Window root_ret = 0, child_ret = 0;
   int rx = 0, ry = 0, wx = 0, wy = 0;
@@ -150,6 +152,41 @@ FullScreenPlatform::FullScreenPlatform()
     input_.SetPointerPosition(static_cast<float>(rx - window_x_),
                               static_cast<float>(ry - window_y_));
   }
+}
+
+void FullScreenPlatform::CoverOtherMonitors(unsigned long background) {
+  for (const player::IntRect& area : monitors_.others) {
+    const Window w =
+        CreateCoverWindow(dpy_, conn_.root(), visual_, depth_, area, background, kInputEvents);
+    if (cursor_hidden_) XDefineCursor(dpy_, w, blank_cursor_);
+    others_.push_back(w);
+  }
+}
+
+void FullScreenPlatform::FollowMonitors() {
+  MonitorLayout now = QueryMonitors(dpy_, conn_.screen());
+  if (now == monitors_) return;
+  monitors_ = std::move(now);
+  // The saver window moves onto the primary monitor as it is now; the other monitors get new
+  // windows of their own, below it.
+  for (const Window w : others_) XDestroyWindow(dpy_, w);
+  others_.clear();
+  CoverOtherMonitors(presenter_->Pixel(back_rgb_));
+  window_x_ = monitors_.primary.x0;
+  window_y_ = monitors_.primary.y0;
+  screen_w_ = window_w_ = monitors_.primary.Width();
+  screen_h_ = window_h_ = monitors_.primary.Height();
+  XMoveResizeWindow(dpy_, window_, window_x_, window_y_, static_cast<unsigned>(window_w_),
+                    static_cast<unsigned>(window_h_));
+  if (shown_) {
+    for (const Window w : others_) XMapRaised(dpy_, w);
+    XRaiseWindow(dpy_, window_);
+  }
+  full_redraw_ = true;
+  // The window lays itself out for the new screen; where the pointer now rests, measured from
+  // the window's new corner, is no movement.
+  if (events_) events_->Resize();
+  NotePointerResting();
 }
 
 FullScreenPlatform::~FullScreenPlatform() {
@@ -289,6 +326,7 @@ void FullScreenPlatform::InvalidateChild() {
 }
 
 void FullScreenPlatform::SetWindowEvents(WindowEvents* events) {
+  events_ = events;
   input_.SetEvents(events);
 }
 
@@ -352,7 +390,11 @@ void FullScreenPlatform::EndProgram() {
   _exit(0);
 }
 
-void FullScreenPlatform::Handle(const XEvent& event) {
+void FullScreenPlatform::Handle(XEvent& event) {
+  if (monitor_watch_->Changed(event)) {
+    FollowMonitors();
+    return;
+  }
   const auto px = [this](int root_x) { return static_cast<float>(root_x - window_x_); };
   const auto py = [this](int root_y) { return static_cast<float>(root_y - window_y_); };
   switch (event.type) {

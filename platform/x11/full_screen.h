@@ -23,6 +23,7 @@
 #include "platform/posted_events.h"
 #include "platform/timer_queue.h"
 #include "platform/x11/connection.h"
+#include "platform/x11/monitors.h"
 #include "platform/x11/presenter.h"
 
 namespace ws::platform::x11 {
@@ -78,7 +79,14 @@ class FullScreenPlatform final : public Platform {
   int screen_height_px() const { return screen_h_; }
 
  private:
-  void Handle(const XEvent& event);
+  void Handle(XEvent& event);
+  // Where the pointer is now is no movement.
+  void NotePointerResting();
+  // A window in `background` over each monitor but the primary one.
+  void CoverOtherMonitors(unsigned long background);
+  // After the screen or its monitors changed: the windows cover the monitors as they are now,
+  // and the saver window, told to, lays itself out on the primary one again.
+  void FollowMonitors();
   // Ends the program on a stop signal; throws X11Error on an error the server reported.
   void CheckConnection();
   // Draws what changed (everything when a full redraw is pending) and sends it.
@@ -93,9 +101,12 @@ class FullScreenPlatform final : public Platform {
 
   Connection conn_;
   Display* dpy_;
+  std::optional<MonitorWatch> monitor_watch_;
+  MonitorLayout monitors_;  // as the windows cover them
   Window window_ = 0;
   std::vector<Window> others_;  // over the other monitors
   Visual* visual_ = nullptr;
+  int depth_ = 0;
   std::unique_ptr<Presenter> presenter_;
   bool has_xfixes_ = false;
   Cursor blank_cursor_ = 0;
@@ -116,6 +127,7 @@ class FullScreenPlatform final : public Platform {
   std::vector<player::IntRect> dirty_;
 
   InputRouter input_;
+  WindowEvents* events_ = nullptr;
   TimerQueue timers_;
   ClockTicks clock_ticks_{timers_, &Connection::NowMs};
   PostedEvents posted_;

@@ -94,4 +94,37 @@ MonitorLayout QueryMonitors(Display* dpy, int screen) {
   return ArrangeMonitors(monitors, DisplayWidth(dpy, screen), DisplayHeight(dpy, screen));
 }
 
+MonitorWatch::MonitorWatch(Display* dpy, int screen) : dpy_(dpy), root_(RootWindow(dpy, screen)) {
+  int error_base = 0;
+  if (XRRQueryExtension(dpy, &randr_events_, &error_base)) {
+    XRRSelectInput(dpy, root_,
+                   RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+  } else {
+    randr_events_ = -1;
+  }
+  // The root window's size is the screen's: told by a configure event with or without RandR.
+  XWindowAttributes attrs{};
+  XGetWindowAttributes(dpy, root_, &attrs);
+  XSelectInput(dpy, root_, attrs.your_event_mask | StructureNotifyMask);
+}
+
+bool MonitorWatch::Changed(XEvent& event) const {
+  if (event.type == ConfigureNotify && event.xconfigure.window == root_) {
+    XRRUpdateConfiguration(&event);
+    return true;
+  }
+  if (randr_events_ < 0) return false;
+  if (event.type == randr_events_ + RRScreenChangeNotify) {
+    XRRUpdateConfiguration(&event);
+    // Some servers (a nested one whose window was resized, a virtual machine's) change the
+    // screen's size first and their outputs only when asked to look at them: asking now brings
+    // the monitors up to date, or sends the notifications that do.
+    if (XRRScreenResources* resources = XRRGetScreenResources(dpy_, root_)) {
+      XRRFreeScreenResources(resources);
+    }
+    return true;
+  }
+  return event.type == randr_events_ + RRNotify;
+}
+
 }  // namespace ws::platform::x11

@@ -21,6 +21,7 @@ struct Monitor {
 struct MonitorLayout {
   player::IntRect primary;              // root-window pixels
   std::vector<player::IntRect> others;  // every other monitor, in the server's order
+  friend bool operator==(const MonitorLayout&, const MonitorLayout&) = default;
 };
 
 // Each monitor is clipped to the screen (screen_width x screen_height) and dropped when nothing
@@ -34,5 +35,20 @@ MonitorLayout ArrangeMonitors(std::span<const Monitor> monitors, int screen_widt
 // The monitors of the display's `screen`: RandR's monitors where the server has them (RandR
 // 1.5), else Xinerama's screens, else the whole screen as one monitor.
 MonitorLayout QueryMonitors(Display* dpy, int screen);
+
+// Changes of the screen's size and of its monitors. The watch asks the server to report them
+// (RandR's notifications where the server has RandR; the root window's own size otherwise),
+// and tells them among the events, keeping Xlib's idea of the screen's size up to date.
+class MonitorWatch {
+ public:
+  MonitorWatch(Display* dpy, int screen);
+  // Whether `event` says that the screen or its monitors may have changed.
+  bool Changed(XEvent& event) const;
+
+ private:
+  Display* dpy_;
+  Window root_;
+  int randr_events_ = -1;  // RandR's first event code, -1 without RandR
+};
 
 }  // namespace ws::platform::x11

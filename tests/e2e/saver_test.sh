@@ -24,6 +24,14 @@
 #   band-move     on 1920 x 1080, a move up the band right of the stage ends it
 #   band-wheel    on 2560 x 1080 (21:9), a wheel step in the band left of the stage ends it
 #   portrait      on 1080 x 1920, a move in the band below the stage ends it
+#   resize        in a resizable Xephyr of 1024 x 768: the screen grows to 1920 x 1080 (its
+#                 window resized), then shrinks to 800 x 600 (xrandr -s) while the saver runs;
+#                 each time the saver's window covers the whole new screen with the watch
+#                 centred as a saver started on that screen shows it, and keeps running; a key
+#                 then ends it
+#   monitors-change  one monitor at the start (the whole 1824 x 768 screen), then two while the
+#                 saver runs: its window moves onto the new primary monitor, laid out for it,
+#                 and the other monitor gets a white window; a move there ends the saver
 #   monitors-xinerama  a server without RandR, with two Xinerama screens at one place: the
 #                 saver's layout on the first (800 x 600), the second (1024 x 768) white where
 #                 the first leaves it; a move there ends the saver
@@ -37,6 +45,7 @@ case "$CASE" in
   monitors-xinerama)
     start_xvfb 800x600x24 +xinerama -extension RANDR -screen 1 1024x768x24
     ;;
+  monitors-change) start_xvfb 1824x768x24 ;;
   monitors*)
     start_xvfb 1824x768x24
     set_monitors 1024x768+800+0 800x600+0+0
@@ -44,6 +53,11 @@ case "$CASE" in
   band | band-move) start_xvfb 1920x1080x24 ;;
   band-wheel) start_xvfb 2560x1080x24 ;;
   portrait) start_xvfb 1080x1920x24 ;;
+  resize)
+    start_xvfb 2000x1200x24
+    OUTER=$DISPLAY
+    start_x_server 500 Xephyr -screen 1024x768 -resizeable -nolisten tcp -ac
+    ;;
   *) start_xvfb 1024x768x24 ;;
 esac
 # Where the pointer rests when the saver starts: in the margin unless the case says otherwise.
@@ -193,6 +207,58 @@ case "$CASE" in
   portrait)
     xdotool mousemove 540 1800
     ends_at_once "a move in the band below the stage"
+    ;;
+  resize)
+    # screen_covered WxH: the saver's window is the screen's size, the screen's edges are
+    # white, and the watch shows as a saver started on a screen of that size shows it.
+    screen_covered() {
+      local size=$1 w=${1%x*} h=${1#*x} geometry xy p d
+      for _ in $(seq 1 40); do
+        [ "$(xdotool getdisplaygeometry | tr ' ' x)" = "$size" ] && break
+        sleep 0.1
+      done
+      sleep 1
+      geometry=$(xdotool search --onlyvisible --name '^Watch Saver$' getwindowgeometry)
+      grep -q 'Position: 0,0' <<<"$geometry" && grep -q "Geometry: $size" <<<"$geometry" \
+        && pass "$size: the saver's window covers the screen" || fail "$size: window $geometry"
+      screenshot "shot-$size"
+      for xy in "0 0" "$((w - 1)) 0" "0 $((h - 1))" "$((w - 1)) $((h - 1))" "$((w / 2)) $((h - 1))"; do
+        p=$(pixel "shot-$size" $xy)
+        [ "$p" = FFFFFF ] || fail "$size: edge pixel ($xy) is $p, not white"
+      done
+      d=$(laid_out_as_alone "shot-$size" "$size+0+0")
+      [ "$d" -le 40 ] && pass "$size: the watch shows as on a screen of that size alone ($d%)" \
+        || fail "$size: the picture differs from the saver's alone on that screen: $d%"
+      kill -0 "$PID" 2>/dev/null && pass "$size: still running" \
+        || { wait "$PID"; fail "$size: the saver ended (status $?)"; finish; }
+    }
+    ephyr=$(DISPLAY=$OUTER xdotool search --name Xephyr | head -1)
+    DISPLAY=$OUTER xdotool windowsize "$ephyr" 1920 1080
+    screen_covered 1920x1080
+    timeout 5 xrandr -s 800x600 2>/dev/null
+    screen_covered 800x600
+    xdotool key a
+    ends_at_once "a key after the screen changed"
+    ;;
+  monitors-change)
+    set_monitors 1024x768+800+0 800x600+0+0
+    sleep 1
+    geometries=$(for w in $(xdotool search --onlyvisible --name '^Watch Saver$'); do
+      xdotool getwindowgeometry "$w" | awk '$1 == "Position:" {p = $2} $1 == "Geometry:" {print p, $2}'
+    done | sort | tr '\n' ' ')
+    [ "$geometries" = "0,0 800x600 800,0 1024x768 " ] \
+      && pass "a window on each new monitor, the saver's on the primary one" \
+      || fail "windows at: $geometries"
+    screenshot shot
+    [ "$(colours shot 800x600+0+0)" = 1 ] && [ "$(pixel shot 400 300)" = FFFFFF ] \
+      && pass "the new monitor is white" || fail "the new monitor is not plain white"
+    d=$(laid_out_as_alone shot 1024x768+800+0)
+    [ "$d" -le 40 ] && pass "the primary monitor shows the saver as a screen alone would ($d%)" \
+      || fail "the primary monitor's picture differs from the saver's alone: $d%"
+    kill -0 "$PID" 2>/dev/null && pass "still running after the monitors changed" \
+      || { wait "$PID"; fail "ended (status $?) when the monitors changed"; finish; }
+    xdotool mousemove 100 100
+    ends_at_once "a pointer move on the new monitor"
     ;;
   monitors-xinerama)
     geometries=$(for w in $(xdotool search --onlyvisible --name '^Watch Saver$'); do
