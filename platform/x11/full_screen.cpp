@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -240,39 +241,52 @@ void FullScreenPlatform::SetBackColor(uint32_t rgb) {
 }
 
 void FullScreenPlatform::ShowWindow() {
+  // Keyboard and pointer first: a saver that covered the screen without them would leave what
+  // the user types going, unseen, to whatever holds them.
+  TakeInput();
   if (child_ && child_w_ > 0 && child_h_ > 0) presenter_->Prepare(child_w_, child_h_);
   // The other monitors first, so that the saver window lies over them where monitors overlap.
   for (const Window w : others_) XMapRaised(dpy_, w);
   XMapRaised(dpy_, window_);
-  // The first frame is drawn while the server maps the window and paints its background; the
-  // grabs below wait for both, and the window is viewable by then (requests keep their order).
+  // The first frame is drawn while the server maps the window and paints its background.
   shown_ = true;
   full_redraw_ = true;
   Present();
-  // No window manager gives an override-redirect window the keyboard: take it, and the
-  // pointer, and hold them so that every key and movement comes here. Another client may hold
-  // them for a moment (a menu that is closing, say).
-  for (int i = 0; i < kGrabAttempts; ++i) {
-    if (XGrabKeyboard(dpy_, window_, True, GrabModeAsync, GrabModeAsync, CurrentTime) ==
-        GrabSuccess) {
-      break;
-    }
-    usleep(kGrabRetryUs);
-  }
-  const unsigned pointer_events =
-      ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask;
-  for (int i = 0; i < kGrabAttempts; ++i) {
-    if (XGrabPointer(dpy_, window_, True, pointer_events, GrabModeAsync, GrabModeAsync, None, None,
-                     CurrentTime) == GrabSuccess) {
-      break;
-    }
-    usleep(kGrabRetryUs);
-  }
   XSetInputFocus(dpy_, window_, RevertToParent, CurrentTime);
   conn_.Flush();
   // The first frame has touched only the image's pages that it drew: the others are backed
   // now, before the frames that come next need them.
   presenter_->ReadyImage();
+}
+
+void FullScreenPlatform::TakeInput() {
+  // No window manager gives an override-redirect window the keyboard: the saver takes it, and
+  // the pointer, on the root window, before its windows show, and holds them so that every
+  // key and movement comes here (keys reported on the root window, the pointer over the
+  // saver's windows on them). Another client may hold them for a moment (a menu that is
+  // closing, say): they are asked for again for a while.
+  const auto take = [](const std::function<int()>& grab) {
+    for (int i = 0;; ++i) {
+      if (grab() == GrabSuccess) return true;
+      if (i + 1 == kGrabAttempts) return false;
+      usleep(kGrabRetryUs);
+    }
+  };
+  const Window root = conn_.root();
+  const bool keyboard = take(
+      [&] { return XGrabKeyboard(dpy_, root, False, GrabModeAsync, GrabModeAsync, CurrentTime); });
+  const unsigned pointer_events =
+      ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask;
+  const bool pointer = keyboard && take([&] {
+                         return XGrabPointer(dpy_, root, True, pointer_events, GrabModeAsync,
+                                             GrabModeAsync, None, None, CurrentTime);
+                       });
+  if (keyboard && pointer) return;
+  if (keyboard) XUngrabKeyboard(dpy_, CurrentTime);
+  if (cursor_count_ < 0) ApplyCursor(false);
+  conn_.Flush();
+  throw X11Error(std::string("another program holds the ") + (keyboard ? "pointer" : "keyboard") +
+                 ": the screen is left as it is, so that nothing typed goes to it unseen");
 }
 
 void FullScreenPlatform::ApplyCursor(bool hidden) {

@@ -79,6 +79,9 @@ class FullScreenPlatform final : public Platform {
   int screen_height_px() const { return screen_h_; }
 
  private:
+  // Grabs the keyboard and the pointer, retrying for a second; throws X11Error, the pointer
+  // shown again, when another program keeps either.
+  void TakeInput();
   void Handle(XEvent& event);
   // Where the pointer is now is no movement.
   void NotePointerResting();

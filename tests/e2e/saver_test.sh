@@ -32,6 +32,10 @@
 #   monitors-change  one monitor at the start (the whole 1824 x 768 screen), then two while the
 #                 saver runs: its window moves onto the new primary monitor, laid out for it,
 #                 and the other monitor gets a white window; a move there ends the saver
+#   grabbed       another program holds the keyboard: the saver never shows a window, and ends
+#                 within 3 s with status 1 and a message saying so
+#   grabbed-briefly  another program holds the keyboard for half a second when the saver
+#                 starts: the saver waits for it and runs
 #   monitors-xinerama  a server without RandR, with two Xinerama screens at one place: the
 #                 saver's layout on the first (800 x 600), the second (1024 x 768) white where
 #                 the first leaves it; a move there ends the saver
@@ -68,8 +72,35 @@ case "$CASE" in
   band | band-wheel) xdotool mousemove 100 540 ;;        # in the band left of the stage
   *) xdotool mousemove 1 1 ;;
 esac
+case "$CASE" in
+  grabbed*)
+    seconds=0
+    [ "$CASE" = grabbed-briefly ] && seconds=0.5
+    start_program grab "$XHELPER" grab-keyboard $seconds
+    wait_for_line "$E2E_TMP/grab.out" '^grabbed' 10 || { fail "the helper cannot grab"; finish; }
+    ;;
+esac
 start_program saver "$SAVER" --any -s argument
 PID=$LAST_PID
+if [ "$CASE" = grabbed ]; then
+  # Looked at every 50 ms until it ends: no window of the saver ever shows.
+  for _ in $(seq 1 60); do
+    if [ -n "$(xdotool search --onlyvisible --name '^Watch Saver$' 2>/dev/null)" ]; then
+      fail "the saver covered the screen while another program held the keyboard"
+      break
+    fi
+    kill -0 "$PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  if wait_exit "$PID" 3; then
+    [ "$EXIT_STATUS" = 1 ] && pass "ended with status 1" || fail "exit status $EXIT_STATUS"
+    grep -q "another program holds the keyboard" "$E2E_TMP/saver.err" \
+      && pass "says why: $(cat "$E2E_TMP/saver.err")" || fail "no message on standard error"
+  else
+    fail "still running 3 s after start without the keyboard"
+  fi
+  finish
+fi
 if ! timeout 15 xdotool search --sync --onlyvisible --name '^Watch Saver$' >/dev/null; then
   if wait_exit "$PID" 1; then fail "the saver ended at start, status $EXIT_STATUS"
   else fail "no saver window within 15 s"; fi
@@ -259,6 +290,12 @@ case "$CASE" in
       || { wait "$PID"; fail "ended (status $?) when the monitors changed"; finish; }
     xdotool mousemove 100 100
     ends_at_once "a pointer move on the new monitor"
+    ;;
+  grabbed-briefly)
+    grep -q '^released' "$E2E_TMP/grab.out" && pass "the helper let the keyboard go" \
+      || fail "the helper did not let the keyboard go"
+    xdotool key a
+    ends_at_once "a key once the saver has the keyboard"
     ;;
   monitors-xinerama)
     geometries=$(for w in $(xdotool search --onlyvisible --name '^Watch Saver$'); do

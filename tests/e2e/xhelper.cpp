@@ -3,6 +3,8 @@
 //                           transparent, "shown" otherwise
 //   xhelper window W H      makes a W x H top-level window at (0, 0) with a black
 //                           background, prints its id (0x...), and keeps it until killed
+//   xhelper grab-keyboard S grabs the keyboard (as a menu does), prints "grabbed", holds it for
+//                           S seconds (0: until killed), then lets it go and prints "released"
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 #include <unistd.h>
@@ -13,7 +15,7 @@
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: xhelper cursor | window W H\n");
+    std::fprintf(stderr, "usage: xhelper cursor | window W H | grab-keyboard S\n");
     return 2;
   }
   Display* dpy = XOpenDisplay(nullptr);
@@ -61,6 +63,24 @@ int main(int argc, char** argv) {
       usleep(50000);
     }
   }
-  std::fprintf(stderr, "usage: xhelper cursor | window W H\n");
+  if (std::strcmp(argv[1], "grab-keyboard") == 0 && argc == 3) {
+    const double seconds = std::atof(argv[2]);
+    if (XGrabKeyboard(dpy, DefaultRootWindow(dpy), False, GrabModeAsync, GrabModeAsync,
+                      CurrentTime) != GrabSuccess) {
+      std::fprintf(stderr, "xhelper: cannot grab the keyboard\n");
+      return 1;
+    }
+    XSync(dpy, False);
+    std::printf("grabbed\n");
+    std::fflush(stdout);
+    for (long waited = 0; seconds <= 0 || waited < static_cast<long>(seconds * 1000); waited += 10)
+      usleep(10000);
+    XUngrabKeyboard(dpy, CurrentTime);
+    XSync(dpy, False);
+    std::printf("released\n");
+    std::fflush(stdout);
+    for (;;) usleep(100000);  // kept open: a server without -noreset would reset on the close
+  }
+  std::fprintf(stderr, "usage: xhelper cursor | window W H | grab-keyboard S\n");
   return 2;
 }
