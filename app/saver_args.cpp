@@ -18,7 +18,10 @@ bool ParseHandle(std::string_view text, uint64_t& out) {
 
 Start ParseSaverArgs(std::span<const std::string_view> args) {
   Start start;
-  if (args.empty()) return start;
+  if (args.empty()) {
+    start.mode = StartMode::Configure;
+    return start;
+  }
   const std::string_view first = args[0];
   if (first.size() < 2 || (first[0] != '/' && first[0] != '-')) return start;
   const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(first[1])));
@@ -35,6 +38,10 @@ Start ParseSaverArgs(std::span<const std::string_view> args) {
     start.mode = StartMode::Configure;
     uint64_t owner = 0;
     if (ParseHandle(rest, owner)) start.window = owner;
+    return start;
+  }
+  if (letter == 'a') {
+    start.mode = StartMode::Nothing;
     return start;
   }
   if (letter == 'p') {

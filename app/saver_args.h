@@ -1,7 +1,10 @@
 // The command line that Windows gives a screen saver, and what the program does with it:
+//   /s                     the full-screen saver (the system starts it so)
 //   /p <HWND>, /p:<HWND>   play the movie in the preview box of the Screen Saver settings
-//   /c, /c:<HWND>          the Settings button: say that there are no settings
-//   anything else          (/s, nothing, any other text) the full-screen saver
+//   /c, /c:<HWND>, nothing the settings (the Settings button; "Configure" in the file's menu,
+//                          which passes no argument): say that there are no settings
+//   /a, /a:<HWND>          the password of old versions of Windows: nothing to do
+//   anything else          the full-screen saver
 // Switches are case-insensitive and may start with "-" as well as "/".
 #pragma once
 
@@ -12,7 +15,7 @@
 
 namespace ws::saver_args {
 
-enum class StartMode : uint8_t { Saver, Preview, Configure };
+enum class StartMode : uint8_t { Saver, Preview, Configure, Nothing };
 
 struct Start {
   StartMode mode = StartMode::Saver;

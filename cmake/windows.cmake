@@ -20,7 +20,7 @@ function(ws_host_tool name path)
   set_target_properties(${name} PROPERTIES IMPORTED_LOCATION ${location})
 endfunction()
 ws_host_tool(ws_embed_bytes tools/build/ws_embed_bytes)
-ws_host_tool(ws_form_icon tools/build/ws_form_icon)
+ws_host_tool(ws_make_program_icon authoring/program_icon/ws_make_program_icon)
 
 # The stored window description, as the native build wrote it.
 set(ws_form_block ${WS_HOST_BUILD_DIR}/generated/form.bin)

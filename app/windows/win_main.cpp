@@ -1,6 +1,6 @@
 // WatchSaver.scr: the screen saver as Windows starts it. The command line says what to do
-// (app/saver_args.h): the full-screen saver, the preview in the Screen Saver settings, or the
-// settings' message box.
+// (app/saver_args.h): the full-screen saver, the preview in the Screen Saver settings, the
+// settings' message box, or nothing.
 #include <windows.h>
 // After windows.h.
 #include <shellapi.h>
@@ -60,6 +60,11 @@ void Report(const std::string& what, bool box) {
 }
 
 int RunFullScreen(HINSTANCE instance) {
+  // One saver at a time: Windows may start a second one while the first runs (its timer
+  // fires again, or the user starts one by hand); the second leaves the first to it. The
+  // mutex lives as long as the process, and goes with it.
+  CreateMutexW(nullptr, FALSE, L"Local\\WatchSaver.FullScreen");
+  if (GetLastError() == ERROR_ALREADY_EXISTS) return 0;
   try {
     ws::platform::win32::FullScreenPlatform platform(instance);
     return ws::saver::RunSaver(platform);
@@ -104,6 +109,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     }
     case ws::saver_args::StartMode::Preview:
       return RunPreview(start);
+    case ws::saver_args::StartMode::Nothing:
+      return 0;
     case ws::saver_args::StartMode::Saver:
       break;
   }

@@ -1,8 +1,5 @@
 #include "platform/win32/full_screen.h"
 
-// After windows.h.
-#include <mmsystem.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -68,9 +65,6 @@ FullScreenPlatform::FullScreenPlatform(HINSTANCE instance)
       twips_per_px_x_(TwipsPerPixel(LOGPIXELSX)),
       twips_per_px_y_(TwipsPerPixel(LOGPIXELSY)),
       input_(twips_per_px_x_ / kTwipsPerLayoutUnit) {
-  // Sleeps of the loop end within a millisecond of their deadline, so that the frame clock
-  // keeps its rate.
-  timeBeginPeriod(1);
   back_brush_ = CreateSolidBrush(ToColorRef(back_rgb_));
 
   WNDCLASSEXW wc{};
@@ -88,11 +82,16 @@ FullScreenPlatform::FullScreenPlatform(HINSTANCE instance)
 
   // The primary monitor's rectangle: its top-left corner is the virtual screen's origin.
   primary_ = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  window_ = Create(Role::Window, WS_POPUP | WS_CLIPCHILDREN, WS_EX_TOPMOST, primary_, nullptr);
+  // A tool window: neither in the taskbar nor among the windows Alt+Tab offers.
+  window_ = Create(Role::Window, WS_POPUP | WS_CLIPCHILDREN, WS_EX_TOPMOST | WS_EX_TOOLWINDOW,
+                   primary_, nullptr);
   player_ =
       Create(Role::Player, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, RECT{0, 0, 0, 0}, window_);
   CoverOtherMonitors();
+  NotePointerResting();
+}
 
+void FullScreenPlatform::NotePointerResting() {
   // The pointer's resting place is where movement is measured from.
   POINT p{};
   if (GetCursorPos(&p)) {
@@ -105,7 +104,6 @@ FullScreenPlatform::~FullScreenPlatform() {
   for (HWND m : monitors_) DestroyWindow(m);
   if (window_) DestroyWindow(window_);
   if (back_brush_) DeleteObject(back_brush_);
-  timeEndPeriod(1);
 }
 
 HWND FullScreenPlatform::Create(Role role, DWORD style, DWORD ex_style, const RECT& r,
@@ -119,6 +117,10 @@ HWND FullScreenPlatform::Create(Role role, DWORD style, DWORD ex_style, const RE
 }
 
 void FullScreenPlatform::CoverOtherMonitors() {
+  for (HWND m : monitors_) DestroyWindow(m);
+  monitors_.clear();
+  std::erase_if(window_data_,
+                [](const std::unique_ptr<WindowData>& d) { return d->role == Role::Monitor; });
   std::vector<RECT> others;
   EnumDisplayMonitors(
       nullptr, nullptr,
@@ -135,6 +137,23 @@ void FullScreenPlatform::CoverOtherMonitors() {
     monitors_.push_back(
         Create(Role::Monitor, WS_POPUP, WS_EX_TOPMOST | WS_EX_TOOLWINDOW, r, nullptr));
   }
+  if (shown_) {
+    for (HWND m : monitors_) ::ShowWindow(m, SW_SHOWNOACTIVATE);
+  }
+}
+
+void FullScreenPlatform::FollowDisplay() {
+  const RECT now{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  primary_ = now;
+  CoverOtherMonitors();
+  // The saver window covers the primary monitor as it is now and, told to, lays itself out on
+  // it; where the pointer rests now is no movement.
+  SetWindowPos(window_, HWND_TOPMOST, now.left, now.top, now.right - now.left, now.bottom - now.top,
+               SWP_NOACTIVATE);
+  if (events_) events_->Resize();
+  InvalidateRect(window_, nullptr, FALSE);
+  child_dirty_ = true;
+  NotePointerResting();
 }
 
 LRESULT CALLBACK FullScreenPlatform::WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
@@ -178,8 +197,23 @@ LRESULT FullScreenPlatform::Handle(HWND hwnd, Role role, UINT msg, WPARAM wparam
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
       Pointer(hwnd, msg, wparam, lparam);
       return 0;
+    case WM_XBUTTONDOWN:
+    case WM_XBUTTONUP:
+      Pointer(hwnd, msg, wparam, lparam);
+      return TRUE;
+    case WM_ACTIVATEAPP:
+      // Another program was activated (a notification, a program that starts itself, Alt+Tab):
+      // keys go there now, unseen under the saver.
+      if (role == Role::Window && !wparam && shown_ && events_) events_->Deactivate();
+      break;
+    case WM_DISPLAYCHANGE:
+      // The screen's size or the set of monitors changed.
+      if (role == Role::Window) FollowDisplay();
+      break;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
       // The window's key preview: every key goes to its handler, whichever window has focus.
@@ -200,12 +234,26 @@ LRESULT FullScreenPlatform::Handle(HWND hwnd, Role role, UINT msg, WPARAM wparam
 }
 
 void FullScreenPlatform::Pointer(HWND from, UINT msg, WPARAM wparam, LPARAM lparam) {
-  // Positions arrive in the client pixels of the window under the pointer; the router wants
-  // them in the saver window's.
+  // Positions arrive in the client pixels of the window under the pointer (the wheel's in
+  // screen pixels); the router wants them in the saver window's.
   POINT p{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
-  if (from != window_) MapWindowPoints(from, window_, &p, 1);
+  if (msg == WM_MOUSEWHEEL || msg == WM_MOUSEHWHEEL) {
+    ScreenToClient(window_, &p);
+  } else if (from != window_) {
+    MapWindowPoints(from, window_, &p, 1);
+  }
   const float x = static_cast<float>(p.x), y = static_cast<float>(p.y);
   switch (msg) {
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
+      input_.Wheel(x, y, ShiftState(GET_KEYSTATE_WPARAM(wparam)));
+      break;
+    case WM_XBUTTONDOWN:
+      input_.PointerDown(x, y, 0, ShiftState(wparam));
+      break;
+    case WM_XBUTTONUP:
+      input_.PointerUp(x, y, 0, ShiftState(wparam));
+      break;
     case WM_MOUSEMOVE:
       input_.PointerMove(x, y, ButtonState(wparam), ShiftState(wparam));
       break;
@@ -335,6 +383,7 @@ void FullScreenPlatform::InvalidateChild() {
 }
 
 void FullScreenPlatform::SetWindowEvents(WindowEvents* events) {
+  events_ = events;
   input_.SetEvents(events);
 }
 

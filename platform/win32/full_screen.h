@@ -1,7 +1,8 @@
 // The Windows platform's full-screen mode, the saver window's platform: a borderless topmost
-// popup over the primary monitor (maximised to it), plain white windows over every other
-// monitor, the player in a child window of its own, the pointer hidden with ShowCursor, input
-// routed to the player or to the window's handlers (every key to the window first), and one
+// tool window over the primary monitor (maximised to it), plain white windows over every other
+// monitor, all laid out again when the display changes; the player in a child window of its
+// own, the pointer hidden with ShowCursor, input routed to the player or to the window's
+// handlers (every key to the window first), the end when another program is activated; and one
 // event loop on one thread that sleeps until a message arrives or a timer deadline is due.
 //
 // The process is DPI-aware (its manifest says so): sizes are the monitors' real pixels, and a
@@ -81,7 +82,13 @@ class FullScreenPlatform final : public Platform {
   // Input from any of the windows, in the saver window's client pixels.
   void Pointer(HWND from, UINT msg, WPARAM wparam, LPARAM lparam);
   void PaintWindow(HWND hwnd, Role role);
+  // A white window over each monitor but the primary one (those there before are let go).
   void CoverOtherMonitors();
+  // After a display change: the windows cover the monitors as they are now, and the saver
+  // window, told to, lays itself out on the primary one again.
+  void FollowDisplay();
+  // Where the pointer is now is no movement.
+  void NotePointerResting();
   // Sends what changed in the player's pixels to its window.
   void Present();
   HWND Create(Role role, DWORD style, DWORD ex_style, const RECT& r, HWND parent);
@@ -107,6 +114,7 @@ class FullScreenPlatform final : public Platform {
   std::vector<player::IntRect> dirty_;
 
   InputRouter input_;
+  WindowEvents* events_ = nullptr;
   TimerQueue timers_;
   ClockTicks clock_ticks_{timers_, &NowMs};
   PostedEvents posted_;

@@ -1,8 +1,17 @@
 #include "platform/win32/gdi.h"
 
+// After windows.h.
+#include <mmsystem.h>
+
 #include <algorithm>
 
 namespace ws::platform::win32 {
+namespace {
+
+// Waits shorter than this need the system's timer at its finest.
+constexpr DWORD kFineWaitMs = 100;
+
+}  // namespace
 
 void ThrowLastError(const char* call) {
   const DWORD code = GetLastError();
@@ -47,8 +56,15 @@ void WaitForMessages(std::optional<uint64_t> deadline_ms, int max_ms) {
         *deadline_ms <= now ? 0 : static_cast<DWORD>(std::min<uint64_t>(*deadline_ms - now, wait));
   }
   if (wait == 0) return;
+  // The system's timer ticks every 15.6 ms unless some program asks for more: a wait for the
+  // frame clock's next frame (40 ms) would end up to a tick late. Such short waits raise the
+  // timer's rate to 1 ms for as long as they last; the long ones between the seconds of an idle
+  // saver leave the system's timer, and its power use, alone.
+  const bool fine = wait < kFineWaitMs;
+  if (fine) timeBeginPeriod(1);
   // MWMO_INPUTAVAILABLE: also wake for input that is queued but was seen by a peek already.
   MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  if (fine) timeEndPeriod(1);
 }
 
 player::IntRect ClipToTarget(const player::FrameBuffer& fb, player::IntRect r, int target_w,

@@ -27,7 +27,8 @@ class Win32Error : public std::runtime_error {
 uint64_t NowMs();
 
 // Sleeps until a message arrives for the thread or `deadline_ms` (of NowMs) passes; without a
-// deadline, until a message arrives or at most `max_ms`.
+// deadline, until a message arrives or at most `max_ms`. A short wait raises the system's
+// timer rate while it lasts, so that it ends on time.
 void WaitForMessages(std::optional<uint64_t> deadline_ms, int max_ms);
 
 // The part of `r` that lies in the frame and in a target of target_w x target_h pixels whose

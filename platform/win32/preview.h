@@ -1,6 +1,7 @@
-// The Windows platform's preview mode: the program draws into a window that another program
-// hands it (the preview box of the Screen Saver settings). It takes no input, hides no pointer,
-// follows the box's size and ends when the box goes.
+// The Windows platform's preview mode: the program plays in a window that another program
+// hands it (the preview box of the Screen Saver settings), in a child window of its own that
+// fills the box. It takes no input, hides no pointer, follows the box's size and ends when the
+// box goes.
 #pragma once
 
 #include <windows.h>

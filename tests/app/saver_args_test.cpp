@@ -17,7 +17,7 @@ struct Case {
 
 TEST(SaverArgs, EachStartOfWindowsGetsItsMode) {
   const Case cases[] = {
-      {{}, StartMode::Saver, 0, nullptr},
+      {{}, StartMode::Configure, 0, nullptr},  // "Configure" in the file's menu
       {{"/s"}, StartMode::Saver, 0, nullptr},
       {{"/S"}, StartMode::Saver, 0, nullptr},
       {{"-s"}, StartMode::Saver, 0, nullptr},
@@ -38,6 +38,10 @@ TEST(SaverArgs, EachStartOfWindowsGetsItsMode) {
       {{"/C:4242"}, StartMode::Configure, 4242, nullptr},
       {{"/c", "4242"}, StartMode::Configure, 4242, nullptr},
       {{"/c:x"}, StartMode::Configure, 0, nullptr},
+      {{"/a"}, StartMode::Nothing, 0, nullptr},
+      {{"/A:4242"}, StartMode::Nothing, 0, nullptr},
+      {{"/a", "4242"}, StartMode::Nothing, 0, nullptr},
+      {{"/about"}, StartMode::Saver, 0, nullptr},
   };
   for (const Case& c : cases) {
     std::string line;

@@ -1,6 +1,6 @@
 // The resources of WatchSaver.scr (named by WS_SCR), read as Windows reads them: the name
-// that the Screen Saver settings list shows, the icon of the stored window description (the
-// same images, byte for byte), the version information and the DPI-aware manifest.
+// that the Screen Saver settings list shows, the program's icon, the version information and
+// the manifest.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -8,9 +8,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "saver/form_description.h"
-#include "saver/saver_program.h"
 
 namespace {
 
@@ -42,9 +39,6 @@ class ScrResources : public testing::Test {
 uint16_t U16(const std::vector<uint8_t>& b, size_t at) {
   return static_cast<uint16_t>(b.at(at) | b.at(at + 1) << 8);
 }
-uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
-  return U16(b, at) | static_cast<uint32_t>(U16(b, at + 2)) << 16;
-}
 
 TEST_F(ScrResources, StringOneIsTheNameInTheSettingsList) {
   wchar_t text[64] = {};
@@ -52,29 +46,54 @@ TEST_F(ScrResources, StringOneIsTheNameInTheSettingsList) {
   EXPECT_STREQ(text, L"Watch Saver");
 }
 
-TEST_F(ScrResources, TheIconIsTheStoredWindowsIcon) {
-  const std::vector<uint8_t> ico =
-      ws::saver::ReadFormDescription(ws::saver::EmbeddedForm()).window.icon;
-  ASSERT_GE(ico.size(), 6u);
+// The program's icon, the stored window's watch drawn in full colour: the five sizes Windows
+// shows, each 32 bits a pixel, and each one Windows loads at its size, transparent beside the
+// watch and opaque over its dial.
+TEST_F(ScrResources, TheIconHoldsEverySizeInFullColour) {
   const std::vector<uint8_t> group = Bytes(RT_GROUP_ICON, MAKEINTRESOURCEW(100));
   ASSERT_GE(group.size(), 6u) << "no icon group 100";
-  const uint16_t count = U16(ico, 4);
-  ASSERT_EQ(U16(group, 4), count);
-  ASSERT_EQ(count, 2);
-  for (uint16_t i = 0; i < count; ++i) {
-    SCOPED_TRACE("image " + std::to_string(i));
-    const size_t file_entry = 6 + 16u * i, group_entry = 6 + 14u * i;
-    // Width, height, colours, reserved, planes, bits per pixel and size agree.
-    EXPECT_EQ(std::vector<uint8_t>(ico.begin() + file_entry, ico.begin() + file_entry + 12),
-              std::vector<uint8_t>(group.begin() + group_entry, group.begin() + group_entry + 12));
-    const uint32_t size = U32(ico, file_entry + 8), offset = U32(ico, file_entry + 12);
-    ASSERT_LE(offset + size, ico.size());
-    const std::vector<uint8_t> image =
-        Bytes(RT_ICON, MAKEINTRESOURCEW(U16(group, group_entry + 12)));
-    EXPECT_EQ(image, std::vector<uint8_t>(ico.begin() + offset, ico.begin() + offset + size));
+  const int sizes[] = {16, 24, 32, 48, 256};
+  ASSERT_EQ(U16(group, 4), std::size(sizes));
+  for (size_t i = 0; i < std::size(sizes); ++i) {
+    const int n = sizes[i];
+    SCOPED_TRACE("size " + std::to_string(n));
+    const size_t entry = 6 + 14 * i;
+    EXPECT_EQ(group[entry], n == 256 ? 0 : n);
+    EXPECT_EQ(U16(group, entry + 6), 32);  // bits per pixel
+    HICON icon = static_cast<HICON>(
+        LoadImageW(module_, MAKEINTRESOURCEW(100), IMAGE_ICON, n, n, LR_DEFAULTCOLOR));
+    ASSERT_NE(icon, nullptr);
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(icon, &info));
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
+    bmi.bmiHeader.biWidth = n;
+    bmi.bmiHeader.biHeight = -n;  // top-down
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    std::vector<uint32_t> pixels(static_cast<size_t>(n) * n);
+    HDC dc = GetDC(nullptr);
+    EXPECT_EQ(
+        GetDIBits(dc, info.hbmColor, 0, static_cast<UINT>(n), pixels.data(), &bmi, DIB_RGB_COLORS),
+        n);
+    ReleaseDC(nullptr, dc);
+    const auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * n + x]; };
+    EXPECT_EQ(at(0, n / 2) >> 24, 0u);                // beside the watch
+    EXPECT_EQ(at(n * 2 / 5, n * 3 / 5) >> 24, 255u);  // the dial
+    EXPECT_GT(at(n * 2 / 5, n * 3 / 5) >> 16 & 0xFF, 200u);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    DestroyIcon(icon);
   }
-  EXPECT_EQ(ico[6], 32);   // 32 x 32 first
-  EXPECT_EQ(ico[22], 16);  // then 16 x 16
+}
+
+TEST_F(ScrResources, TheManifestAsksForTheSystemsControlStyle) {
+  const std::vector<uint8_t> manifest = Bytes(RT_MANIFEST, MAKEINTRESOURCEW(1));
+  const std::string text(manifest.begin(), manifest.end());
+  EXPECT_NE(text.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
+            std::string::npos)
+      << text;
 }
 
 TEST_F(ScrResources, TheManifestMakesTheProcessDpiAware) {
