@@ -81,7 +81,8 @@ FullScreenPlatform::FullScreenPlatform(HINSTANCE instance)
   if (!RegisterClassExW(&wc)) ThrowLastError("RegisterClassEx (player)");
 
   // The primary monitor's rectangle: its top-left corner is the virtual screen's origin.
-  primary_ = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  display_ = DisplayShape::Now();
+  primary_ = RECT{0, 0, display_.width, display_.height};
   // A tool window: neither in the taskbar nor among the windows Alt+Tab offers.
   window_ = Create(Role::Window, WS_POPUP | WS_CLIPCHILDREN, WS_EX_TOPMOST | WS_EX_TOOLWINDOW,
                    primary_, nullptr);
@@ -142,14 +143,27 @@ void FullScreenPlatform::CoverOtherMonitors() {
   }
 }
 
+FullScreenPlatform::DisplayShape FullScreenPlatform::DisplayShape::Now() {
+  return {GetSystemMetrics(SM_CXSCREEN),        GetSystemMetrics(SM_CYSCREEN),
+          GetSystemMetrics(SM_XVIRTUALSCREEN),  GetSystemMetrics(SM_YVIRTUALSCREEN),
+          GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN),
+          GetSystemMetrics(SM_CMONITORS)};
+}
+
 void FullScreenPlatform::FollowDisplay() {
-  const RECT now{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  display_ = DisplayShape::Now();
+  const RECT now{0, 0, display_.width, display_.height};
   primary_ = now;
   CoverOtherMonitors();
   // The saver window covers the primary monitor as it is now and, told to, lays itself out on
   // it; where the pointer rests now is no movement.
+  // A maximised window is sized by the system, which may leave it as it was (Wine does): it is
+  // restored, laid over the monitor, and maximised again.
+  const bool zoomed = IsZoomed(window_);
+  if (zoomed) ::ShowWindow(window_, SW_SHOWNOACTIVATE);
   SetWindowPos(window_, HWND_TOPMOST, now.left, now.top, now.right - now.left, now.bottom - now.top,
                SWP_NOACTIVATE);
+  if (zoomed) ::ShowWindow(window_, SW_SHOWMAXIMIZED);
   if (events_) events_->Resize();
   InvalidateRect(window_, nullptr, FALSE);
   child_dirty_ = true;
@@ -426,6 +440,9 @@ void FullScreenPlatform::RunEventLoop() {
   for (;;) {
     const bool busy = !posted_.empty() || (shown_ && child_dirty_);
     if (!busy) WaitForMessages(timers_.NextDeadline(), kMaxWaitMs);
+    // Not every system tells of a display change (Wine does not): the loop, which wakes at
+    // least once a second, looks for one itself.
+    if (shown_ && !(DisplayShape::Now() == display_)) FollowDisplay();
     DoEvents();
   }
 }

@@ -93,7 +93,16 @@ class FullScreenPlatform final : public Platform {
   void Present();
   HWND Create(Role role, DWORD style, DWORD ex_style, const RECT& r, HWND parent);
 
+  // What the system says of the display: the primary monitor's size, the virtual screen's
+  // rectangle and the number of monitors.
+  struct DisplayShape {
+    int width = 0, height = 0, x = 0, y = 0, virtual_width = 0, virtual_height = 0, monitors = 0;
+    static DisplayShape Now();
+    friend bool operator==(const DisplayShape&, const DisplayShape&) = default;
+  };
+
   HINSTANCE instance_;
+  DisplayShape display_;  // as the windows cover it
   std::vector<std::unique_ptr<WindowData>> window_data_;
   HWND window_ = nullptr;
   HWND player_ = nullptr;

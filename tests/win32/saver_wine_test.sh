@@ -11,9 +11,18 @@
 #   idle        started with the pointer resting over the movie: the window appearing under it
 #               and the pointer being hidden are no movement; the saver is still running after
 #               110 s without input (past one cycle of the watches); a key then ends it
-#   preview     "/p <HWND>" draws the movie into a window that the test makes, covers nothing
-#               else, and ends when that window is destroyed
+#   preview     "/p <HWND>" makes a child window of its own in a window that the test makes,
+#               covers nothing else, and ends when that window is destroyed
+#   preview-child  the same in a box that is itself a child window of a dialog-like window
 #   configure   "/c" shows a small message box that does not cover the screen; Enter ends it
+#   band        on 1920 x 1080, the pointer resting in the band beside the stage: a click there
+#               ends the saver; prints the time from the click to the end
+#   band-wheel  on 1920 x 1080, a wheel step, then (a second saver) a move, in a band end it
+#   deactivate  another program taking the foreground ends the saver
+#   twice       a second saver started while one runs ends at once; the first goes on
+#   arguments   "/a" ends at once without a window; no argument opens the settings box
+#   resize      the screen (a resizable Xephyr) changes size while the saver runs: it covers
+#               the new screen, the watch centred, and runs on
 #   monitors    two monitors (Xinerama in Xephyr): the movie on the primary one, the other one
 #               white; a pointer move on the other monitor ends the saver
 . "$(dirname "$0")/../e2e/lib.sh"
@@ -157,35 +166,182 @@ case_idle() {
   ends_within 2 "a key after the cycle"
 }
 
-case_preview() {
-  local go=$E2E_TMP/preview.go
-  start_program host "$WINE64" "$PREVIEW_HOST" "$SCR" 100 100 320 240 "$(windows_path "$go")"
+# The preview in a box that the host makes: a window of its own, or with "child" a child
+# window of a dialog-like window that keeps painting itself over it. Wine shows no drawing of
+# one program's window inside another's, so what is seen here is the preview's window: the
+# saver's own child window fills the box, nothing else is covered or hidden, and the preview
+# ends when the box goes. (On Windows that child window shows the movie.)
+case_preview() {  # [child]
+  local go=$E2E_TMP/preview.go what=${1:-top-level}
+  rm -f "$go"
+  start_program host "$WINE64" "$PREVIEW_HOST" "$SCR" 100 100 320 240 "$(windows_path "$go")" "$@"
   local host=$LAST_PID
-  if ! wait_for_line "$E2E_TMP/host.out" '^started' 30; then
-    fail "the preview host did not start the saver"
+  if ! wait_for_line "$E2E_TMP/host.out" '^(window inside|no window inside)' 40; then
+    fail "$what box: the preview host did not start the saver"
     return
   fi
-  if movie_shows preview 320x240+100+100; then
-    pass "the movie plays in the preview window"
-  else
-    fail "nothing drawn in the preview window"
-  fi
-  local p
-  for xy in "20 20" "600 600" "1000 700" "450 200"; do
+  grep -q "^window inside: the saver's WatchSaverPreview 320x240 child" "$E2E_TMP/host.out" \
+    && pass "$what box: the saver's own child window fills it" \
+    || fail "$what box: $(grep 'window inside' "$E2E_TMP/host.out")"
+  sleep 1
+  screenshot preview
+  local p xy
+  for xy in "20 20" "600 600" "1000 700" "500 200"; do
     p=$(pixel preview $xy)
     [ "$p" = 000000 ] || fail "pixel ($xy) outside the preview window is $p: the screen is covered"
   done
-  [ "$(timeout 5 "$XHELPER" cursor)" = shown ] && pass "pointer not hidden" \
+  [ "$(timeout 5 "$XHELPER" cursor)" = shown ] && pass "$what box: pointer not hidden" \
     || fail "the preview hid the pointer"
   touch "$go"
   if wait_for_line "$E2E_TMP/host.out" '^(ended|still running)' 15; then
     grep -q '^ended 0' "$E2E_TMP/host.out" \
-      && pass "the preview ends with its window" \
+      && pass "$what box: the preview ends with its box" \
       || fail "the preview: $(tail -1 "$E2E_TMP/host.out")"
   else
     fail "the preview host did not finish"
   fi
   wait_exit "$host" 5 || true
+}
+
+# On 1920 x 1080 (16:9) with the pointer resting in the band left of the stage, a click there
+# ends the saver; prints the time from the click to the end of the process.
+case_band() {
+  export DISPLAY=$WIDE
+  xdotool mousemove 100 540
+  start_saver /s
+  saver_window || return
+  sleep 3
+  still_running "running 3 s after its window showed, the pointer resting in the band" || return
+  xdotool click 1
+  local ms
+  if ms=$(exit_ms "$PID" 3) && [ -n "$ms" ]; then
+    wait "$PID"
+    local status=$?
+    [ "$status" = 0 ] && pass "a click in the band ends the saver in $ms ms, status 0" \
+      || fail "a click in the band: exit status $status"
+  else
+    fail "a click in the band: still running 3 s later"
+  fi
+}
+
+# On 1920 x 1080, a wheel step in the band right of the stage, and a move up that band, each
+# end the saver.
+case_band_wheel() {
+  export DISPLAY=$WIDE
+  xdotool mousemove 1850 300
+  start_saver /s
+  saver_window || return
+  sleep 3
+  still_running "running 3 s after its window showed" || return
+  xdotool click 5
+  ends_within 2 "a wheel step in the band right of the stage"
+  wine_stop
+  xdotool mousemove 1850 700
+  start_saver /s
+  saver_window || return
+  sleep 3
+  xdotool mousemove 1850 300
+  ends_within 2 "a move up the band right of the stage"
+}
+
+# Another program taking the foreground (Wine's notepad, which activates its window as it
+# starts) ends the saver: keys would go there unseen.
+case_deactivate() {
+  xdotool mousemove 1 1
+  start_saver /s
+  saver_window || return
+  sleep 3
+  still_running "running 3 s after its window showed" || return
+  start_program notepad "$WINE64" notepad
+  ends_within 10 "another program taking the foreground"
+}
+
+# Windows may start a second saver while one runs: the second ends at once, status 0, and the
+# first goes on until a key.
+case_twice() {
+  xdotool mousemove 1 1
+  start_saver /s
+  saver_window || return
+  local first=$PID
+  sleep 3
+  start_program second "$WINE64" "$SCR" /s
+  local second=$LAST_PID
+  if wait_exit "$second" 10; then
+    [ "$EXIT_STATUS" = 0 ] && pass "the second saver ends at once, status 0" \
+      || fail "the second saver: exit status $EXIT_STATUS"
+  else
+    fail "the second saver still runs beside the first"
+  fi
+  [ "$(xdotool search --onlyvisible --name '^Watch Saver$' | wc -l)" = 1 ] \
+    && pass "one saver window" || fail "more than one saver window"
+  PID=$first
+  still_running "the first saver goes on" || return
+  xdotool key a
+  ends_within 2 "a key"
+}
+
+# "/a" (the password of old Windows versions) does nothing and ends with status 0, and no
+# argument (Configure in the file's menu) opens the settings box as /c does.
+case_arguments() {
+  start_saver /a
+  if wait_exit "$PID" 15; then
+    [ "$EXIT_STATUS" = 0 ] && pass "/a ends at once, status 0" || fail "/a: exit status $EXIT_STATUS"
+  else
+    fail "/a: still running 15 s later"
+  fi
+  [ -z "$(xdotool search --onlyvisible --name '^Watch Saver$' 2>/dev/null)" ] \
+    && pass "/a shows no window" || fail "/a shows a window"
+  start_saver
+  if ! timeout 30 xdotool search --sync --onlyvisible --name '^Watch Saver$' >/dev/null 2>&1; then
+    fail "no argument: no settings box within 30 s"
+    return
+  fi
+  sleep 1
+  local geometry w
+  geometry=$(xdotool search --onlyvisible --name '^Watch Saver$' getwindowgeometry | grep Geometry)
+  w=${geometry##* }
+  w=${w%x*}
+  [ "${w:-1024}" -lt 800 ] && pass "no argument: the settings box ($geometry)" \
+    || fail "no argument: a large window: $geometry"
+  xdotool search --onlyvisible --name '^Watch Saver$' windowfocus --sync key Return
+  ends_within 5 "Enter on the settings box"
+}
+
+# In a resizable Xephyr of 1024 x 768 the screen shrinks to 800 x 600 and grows to 1280 x 1024
+# (xrandr -s) while the saver runs: Wine tells the saver, which covers the new screen with the
+# watch centred, and runs on.
+case_resize() {
+  start_xvfb 1400x1100x24
+  start_x_server 500 Xephyr -screen 1024x768 -resizeable -nolisten tcp -ac
+  xdotool mousemove 1 1
+  start_saver /s
+  saver_window || return
+  movie_shows resize 400x300+312+234 || { fail "nothing drawn at 1024x768"; return; }
+  local size w h geometry xy p
+  for size in 800x600 1280x1024; do
+    w=${size%x*} h=${size#*x}
+    timeout 5 xrandr -s "$size" 2>/dev/null
+    sleep 3
+    geometry=$(xdotool search --onlyvisible --name '^Watch Saver$' getwindowgeometry)
+    grep -q "Geometry: $size" <<<"$geometry" && pass "$size: the saver's window covers the screen" \
+      || fail "$size: window $geometry"
+    if movie_shows "resize-$size" "$((w / 2))x$((h / 2))+$((w / 4))+$((h / 4))"; then
+      pass "$size: the movie shows in the middle"
+    else
+      fail "$size: the middle of the screen is blank"
+    fi
+    for xy in "0 0" "$((w - 1)) 0" "0 $((h - 1))" "$((w - 1)) $((h - 1))"; do
+      p=$(pixel "resize-$size" $xy)
+      [ "$p" = FFFFFF ] || fail "$size: corner ($xy) is $p, not white"
+    done
+    # The watch is centred: its left and right quarters both show some of it.
+    [ "$(colours "resize-$size" "$((w / 4))x$((h / 2))+$((w / 4))+$((h / 4))")" -gt 8 ] \
+      && [ "$(colours "resize-$size" "$((w / 4))x$((h / 2))+$((w / 2))+$((h / 4))")" -gt 8 ] \
+      || fail "$size: the watch is not centred"
+    still_running "$size: still running" || return
+  done
+  xdotool key a
+  ends_within 2 "a key after the screen changed"
 }
 
 case_configure() {
@@ -241,6 +397,8 @@ if ! timeout 180 "$WINE64" wineboot -i >"$E2E_TMP/wineboot.out" 2>&1; then
 fi
 wine_stop
 ONE_MONITOR=$DISPLAY
+start_xvfb 1920x1080x24
+WIDE=$DISPLAY
 for c in "$@"; do
   echo "--- $c"
   export DISPLAY=$ONE_MONITOR
@@ -250,6 +408,13 @@ for c in "$@"; do
     margin) case_margin ;;
     idle) case_idle ;;
     preview) case_preview ;;
+    preview-child) case_preview child ;;
+    band) case_band ;;
+    band-wheel) case_band_wheel ;;
+    deactivate) case_deactivate ;;
+    twice) case_twice ;;
+    arguments) case_arguments ;;
+    resize) case_resize ;;
     configure) case_configure ;;
     monitors) case_monitors ;;
     *) fail "unknown case $c" ;;
