@@ -4,7 +4,7 @@
 #   saver_wine_test.sh WINE64 SCR PREVIEW_HOST XHELPER CASE...
 # CASE:
 #   screen-key  on 1024 x 768 the window covers the screen, the first watch shows centred on
-#               white, the pointer is hidden; a key ends the program within 2 s (status 0) and
+#               white, the pointer is hidden, the window is not in the taskbar; a key ends the program within 2 s (status 0) and
 #               the pointer shows again; prints the time from start to the first frame
 #   movie       the pointer moving onto the movie ends the program within 2 s
 #   margin      a pointer move in the margin ends it within 2 s
@@ -128,6 +128,13 @@ case_screen_key() {
   done
   [ "$(timeout 5 "$XHELPER" cursor)" = hidden ] && pass "pointer hidden" \
     || fail "pointer not hidden while the saver runs"
+  # A tool window: Wine tells the desktop to leave it out of the taskbar and the switcher.
+  local w
+  for w in $(xdotool search --onlyvisible --name '^Watch Saver$'); do
+    xprop -id "$w" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR \
+      || fail "window $w is not left out of the taskbar: $(xprop -id "$w" _NET_WM_STATE)"
+  done
+  pass "not in the taskbar"
   xdotool key shift
   ends_within 2 "Shift"
   [ "$(timeout 5 "$XHELPER" cursor)" = shown ] && pass "pointer shown again" \
