@@ -121,6 +121,13 @@ laid_out_as_alone() {
   drawn_difference "$1-$size" "$E2E_TMP/alone-$size.png"
 }
 
+# The saver's windows, "X,Y WxH" each, sorted, on one line.
+saver_windows() {
+  for w in $(xdotool search --onlyvisible --name '^Watch Saver$'); do
+    xdotool getwindowgeometry "$w" | awk '$1 == "Position:" {p = $2} $1 == "Geometry:" {print p, $2}'
+  done | sort | tr '\n' ' '
+}
+
 ends_at_once() {  # what
   if wait_exit "$PID" 1; then
     [ "$EXIT_STATUS" = 0 ] && pass "$1 ends the saver, status 0" \
@@ -178,9 +185,7 @@ case "$CASE" in
     fi
     ;;
   monitors)
-    geometries=$(for w in $(xdotool search --onlyvisible --name '^Watch Saver$'); do
-      xdotool getwindowgeometry "$w" | awk '$1 == "Position:" {p = $2} $1 == "Geometry:" {print p, $2}'
-    done | sort | tr '\n' ' ')
+    geometries=$(saver_windows)
     [ "$geometries" = "0,0 800x600 800,0 1024x768 " ] \
       && pass "a window on each monitor, the saver's on the primary one" \
       || fail "windows at: $geometries"
@@ -274,9 +279,7 @@ case "$CASE" in
   monitors-change)
     set_monitors 1024x768+800+0 800x600+0+0
     sleep 1
-    geometries=$(for w in $(xdotool search --onlyvisible --name '^Watch Saver$'); do
-      xdotool getwindowgeometry "$w" | awk '$1 == "Position:" {p = $2} $1 == "Geometry:" {print p, $2}'
-    done | sort | tr '\n' ' ')
+    geometries=$(saver_windows)
     [ "$geometries" = "0,0 800x600 800,0 1024x768 " ] \
       && pass "a window on each new monitor, the saver's on the primary one" \
       || fail "windows at: $geometries"
@@ -298,9 +301,7 @@ case "$CASE" in
     ends_at_once "a key once the saver has the keyboard"
     ;;
   monitors-xinerama)
-    geometries=$(for w in $(xdotool search --onlyvisible --name '^Watch Saver$'); do
-      xdotool getwindowgeometry "$w" | awk '$1 == "Position:" {p = $2} $1 == "Geometry:" {print p, $2}'
-    done | sort | tr '\n' ' ')
+    geometries=$(saver_windows)
     [ "$geometries" = "0,0 1024x768 0,0 800x600 " ] \
       && pass "a window on each Xinerama screen" || fail "windows at: $geometries"
     screenshot shot
