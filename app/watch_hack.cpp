@@ -123,7 +123,7 @@ void WatchHack::Advance(uint64_t now_ms) {
   timers_.RunDue(now_ms);
 }
 
-void WatchHack::Draw(player::FrameBuffer& target, bool fresh, std::vector<player::IntRect>& dirty) {
+void WatchHack::Draw(gfx::FrameBuffer& target, bool fresh, std::vector<gfx::IntRect>& dirty) {
   dirty.clear();
   if (!sized_ || !target.pixels) return;
   if (fresh) player_->ForceRedraw();

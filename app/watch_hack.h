@@ -42,7 +42,7 @@ class WatchHack final : public platform::Hack {
   // The first call sets the hands at once and starts the frame clock (its first frame one
   // period later) and the clock driver's tick.
   void Advance(uint64_t now_ms) override;
-  void Draw(player::FrameBuffer& target, bool fresh, std::vector<player::IntRect>& dirty) override;
+  void Draw(gfx::FrameBuffer& target, bool fresh, std::vector<gfx::IntRect>& dirty) override;
   std::optional<uint64_t> NextDeadline() const override { return timers_.NextDeadline(); }
 
   int frame_period_ms() const { return frame_period_ms_; }

@@ -34,6 +34,7 @@ set_property(GLOBAL PROPERTY WS_FORM_BLOCK ${ws_form_block})
 add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 UNICODE _UNICODE NOMINMAX
                         WIN32_LEAN_AND_MEAN)
 
+add_subdirectory(gfx)
 add_subdirectory(player)
 add_subdirectory(platform)
 add_subdirectory(movie)

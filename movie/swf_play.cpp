@@ -172,12 +172,10 @@ void swfPlay::PointerLeave() {
 }
 
 bool swfPlay::TakesPointerAt(float x, float y) const {
-  const player::IntRect stage = engine_->StageArea();
-  return x >= static_cast<float>(stage.x0) && x < static_cast<float>(stage.x1) &&
-         y >= static_cast<float>(stage.y0) && y < static_cast<float>(stage.y1);
+  return gfx::Contains(engine_->StageArea(), x, y);
 }
 
-void swfPlay::Paint(player::FrameBuffer& target, bool fresh, std::vector<player::IntRect>& dirty) {
+void swfPlay::Paint(gfx::FrameBuffer& target, bool fresh, std::vector<gfx::IntRect>& dirty) {
   dirty.clear();
   if (width_px_ <= 0 || height_px_ <= 0 || !target.pixels) return;
   if (fresh) engine_->ForceRedraw();
@@ -190,8 +188,7 @@ std::optional<uint32_t> swfPlay::BackgroundRgb() const {
   return (uint32_t{bg.r} << 16) | (uint32_t{bg.g} << 8) | bg.b;
 }
 
-void swfPlay::PaintOverBackground(player::FrameBuffer& target,
-                                  std::vector<player::IntRect>& dirty) {
+void swfPlay::PaintOverBackground(gfx::FrameBuffer& target, std::vector<gfx::IntRect>& dirty) {
   dirty.clear();
   if (width_px_ <= 0 || height_px_ <= 0 || !target.pixels) return;
   engine_->RedrawOverBackground();

@@ -66,10 +66,10 @@ class swfPlay final : public Automation, public platform::ChildWindow {
   void PointerLeave() override;
   // Only the stage takes pointer input; the bands beside it are the window's.
   bool TakesPointerAt(float x, float y) const override;
-  void Paint(player::FrameBuffer& target, bool fresh, std::vector<player::IntRect>& dirty) override;
+  void Paint(gfx::FrameBuffer& target, bool fresh, std::vector<gfx::IntRect>& dirty) override;
   std::optional<uint32_t> BackgroundRgb() const override;
-  void PaintOverBackground(player::FrameBuffer& target,
-                           std::vector<player::IntRect>& dirty) override;
+  void PaintOverBackground(gfx::FrameBuffer& target,
+                           std::vector<gfx::IntRect>& dirty) override;
   // Whether the go-tos since BeginCalls would change nothing made again.
   void BeginCalls() override;
   bool RepeatChangesNothing() override;

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "player/frame_buffer.h"
+#include "gfx/frame_buffer.h"
 
 namespace ws::platform {
 
@@ -23,8 +23,7 @@ class Hack {
   // `dirty` what it drew. `target` holds what the last call drew unless `fresh` (a new image),
   // in which case, as after a reshape, the program draws all of it. Every pixel drawn is
   // opaque.
-  virtual void Draw(player::FrameBuffer& target, bool fresh,
-                    std::vector<player::IntRect>& dirty) = 0;
+  virtual void Draw(gfx::FrameBuffer& target, bool fresh, std::vector<gfx::IntRect>& dirty) = 0;
   // When Advance has something to do next; nothing before the first Advance.
   virtual std::optional<uint64_t> NextDeadline() const = 0;
 };

@@ -17,9 +17,8 @@ void InputRouter::SetPointerPosition(float x, float y) {
 
 bool InputRouter::InChild(float x, float y) const {
   if (!child_ || cw_ <= 0 || ch_ <= 0) return false;
-  const float fx = static_cast<float>(cx_), fy = static_cast<float>(cy_);
-  return x >= fx && x < static_cast<float>(cx_ + cw_) && y >= fy &&
-         y < static_cast<float>(cy_ + ch_) && child_->TakesPointerAt(x - fx, y - fy);
+  return gfx::Contains(gfx::IntRect{cx_, cy_, cx_ + cw_, cy_ + ch_}, x, y) &&
+         child_->TakesPointerAt(x - static_cast<float>(cx_), y - static_cast<float>(cy_));
 }
 
 void InputRouter::LeaveChild() {

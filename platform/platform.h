@@ -1,7 +1,7 @@
 // The platform layer: everything the saver asks of an operating system, and nothing more.
 //
 // Three platforms implement it: the simulated one (virtual clock, scripted input; tests and
-// watchsaver-tool), Xlib on Linux/X11, and later Windows. The saver, clock and movie code is
+// watchsaver-tool), Xlib on Linux/X11, and Win32 on Windows. The saver, clock and movie code is
 // the same on all of them.
 #pragma once
 
@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "player/frame_buffer.h"
+#include "gfx/frame_buffer.h"
 
 namespace ws::platform {
 
@@ -59,8 +59,7 @@ class ChildWindow {
   // holds what the last call drew unless `fresh` (a new image, or one the platform could not
   // keep), in which case the child draws all of it. Every pixel the player draws is opaque:
   // each rectangle it redraws starts from the movie's background colour.
-  virtual void Paint(player::FrameBuffer& target, bool fresh,
-                     std::vector<player::IntRect>& dirty) = 0;
+  virtual void Paint(gfx::FrameBuffer& target, bool fresh, std::vector<gfx::IntRect>& dirty) = 0;
   // The one opaque colour (0xRRGGBB) that every rectangle the child redraws starts from, if it
   // has one.
   virtual std::optional<uint32_t> BackgroundRgb() const { return std::nullopt; }
@@ -69,8 +68,7 @@ class ChildWindow {
   // `dirty`. `target`'s other pixels are left as they are: it need not hold anything before,
   // and holds only what `dirty` names after. A new image's pages that show only the
   // background are never touched.
-  virtual void PaintOverBackground(player::FrameBuffer& target,
-                                   std::vector<player::IntRect>& dirty) {
+  virtual void PaintOverBackground(gfx::FrameBuffer& target, std::vector<gfx::IntRect>& dirty) {
     Paint(target, true, dirty);
   }
   // What a platform that sleeps through clock ticks asks around a tick that changed the child:

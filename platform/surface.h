@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "player/frame_buffer.h"
+#include "gfx/frame_buffer.h"
 
 namespace ws::platform {
 
@@ -21,15 +21,15 @@ class Surface {
   // A buffer of width x height pixels (sizes below one count as none); true when it is new
   // and its contents undefined, false when it holds what was drawn into it before.
   bool Reserve(int width, int height);
-  player::FrameBuffer& frame() { return frame_; }
-  const player::FrameBuffer& frame() const { return frame_; }
+  gfx::FrameBuffer& frame() { return frame_; }
+  const gfx::FrameBuffer& frame() const { return frame_; }
 
  private:
   void Free();
 
   void* memory_ = nullptr;
   size_t bytes_ = 0;
-  player::FrameBuffer frame_;
+  gfx::FrameBuffer frame_;
 };
 
 // Asks the system to back `bytes` at `memory` with pages now, in one step, rather than on first

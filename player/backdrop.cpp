@@ -29,10 +29,6 @@ namespace {
 
 using timeline::Instance;
 
-IntRect Intersect(const IntRect& a, const IntRect& b) {
-  return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
-}
-
 // The first x in [x, end) at which `row[x] == colour` is `equal`, or `end`; four pixels at a
 // time where the processor can.
 int NextWhere(const uint32_t* row, int x, int end, uint32_t colour, bool equal) {
@@ -48,10 +44,6 @@ int NextWhere(const uint32_t* row, int x, int end, uint32_t colour, bool equal) 
 #endif
   while (x < end && (row[x] == colour) != equal) ++x;
   return x;
-}
-
-int64_t AreaOf(const IntRect& r) {
-  return r.Empty() ? 0 : static_cast<int64_t>(r.Width()) * r.Height();
 }
 
 // A backdrop is drawn over a box of at least one part in this many of the view: smaller ones
@@ -80,7 +72,7 @@ void PlayerImpl::UpdateBackdrop(Painter& painter, bool may_build) {
                       b.view_h == view_h_ && CheckBackdrop();
   const bool buried = usable && ChangedBeneathOthers();
   ++b.renders;
-  if (usable && b.holds.Area() * 2 >= AreaOf(b.box) && !buried) return;
+  if (usable && b.holds.Area() * 2 >= b.box.Area() && !buried) return;
   if ((usable && b.renders < kRendersBetween) || !may_build) return;
   if (!BuildBackdrop(painter, buried)) return;
   b.renders = 0;
@@ -137,10 +129,10 @@ bool PlayerImpl::ChangedBeneathOthers() const {
   for (size_t k = b.members.size(); k-- > 0;) {
     const Backdrop::Member& m = b.members[k];
     if (m.present) {
-      above += AreaOf(m.box);
+      above += m.box.Area();
       any_above = true;
     } else if (m.stale && any_above) {
-      return above * kMostChangingShare <= AreaOf(b.box);
+      return above * kMostChangingShare <= b.box.Area();
     }
   }
   return false;
@@ -149,12 +141,12 @@ bool PlayerImpl::ChangedBeneathOthers() const {
 bool PlayerImpl::BuildBackdrop(Painter& painter, bool below_changes) {
   Backdrop& b = backdrop_;
   const IntRect view = Intersect(stage_px_, {0, 0, view_w_, view_h_});
-  const int64_t view_area = AreaOf(view);
+  const int64_t view_area = view.Area();
   // Over the box of the lowest leaf of a size worth it; it must have stayed as it was.
   IntRect box;
   for (const Leaf& leaf : leaves_) {
     const IntRect r = Intersect(leaf.box, view);
-    const int64_t area = AreaOf(r);
+    const int64_t area = r.Area();
     if (area * kLeastShare < view_area || area * kMostShare > view_area) continue;
     if (leaf.changed) return false;
     box = r;
@@ -165,12 +157,12 @@ bool PlayerImpl::BuildBackdrop(Painter& painter, bool below_changes) {
   // Members: the leaves that stayed as they were, from the bottom up, until the leaves that
   // changed among them would cover too much of the box. When a member changed beneath another,
   // they end below the first leaf in the box that changed, now or as a member since.
-  const int64_t area = AreaOf(box);
+  const int64_t area = box.Area();
   int64_t changing = 0;
   size_t top = 0;
   for (size_t i = 0; i < leaves_.size(); ++i) {
     const Leaf& leaf = leaves_[i];
-    const int64_t covers = AreaOf(Intersect(leaf.box, box));
+    const int64_t covers = Intersect(leaf.box, box).Area();
     const Backdrop::Member* was = below_changes ? b.MemberOf(*leaf.inst) : nullptr;
     const bool went_stale = was && was->stale;
     if (!leaf.changed && !went_stale) {
@@ -264,9 +256,7 @@ void PlayerImpl::FindWhite() {
 
 void PlayerImpl::CopyBackdrop(FrameBuffer& target, const Region& where) const {
   const Backdrop& b = backdrop_;
-  const IntRect bounds{std::max(target.x0, b.box.x0), std::max(target.y0, b.box.y0),
-                       std::min(target.x0 + target.width, b.box.x1),
-                       std::min(target.y0 + target.height, b.box.y1)};
+  const IntRect bounds = Intersect(gfx::Bounds(target), b.box);
   const auto stride = static_cast<size_t>(b.box.Width());
   for (const Region::Band& band : where.bands()) {
     const int y0 = std::max(band.y0, bounds.y0), y1 = std::min(band.y1, bounds.y1);

@@ -29,14 +29,6 @@ int ClampToInt(double v) {
   return static_cast<int>(v);
 }
 
-IntRect Intersect(const IntRect& a, const IntRect& b) {
-  return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
-}
-
-IntRect Unite(const IntRect& a, const IntRect& b) {
-  return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
-}
-
 // Pixel box of points, grown by `pad` pixels for anti-aliasing and strokes.
 IntRect BoxOfPoints(std::span<const Point> ps, double pad) {
   double x0 = ps[0].x, x1 = x0, y0 = ps[0].y, y1 = y0;
@@ -144,11 +136,6 @@ bool ForEachMorphSweep(const MorphShape& morph, uint16_t from, uint16_t to, cons
     each(bands);
   }
   return true;
-}
-
-bool Contains(const IntRect& outer, const IntRect& inner) {
-  return outer.x0 <= inner.x0 && outer.y0 <= inner.y0 && outer.x1 >= inner.x1 &&
-         outer.y1 >= inner.y1;
 }
 
 }  // namespace
@@ -355,7 +342,7 @@ bool PlayerImpl::AddSwitchDamage(const Instance& c, const Matrix& m, const IntRe
   if (!before || !after || !before->lines.empty() || !after->lines.empty() ||
       !SameSolidFills(*before, *after))
     return false;
-  const IntRect around = Unite(c.drawn.box, box);
+  const IntRect around = Union(c.drawn.box, box);
   const int y0 = std::max(around.y0, 0), y1 = std::min(around.y1, view_h_);
   const size_t n = std::max(before->edges.size(), after->edges.size());
   if (y1 <= y0 || !AffordOutline(2 * 3 * n, y1 - y0, 0)) return false;
@@ -377,7 +364,7 @@ bool PlayerImpl::AddSweepDamage(const Instance& c, const Matrix& m, double strok
                                 const IntRect& box) {
   if (c.kind != CharacterKind::Morph || !c.def->morph) return false;
   const MorphShape& morph = *c.def->morph;
-  const IntRect around = Unite(c.drawn.box, box);
+  const IntRect around = Union(c.drawn.box, box);
   const int y0 = std::max(around.y0, 0), y1 = std::min(around.y1, view_h_);
   const size_t n = std::min({morph.start_edges.size(), morph.end_edges.size(), kMostMovingEdges});
   if (y1 <= y0 || !AffordOutline(kSweepSegments * n, y1 - y0, stroke)) return false;

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "player/frame_buffer.h"
+#include "player/pixels.h"
 #include "player/model/model.h"
 
 namespace ws::player {

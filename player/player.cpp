@@ -76,8 +76,7 @@ void PlayerImpl::SetViewSize(int width_px, int height_px) {
 }
 
 IntRect PlayerImpl::StageArea() const {
-  return {std::max(stage_px_.x0, 0), std::max(stage_px_.y0, 0), std::min(stage_px_.x1, view_w_),
-          std::min(stage_px_.y1, view_h_)};
+  return Intersect(stage_px_, {0, 0, view_w_, view_h_});
 }
 
 void PlayerImpl::Tick() {

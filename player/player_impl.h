@@ -23,7 +23,7 @@
 #include "player/format/movie.h"
 #include "player/outline_bands.h"
 #include "player/player.h"
-#include "player/region.h"
+#include "player/pixels.h"
 #include "player/timeline/stage.h"
 
 namespace ws::player {

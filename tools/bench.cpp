@@ -85,11 +85,11 @@ void RedrawFigures(int w, int h, Micros t, const std::string& label,
   auto saver = SaverAt(w, h, t);
   player::Player& engine = saver->program.player().engine();
   engine.SetViewSize(w, h);
-  std::vector<player::IntRect> dirty;
+  std::vector<gfx::IntRect> dirty;
   options.label = label;
   player::RunRedrawBench(
       w, h,
-      [&](player::Painter& painter, player::FrameBuffer& target) {
+      [&](player::Painter& painter, gfx::FrameBuffer& target) {
         engine.ForceRedraw();
         engine.Render(target, painter, dirty);
       },
@@ -124,13 +124,13 @@ void SteadyFigures(int w, int h) {
   std::vector<uint32_t> before = saver.platform.presented();
   const auto bounds = saver.platform.child_bounds();
   long long drawn = 0, changed = 0, presents = 0;
-  saver.platform.SetPresentHook([&](std::span<const player::IntRect> dirty) {
+  saver.platform.SetPresentHook([&](std::span<const gfx::IntRect> dirty) {
     ++presents;
     const std::vector<uint32_t>& now = saver.platform.presented();
-    for (const player::IntRect& r : dirty) {
-      const int x0 = std::max(r.x0, 0), y0 = std::max(r.y0, 0);
-      const int x1 = std::min(r.x1, bounds.width), y1 = std::min(r.y1, bounds.height);
-      if (x1 <= x0 || y1 <= y0) continue;
+    for (const gfx::IntRect& r : dirty) {
+      const gfx::IntRect c = gfx::Intersect(r, {0, 0, bounds.width, bounds.height});
+      if (c.Empty()) continue;
+      const int x0 = c.x0, y0 = c.y0, x1 = c.x1, y1 = c.y1;
       drawn += static_cast<long long>(x1 - x0) * (y1 - y0);
       // Outside what was brought up to date nothing changes; inside, compare with the screen
       // as it was.
@@ -163,7 +163,7 @@ double ColdCycleMsPerSimSecond(int w, int h) {
   double evicting_ms = 0;
   uint8_t round = 0;
   HeadlessSaver saver(w, h, true);
-  saver.platform.SetPresentHook([&](std::span<const player::IntRect>) {
+  saver.platform.SetPresentHook([&](std::span<const gfx::IntRect>) {
     const double t0 = ThreadCpuMs();
     ++round;
     for (size_t i = 0; i < kEvict; i += 64) evict[i] = round;

@@ -679,8 +679,8 @@ Played PlayMovie(std::span<const uint8_t> movie, int frames, int width, int heig
   p->SetViewSize(width, height);
   auto painter = player::MakePainter(player::Quality::High);
   std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
-  player::FrameBuffer fb{pixels.data(), width, height, width};
-  std::vector<player::IntRect> dirty;
+  gfx::FrameBuffer fb{pixels.data(), width, height, width};
+  std::vector<gfx::IntRect> dirty;
   for (int f = 0; f < frames; ++f) {
     if (f > 0) p->Tick();
     std::vector<std::pair<std::string, int>> clips;

@@ -58,7 +58,7 @@ std::vector<uint32_t> Enlarge(const std::shared_ptr<const player::Bitmap>& bitma
   }
   shape.bounds = {0, static_cast<int>(w), 0, static_cast<int>(h)};
   std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
-  player::FrameBuffer fb{pixels.data(), width, height, width};
+  gfx::FrameBuffer fb{pixels.data(), width, height, width};
   auto painter = player::MakePainter(player::Quality::High);
   if (filter) painter->SetUpscaleFilter(*filter);
   const player::Matrix m = player::Matrix::Scale(scale / 20, scale / 20);

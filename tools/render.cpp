@@ -94,8 +94,8 @@ int Render(const std::vector<std::string>& args) {
   movie->SetViewSize(width, height);
   auto painter = player::MakePainter(settings.quality);
   std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
-  player::FrameBuffer fb{pixels.data(), width, height, width};
-  std::vector<player::IntRect> dirty;
+  gfx::FrameBuffer fb{pixels.data(), width, height, width};
+  std::vector<gfx::IntRect> dirty;
   for (int frame = 1; frame <= frames; ++frame) {
     if (frame > 1) movie->Tick();
     movie->Render(fb, *painter, dirty);

@@ -215,7 +215,7 @@ int Simulate(const std::vector<std::string>& args) {
     // After everything due at t: a snapshot at the time a frame is due shows that frame.
     platform.ScheduleObservation(t, [&platform, path = path] {
       std::vector<uint32_t> screen = platform.Screen();
-      player::FrameBuffer fb{screen.data(), platform.screen_width(), platform.screen_height(),
+      gfx::FrameBuffer fb{screen.data(), platform.screen_width(), platform.screen_height(),
                              platform.screen_width()};
       std::string error;
       if (!player::WritePng(path, fb, &error)) throw ToolError(error);

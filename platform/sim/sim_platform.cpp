@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/pixel_convert.h"
+#include "gfx/pixel_convert.h"
 
 namespace ws::platform::sim {
 
@@ -49,17 +49,17 @@ void SimPlatform::Present() {
   if (child_ == nullptr) return;
   const Bounds& b = child_bounds_;
   const bool fresh = child_image_.Reserve(b.width, b.height);
-  const player::FrameBuffer& fb = child_image_.frame();
+  const gfx::FrameBuffer& fb = child_image_.frame();
   child_->Paint(child_image_.frame(), fresh, dirty_);
-  const PixelMasks masks;
+  const gfx::PixelMasks masks;
   if (!keep) {
     // The screen lives elsewhere.
   } else if (all) {
-    CopyPixels(fb, {0, 0, fb.width, fb.height}, presented_.data(), w, h, w, b.x, b.y, masks,
+    gfx::CopyPixels(fb, {0, 0, fb.width, fb.height}, presented_.data(), w, h, w, b.x, b.y, masks,
                back_color_);
   } else {
-    for (const player::IntRect& r : dirty_)
-      CopyPixels(fb, r, presented_.data(), w, h, w, b.x, b.y, masks, back_color_);
+    for (const gfx::IntRect& r : dirty_)
+      gfx::CopyPixels(fb, r, presented_.data(), w, h, w, b.x, b.y, masks, back_color_);
   }
   if (present_hook_) present_hook_(dirty_);
 }
@@ -254,10 +254,10 @@ std::vector<uint32_t> SimPlatform::Screen() {
   std::vector<uint32_t> screen(static_cast<size_t>(w) * static_cast<size_t>(h),
                                0xFF000000u | back_color_);
   if (child_ == nullptr) return screen;
-  std::vector<player::IntRect> dirty;
+  std::vector<gfx::IntRect> dirty;
   const Bounds& b = child_bounds_;
   const bool fresh = child_image_.Reserve(b.width, b.height);
-  const player::FrameBuffer& fb = child_image_.frame();
+  const gfx::FrameBuffer& fb = child_image_.frame();
   child_->Paint(child_image_.frame(), fresh, dirty);
   for (int y = 0; y < fb.height; ++y) {
     const int sy = b.y + y;

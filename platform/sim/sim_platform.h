@@ -98,7 +98,7 @@ class SimPlatform : public Platform {
   // hook called after each present with the rectangles of the player that it brought up to
   // date (player pixels).
   const std::vector<uint32_t>& presented() const { return presented_; }
-  void SetPresentHook(std::function<void(std::span<const player::IntRect> dirty)> hook) {
+  void SetPresentHook(std::function<void(std::span<const gfx::IntRect> dirty)> hook) {
     present_hook_ = std::move(hook);
   }
 
@@ -197,8 +197,8 @@ class SimPlatform : public Platform {
   bool present_all_ = true;
   Surface child_image_;  // the image the player draws into
   std::vector<uint32_t> presented_;
-  std::vector<player::IntRect> dirty_;
-  std::function<void(std::span<const player::IntRect>)> present_hook_;
+  std::vector<gfx::IntRect> dirty_;
+  std::function<void(std::span<const gfx::IntRect>)> present_hook_;
 };
 
 }  // namespace ws::platform::sim

@@ -298,7 +298,7 @@ void FullScreenPlatform::PaintWindow(HWND hwnd, Role role) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd, &ps);
   if (role == Role::Player && painted_) {
-    const player::IntRect r{ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom};
+    const gfx::IntRect r{ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom};
     PutPixels(dc, image_.frame(), r, child_w_, child_h_);
   } else if (role == Role::Monitor) {
     FillRect(dc, &ps.rcPaint, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
@@ -458,14 +458,14 @@ void FullScreenPlatform::Present() {
   child_dirty_ = false;
   dirty_.clear();
   const bool fresh = image_.Reserve(child_w_, child_h_);
-  player::FrameBuffer& fb = image_.frame();
+  gfx::FrameBuffer& fb = image_.frame();
   child_->Paint(fb, fresh, dirty_);
   // A new image is sent whole, the first time and after the player's window changed size.
-  if (fresh || !painted_) dirty_.assign(1, player::IntRect{0, 0, fb.width, fb.height});
+  if (fresh || !painted_) dirty_.assign(1, gfx::IntRect{0, 0, fb.width, fb.height});
   painted_ = true;
   if (dirty_.empty()) return;
   HDC dc = GetDC(player_);
-  for (const player::IntRect& r : dirty_) PutPixels(dc, fb, r, child_w_, child_h_);
+  for (const gfx::IntRect& r : dirty_) PutPixels(dc, fb, r, child_w_, child_h_);
   ReleaseDC(player_, dc);
 }
 

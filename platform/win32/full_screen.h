@@ -120,7 +120,7 @@ class FullScreenPlatform final : public Platform {
   int child_w_ = 0, child_h_ = 0;
   Surface image_;         // the player's pixels, sent from where it draws them
   bool painted_ = false;  // image_ holds the player's picture
-  std::vector<player::IntRect> dirty_;
+  std::vector<gfx::IntRect> dirty_;
 
   InputRouter input_;
   WindowEvents* events_ = nullptr;

@@ -67,17 +67,11 @@ void WaitForMessages(std::optional<uint64_t> deadline_ms, int max_ms) {
   if (fine) timeEndPeriod(1);
 }
 
-player::IntRect ClipToTarget(const player::FrameBuffer& fb, player::IntRect r, int target_w,
-                             int target_h) {
-  r.x0 = std::max(r.x0, 0);
-  r.y0 = std::max(r.y0, 0);
-  r.x1 = std::min({r.x1, fb.width, target_w});
-  r.y1 = std::min({r.y1, fb.height, target_h});
-  return r;
+gfx::IntRect ClipToTarget(const gfx::FrameBuffer& fb, gfx::IntRect r, int target_w, int target_h) {
+  return gfx::Intersect(r, {0, 0, std::min(fb.width, target_w), std::min(fb.height, target_h)});
 }
 
-void PutPixels(HDC dc, const player::FrameBuffer& fb, player::IntRect r, int target_w,
-               int target_h) {
+void PutPixels(HDC dc, const gfx::FrameBuffer& fb, gfx::IntRect r, int target_w, int target_h) {
   r = ClipToTarget(fb, r, target_w, target_h);
   if (r.Empty() || !fb.pixels) return;
   // A top-down bitmap that starts at the rectangle's first row and is as high as the

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "player/frame_buffer.h"
+#include "gfx/frame_buffer.h"
 
 namespace ws::platform::win32 {
 
@@ -33,13 +33,11 @@ void WaitForMessages(std::optional<uint64_t> deadline_ms, int max_ms);
 
 // The part of `r` that lies in the frame and in a target of target_w x target_h pixels whose
 // top-left corner shows the frame's (0, 0).
-player::IntRect ClipToTarget(const player::FrameBuffer& fb, player::IntRect r, int target_w,
-                             int target_h);
+gfx::IntRect ClipToTarget(const gfx::FrameBuffer& fb, gfx::IntRect r, int target_w, int target_h);
 
 // Sends the rectangle `r` of the frame (clipped as above) to `dc` at the same place, with
 // SetDIBitsToDevice straight from the frame's rows: no copy. The player's pixels are opaque,
 // its background being drawn first, so their alpha byte is no concern of GDI's.
-void PutPixels(HDC dc, const player::FrameBuffer& fb, player::IntRect r, int target_w,
-               int target_h);
+void PutPixels(HDC dc, const gfx::FrameBuffer& fb, gfx::IntRect r, int target_w, int target_h);
 
 }  // namespace ws::platform::win32

@@ -33,8 +33,7 @@ LRESULT CALLBACK PreviewProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) 
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(hwnd, &ps);
       if (picture && picture->drawn) {
-        const player::IntRect r{ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right,
-                                ps.rcPaint.bottom};
+        const gfx::IntRect r{ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom};
         PutPixels(dc, picture->image.frame(), r, picture->width, picture->height);
       } else {
         FillRect(dc, &ps.rcPaint, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
@@ -76,7 +75,7 @@ int RunPreview(HWND box, Hack& program) {
       std::max<int>(r.right, 1), std::max<int>(r.bottom, 1), box, nullptr, wc.hInstance, &picture);
   if (!window) ThrowLastError("CreateWindowEx (preview)");
 
-  std::vector<player::IntRect> dirty;
+  std::vector<gfx::IntRect> dirty;
   for (;;) {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -95,13 +94,13 @@ int RunPreview(HWND box, Hack& program) {
     program.Advance(NowMs());
     dirty.clear();
     const bool fresh = picture.image.Reserve(w, h);
-    player::FrameBuffer& fb = picture.image.frame();
+    gfx::FrameBuffer& fb = picture.image.frame();
     program.Draw(fb, fresh, dirty);
-    if (fresh) dirty.assign(1, player::IntRect{0, 0, fb.width, fb.height});
+    if (fresh) dirty.assign(1, gfx::IntRect{0, 0, fb.width, fb.height});
     if (!dirty.empty()) {
       picture.drawn = true;
       if (HDC dc = GetDC(window)) {
-        for (const player::IntRect& d : dirty) PutPixels(dc, fb, d, w, h);
+        for (const gfx::IntRect& d : dirty) PutPixels(dc, fb, d, w, h);
         ReleaseDC(window, dc);
       }
     }

@@ -52,7 +52,7 @@ int RunEmbedded(std::optional<unsigned long> target, Hack& hack) {
   hack.Reshape(width, height);
   bool gone = false;
   bool present_all = true;
-  std::vector<player::IntRect> dirty;
+  std::vector<gfx::IntRect> dirty;
   const auto handle = [&](XEvent& ev) {
     if (ev.type == ConfigureNotify && ev.xconfigure.window == window) {
       if (ev.xconfigure.width != width || ev.xconfigure.height != height) {
@@ -73,9 +73,9 @@ int RunEmbedded(std::optional<unsigned long> target, Hack& hack) {
     hack.Advance(Connection::NowMs());
     dirty.clear();
     bool fresh = false;
-    player::FrameBuffer& image = presenter.Target(width, height, fresh);
+    gfx::FrameBuffer& image = presenter.Target(width, height, fresh);
     hack.Draw(image, fresh, dirty);
-    if (present_all) dirty.assign(1, player::IntRect{0, 0, width, height});
+    if (present_all) dirty.assign(1, gfx::IntRect{0, 0, width, height});
     present_all = false;
     presenter.Put(dirty, 0, 0, width, height, 0x000000);
     conn.Wait(hack.NextDeadline());

@@ -75,7 +75,7 @@ int TwipsToPixels(float twips) {
 // A window that lies over everything by itself, as screen savers' windows do: no window
 // manager frames, moves or stacks it. Every window of the saver is made here.
 Window CreateCoverWindow(Display* dpy, Window root, Visual* visual, int depth,
-                         const player::IntRect& area, unsigned long background, long events) {
+                         const gfx::IntRect& area, unsigned long background, long events) {
   XSetWindowAttributes attrs{};
   attrs.override_redirect = True;
   attrs.background_pixel = background;
@@ -129,10 +129,10 @@ FullScreenPlatform::FullScreenPlatform()
   screen_w_ = window_w_ = monitors_.primary.Width();
   screen_h_ = window_h_ = monitors_.primary.Height();
   depth_ = DefaultDepth(dpy_, screen);
-  const PixelMasks masks{static_cast<uint32_t>(visual_->red_mask),
-                         static_cast<uint32_t>(visual_->green_mask),
-                         static_cast<uint32_t>(visual_->blue_mask)};
-  const unsigned long background = PackRgb(back_rgb_, masks);
+  const gfx::PixelMasks masks{static_cast<uint32_t>(visual_->red_mask),
+                              static_cast<uint32_t>(visual_->green_mask),
+                              static_cast<uint32_t>(visual_->blue_mask)};
+  const unsigned long background = gfx::PackRgb(back_rgb_, masks);
   window_ = CreateCoverWindow(dpy_, conn_.root(), visual_, depth_, monitors_.primary, background,
                               kInputEvents);
   CoverOtherMonitors(background);
@@ -156,7 +156,7 @@ void FullScreenPlatform::NotePointerResting() {
 }
 
 void FullScreenPlatform::CoverOtherMonitors(unsigned long background) {
-  for (const player::IntRect& area : monitors_.others) {
+  for (const gfx::IntRect& area : monitors_.others) {
     const Window w =
         CreateCoverWindow(dpy_, conn_.root(), visual_, depth_, area, background, kInputEvents);
     if (cursor_hidden_) XDefineCursor(dpy_, w, blank_cursor_);
@@ -464,7 +464,7 @@ bool FullScreenPlatform::IsOurs(Window w) const {
   return w == window_ || std::find(others_.begin(), others_.end(), w) != others_.end();
 }
 
-void FullScreenPlatform::ClearAround(const player::IntRect& keep) {
+void FullScreenPlatform::ClearAround(const gfx::IntRect& keep) {
   const auto clear = [this](int x0, int y0, int x1, int y1) {
     if (x1 > x0 && y1 > y0) {
       XClearArea(dpy_, window_, x0, y0, static_cast<unsigned>(x1 - x0),
@@ -493,7 +493,7 @@ void FullScreenPlatform::Present() {
   if (has_child) {
     dirty_.clear();
     bool fresh = false;
-    player::FrameBuffer& target = presenter_->Target(child_w_, child_h_, fresh);
+    gfx::FrameBuffer& target = presenter_->Target(child_w_, child_h_, fresh);
     // A whole window's worth is the child's background filled in by the server and what the
     // child draws over it, where the child has one background colour; else all of its image.
     const std::optional<uint32_t> child_back = full ? child_->BackgroundRgb() : std::nullopt;
@@ -506,19 +506,19 @@ void FullScreenPlatform::Present() {
     const int cw = std::min(child_w_, window_w_ - child_x_);
     const int ch = std::min(child_h_, window_h_ - child_y_);
     if (full) {
-      const player::IntRect shown{std::max(child_x_, 0), std::max(child_y_, 0),
-                                  std::max(child_x_ + cw, 0), std::max(child_y_ + ch, 0)};
+      const gfx::IntRect shown{std::max(child_x_, 0), std::max(child_y_, 0),
+                               std::max(child_x_ + cw, 0), std::max(child_y_ + ch, 0)};
       ClearAround(shown);
       if (child_back) {
         presenter_->Fill(shown.x0, shown.y0, shown.Width(), shown.Height(), *child_back);
       } else {
-        dirty_.assign(1, player::IntRect{0, 0, child_w_, child_h_});
+        dirty_.assign(1, gfx::IntRect{0, 0, child_w_, child_h_});
       }
     }
     // Parts of the child left of or above the window are clipped by the server.
     presenter_->Put(dirty_, child_x_, child_y_, cw, ch, back_rgb_);
   } else if (full) {
-    ClearAround(player::IntRect{});
+    ClearAround(gfx::IntRect{});
   }
   conn_.Flush();
 }

@@ -95,7 +95,7 @@ class FullScreenPlatform final : public Platform {
   // Draws what changed (everything when a full redraw is pending) and sends it.
   void Present();
   // Fills the window outside `keep` (window pixels) with the background colour.
-  void ClearAround(const player::IntRect& keep);
+  void ClearAround(const gfx::IntRect& keep);
   // When the loop must wake up next: now when work is pending, nothing when only X input can
   // bring any.
   std::optional<uint64_t> NextWake() const;
@@ -127,7 +127,7 @@ class FullScreenPlatform final : public Platform {
 
   ChildWindow* child_ = nullptr;
   int child_x_ = 0, child_y_ = 0, child_w_ = 0, child_h_ = 0;
-  std::vector<player::IntRect> dirty_;
+  std::vector<gfx::IntRect> dirty_;
 
   InputRouter input_;
   WindowEvents* events_ = nullptr;

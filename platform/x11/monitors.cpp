@@ -8,16 +8,7 @@
 namespace ws::platform::x11 {
 namespace {
 
-player::IntRect Clip(const player::IntRect& r, int width, int height) {
-  return {std::max(r.x0, 0), std::max(r.y0, 0), std::min(r.x1, width), std::min(r.y1, height)};
-}
-
-bool Covers(const player::IntRect& outer, const player::IntRect& inner) {
-  return outer.x0 <= inner.x0 && outer.y0 <= inner.y0 && inner.x1 <= outer.x1 &&
-         inner.y1 <= outer.y1;
-}
-
-player::IntRect Area(int x, int y, int width, int height) {
+gfx::IntRect Area(int x, int y, int width, int height) {
   return {x, y, x + width, y + height};
 }
 
@@ -61,7 +52,7 @@ MonitorLayout ArrangeMonitors(std::span<const Monitor> monitors, int screen_widt
                               int screen_height) {
   std::vector<Monitor> shown;
   for (const Monitor& m : monitors) {
-    const player::IntRect area = Clip(m.area, screen_width, screen_height);
+    const gfx::IntRect area = gfx::Intersect(m.area, {0, 0, screen_width, screen_height});
     if (!area.Empty()) shown.push_back({area, m.primary});
   }
   MonitorLayout layout;
@@ -74,10 +65,10 @@ MonitorLayout ArrangeMonitors(std::span<const Monitor> monitors, int screen_widt
   const size_t primary_index = primary == shown.end() ? 0 : primary - shown.begin();
   layout.primary = shown[primary_index].area;
   for (size_t i = 0; i < shown.size(); ++i) {
-    const player::IntRect& area = shown[i].area;
-    if (i == primary_index || Covers(layout.primary, area)) continue;
+    const gfx::IntRect& area = shown[i].area;
+    if (i == primary_index || gfx::Contains(layout.primary, area)) continue;
     if (std::any_of(layout.others.begin(), layout.others.end(),
-                    [&](const player::IntRect& kept) { return Covers(kept, area); })) {
+                    [&](const gfx::IntRect& kept) { return gfx::Contains(kept, area); })) {
       continue;
     }
     layout.others.push_back(area);

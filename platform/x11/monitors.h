@@ -8,19 +8,19 @@
 #include <span>
 #include <vector>
 
-#include "player/frame_buffer.h"
+#include "gfx/frame_buffer.h"
 
 namespace ws::platform::x11 {
 
 // A monitor as the server lists it: its area in root-window pixels.
 struct Monitor {
-  player::IntRect area;
+  gfx::IntRect area;
   bool primary = false;
 };
 
 struct MonitorLayout {
-  player::IntRect primary;              // root-window pixels
-  std::vector<player::IntRect> others;  // every other monitor, in the server's order
+  gfx::IntRect primary;              // root-window pixels
+  std::vector<gfx::IntRect> others;  // every other monitor, in the server's order
   friend bool operator==(const MonitorLayout&, const MonitorLayout&) = default;
 };
 

@@ -119,7 +119,7 @@ bool Presenter::Reserve(int width, int height) {
   return true;
 }
 
-player::FrameBuffer& Presenter::Target(int width, int height, bool& fresh) {
+gfx::FrameBuffer& Presenter::Target(int width, int height, bool& fresh) {
   fresh = Reserve(width, height) || unused_;
   unused_ = false;
   if (shm_in_flight_) {
@@ -144,27 +144,26 @@ void Presenter::Fill(int x, int y, int width, int height, uint32_t rgb) {
                  static_cast<unsigned>(height));
 }
 
-void Presenter::Put(std::span<const player::IntRect> rects, int x, int y, int clip_width,
+void Presenter::Put(std::span<const gfx::IntRect> rects, int x, int y, int clip_width,
                     int clip_height, uint32_t back_rgb) {
   if (!image_ || rects.empty()) return;
   const bool copy32 = image_->bits_per_pixel == 32 && image_->byte_order == kNativeByteOrder;
-  for (const player::IntRect& r : rects) {
-    const int x0 = std::max(r.x0, 0);
-    const int y0 = std::max(r.y0, 0);
-    const int x1 = std::min({r.x1, width_, clip_width});
-    const int y1 = std::min({r.y1, height_, clip_height});
-    if (x1 <= x0 || y1 <= y0) continue;
+  for (const gfx::IntRect& r : rects) {
+    const gfx::IntRect c =
+        gfx::Intersect(r, {0, 0, std::min(width_, clip_width), std::min(height_, clip_height)});
+    if (c.Empty()) continue;
+    const int x0 = c.x0, y0 = c.y0, x1 = c.x1, y1 = c.y1;
     if (direct_) {
       // Drawn in place.
     } else if (copy32) {
-      CopyPixels(target_, {x0, y0, x1, y1}, reinterpret_cast<uint32_t*>(image_->data), width_,
-                 height_, image_->bytes_per_line / 4, 0, 0, masks_, back_rgb);
+      gfx::CopyPixels(target_, {x0, y0, x1, y1}, reinterpret_cast<uint32_t*>(image_->data), width_,
+                      height_, image_->bytes_per_line / 4, 0, 0, masks_, back_rgb);
     } else {
       // Any other pixel format: one pixel at a time.
       for (int py = y0; py < y1; ++py) {
         const uint32_t* row = target_.pixels + static_cast<ptrdiff_t>(py) * target_.stride;
         for (int px = x0; px < x1; ++px) {
-          XPutPixel(image_, px, py, PackRgb(OverBackground(row[px], back_rgb), masks_));
+          XPutPixel(image_, px, py, gfx::PackRgb(gfx::OverBackground(row[px], back_rgb), masks_));
         }
       }
     }

@@ -13,9 +13,9 @@
 #include <memory>
 #include <span>
 
-#include "platform/pixel_convert.h"
+#include "gfx/frame_buffer.h"
+#include "gfx/pixel_convert.h"
 #include "platform/surface.h"
-#include "player/frame_buffer.h"
 
 namespace ws::platform::x11 {
 
@@ -30,7 +30,7 @@ class Presenter {
   // The pixels the player draws into, width x height, kept while the size stays. `fresh` is
   // set when they are new and hold nothing yet. Waits, when the last image went through shared
   // memory, until the server has read it.
-  player::FrameBuffer& Target(int width, int height, bool& fresh);
+  gfx::FrameBuffer& Target(int width, int height, bool& fresh);
   // Makes the image for width x height ahead of the first Target, while nothing else waits
   // for the server (attaching shared memory takes a round trip).
   void Prepare(int width, int height) { unused_ = Reserve(width, height) || unused_; }
@@ -43,7 +43,7 @@ class Presenter {
   // Sends `rects` (coordinates of the target) to the drawable at (x + r.x0, y + r.y0), clipped
   // to the target and to the clip_width x clip_height area at (x, y). Where the image's layout
   // is not the player's, pixels that are not opaque are laid over `back_rgb` (0xRRGGBB).
-  void Put(std::span<const player::IntRect> rects, int x, int y, int clip_width, int clip_height,
+  void Put(std::span<const gfx::IntRect> rects, int x, int y, int clip_width, int clip_height,
            uint32_t back_rgb);
 
   // Fills width x height at (x, y) of the drawable with `rgb` (0xRRGGBB), on the server: no
@@ -51,7 +51,7 @@ class Presenter {
   void Fill(int x, int y, int width, int height, uint32_t rgb);
 
   // A colour (0xRRGGBB) as a pixel value of the visual.
-  unsigned long Pixel(uint32_t rgb) const { return PackRgb(rgb, masks_); }
+  unsigned long Pixel(uint32_t rgb) const { return gfx::PackRgb(rgb, masks_); }
 
   bool shared_memory() const { return shm_; }
   // Whether the player draws into the image that is sent.
@@ -67,7 +67,7 @@ class Presenter {
   Visual* visual_;
   int depth_;
   GC gc_;
-  PixelMasks masks_;
+  gfx::PixelMasks masks_;
   bool try_shm_ = false;
   bool shm_ = false;            // the current image lives in shared memory
   bool shm_in_flight_ = false;  // the server may still be reading it
@@ -78,7 +78,7 @@ class Presenter {
   XImage* image_ = nullptr;
   std::unique_ptr<char[]> own_pixels_;  // the image's pixels when not shared
   Surface converted_;                   // what the player draws when not direct
-  player::FrameBuffer target_;
+  gfx::FrameBuffer target_;
   int width_ = 0, height_ = 0;
 };
 

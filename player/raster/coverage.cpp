@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "player/sort_runs.h"
+#include "gfx/sort_runs.h"
 
 namespace ws::player::raster {
 
@@ -152,7 +152,7 @@ void Rasterizer::AddCell(std::vector<Cell>& cells, int32_t style, int x, float c
 
 std::span<const Cell> Rasterizer::SortedRow(int y) {
   std::vector<Cell>& cells = rows_[y - box_.y0];
-  SortRuns(cells, scratch_, run_starts_, [](const Cell& a, const Cell& b) {
+  gfx::SortRuns(cells, scratch_, run_starts_, [](const Cell& a, const Cell& b) {
     return a.style != b.style ? a.style < b.style : a.x < b.x;
   });
   return cells;
@@ -160,7 +160,7 @@ std::span<const Cell> Rasterizer::SortedRow(int y) {
 
 std::span<const Cell> Rasterizer::SortedRowByX(int y) {
   std::vector<Cell>& cells = rows_[y - box_.y0];
-  SortRuns(cells, scratch_, run_starts_,
+  gfx::SortRuns(cells, scratch_, run_starts_,
            [](const Cell& a, const Cell& b) { return a.x != b.x ? a.x < b.x : a.style < b.style; });
   return cells;
 }

@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-#include "player/frame_buffer.h"
+#include "player/pixels.h"
 
 namespace ws::player::raster {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "player/frame_buffer.h"
+#include "player/pixels.h"
 #include "player/model/model.h"
 #include "player/raster/resample.h"
 

@@ -47,8 +47,7 @@ class RasterPainter final : public Painter {
     const Region& drawn = Drawn();
     if (drawn.Empty()) return;
     const IntRect b = drawn.BoundsWithin(ShapeReach(shape, to_pixels));
-    box_ = {std::max(b.x0, clip_.x0), std::max(b.y0, clip_.y0), std::min(b.x1, clip_.x1),
-            std::min(b.y1, clip_.y1)};
+    box_ = Intersect(b, clip_);
     if (box_.Empty()) return;
     cut_this_shape_ = false;
     DrawFills(shape, to_pixels, cx, solid);
@@ -100,9 +99,7 @@ class RasterPainter final : public Painter {
   bool Start(FrameBuffer& target, const Region& clip) {
     target_ = target;
     clip_region_ = &clip;
-    const IntRect b = clip.Bounds();
-    clip_ = {std::max(b.x0, target.x0), std::max(b.y0, target.y0),
-             std::min(b.x1, target.x0 + target.width), std::min(b.y1, target.y0 + target.height)};
+    clip_ = Intersect(clip.Bounds(), gfx::Bounds(target));
     if (target.pixels == nullptr || target.stride < target.width || clip_.Empty()) {
       clip_ = {};
       return false;

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "player/frame_buffer.h"
+#include "player/pixels.h"
 #include "player/model/model.h"
-#include "player/region.h"
+#include "player/pixels.h"
 
 namespace ws::player {
 

@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "player/format/movie.h"
-#include "player/frame_buffer.h"
+#include "player/pixels.h"
 #include "player/timeline/value.h"
 
 namespace ws::player::timeline {

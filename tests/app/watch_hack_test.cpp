@@ -111,7 +111,7 @@ TEST(WatchHack, OnItsOwnClockSleepsThroughClockTicksThatMoveNoHand) {
   WatchHack hack(&WallNow);
   platform::Surface image;
   image.Reserve(64, 48);
-  std::vector<player::IntRect> dirty;
+  std::vector<gfx::IntRect> dirty;
   hack.Reshape(64, 48);
   const auto step = [&] {  // what the host does each time it wakes
     hack.Advance(g_loop_ms);
@@ -157,9 +157,9 @@ TEST(WatchHack, DrawsTheWholeViewAfterAReshapeOrIntoANewImageAndOnlyChangesOther
   FixedClock clock;
   WatchHack hack(clock);
   platform::Surface image;  // the host's image
-  std::vector<player::IntRect> dirty;
+  std::vector<gfx::IntRect> dirty;
   image.Reserve(200, 150);
-  player::FrameBuffer& fb = image.frame();
+  gfx::FrameBuffer& fb = image.frame();
   std::fill(fb.pixels, fb.pixels + 200 * 150, 0x12345678u);
   hack.Draw(fb, true, dirty);  // no size yet: nothing to draw
   EXPECT_TRUE(dirty.empty());
@@ -168,7 +168,7 @@ TEST(WatchHack, DrawsTheWholeViewAfterAReshapeOrIntoANewImageAndOnlyChangesOther
   hack.Reshape(200, 150);
   hack.Advance(0);
   hack.Draw(fb, false, dirty);
-  EXPECT_EQ(dirty, (std::vector<player::IntRect>{{0, 0, 200, 150}}));
+  EXPECT_EQ(dirty, (std::vector<gfx::IntRect>{{0, 0, 200, 150}}));
   std::set<uint32_t> colours;
   for (int y = 0; y < fb.height; ++y) {
     for (int x = 0; x < fb.width; ++x) {
@@ -185,7 +185,7 @@ TEST(WatchHack, DrawsTheWholeViewAfterAReshapeOrIntoANewImageAndOnlyChangesOther
   struct Case {
     int width, height;
     bool new_image;  // the host's image is new although the size stays
-    std::vector<player::IntRect> expect;
+    std::vector<gfx::IntRect> expect;
   };
   const Case cases[] = {
       {300, 100, false, {{0, 0, 300, 100}}},

@@ -34,10 +34,10 @@ class ProbeChild final : public ws::platform::ChildWindow {
   }
   void Advance() { ++step_; }
 
-  void Paint(ws::player::FrameBuffer& target, bool fresh,
-             std::vector<ws::player::IntRect>& dirty) override {
+  void Paint(ws::gfx::FrameBuffer& target, bool fresh,
+             std::vector<ws::gfx::IntRect>& dirty) override {
     const int x = (step_ * 7) % std::max(1, width_ - kSquare);
-    const ws::player::IntRect now{x, 10, x + kSquare, 10 + kSquare};
+    const ws::gfx::IntRect now{x, 10, x + kSquare, 10 + kSquare};
     if (fresh || whole_) {
       Fill(target, {0, 0, width_, height_}, kChildColour);
       Fill(target, now, 0xffffffff);
@@ -53,7 +53,7 @@ class ProbeChild final : public ws::platform::ChildWindow {
   }
 
  private:
-  static void Fill(ws::player::FrameBuffer& fb, const ws::player::IntRect& r, uint32_t c) {
+  static void Fill(ws::gfx::FrameBuffer& fb, const ws::gfx::IntRect& r, uint32_t c) {
     for (int y = std::max(r.y0, 0); y < std::min(r.y1, fb.height); ++y)
       for (int x = std::max(r.x0, 0); x < std::min(r.x1, fb.width); ++x)
         fb.pixels[static_cast<size_t>(y) * static_cast<size_t>(fb.stride) +
@@ -61,7 +61,7 @@ class ProbeChild final : public ws::platform::ChildWindow {
   }
 
   int width_ = 0, height_ = 0;
-  ws::player::IntRect square_{};
+  ws::gfx::IntRect square_{};
   bool whole_ = true;
   int step_ = 0;
 };

@@ -68,8 +68,8 @@ TEST(FrameClock, SleepingPlaysTheCycleAsTickingEveryIntervalDoes) {
   auto painter = player::MakePainter(player::Quality::High);
   const auto b = sleeping.platform.child_bounds();
   std::vector<uint32_t> full(static_cast<size_t>(b.width) * static_cast<size_t>(b.height));
-  player::FrameBuffer fb{full.data(), b.width, b.height, b.width};
-  std::vector<player::IntRect> dirty;
+  gfx::FrameBuffer fb{full.data(), b.width, b.height, b.width};
+  std::vector<gfx::IntRect> dirty;
   for (Micros t = 40'000; t <= 106'400'000; t += 40'000) {
     every_interval.RunUntil(t);
     sleeping.RunUntil(t);
@@ -100,7 +100,7 @@ TEST(FrameClock, AnIdleTickDrawsNothingAndAHandMovesOnItsTick) {
   Saver saver(true, true);
   saver.RunUntil(1'050'000);                        // Veloria uncovered, the hands set at 13:07:43
   std::vector<std::pair<Micros, size_t>> presents;  // (time, rectangles brought up to date)
-  saver.platform.SetPresentHook([&](std::span<const player::IntRect> d) {
+  saver.platform.SetPresentHook([&](std::span<const gfx::IntRect> d) {
     presents.emplace_back(saver.platform.Now(), d.size());
   });
   const int64_t ticks = saver.platform.frame_ticks();
@@ -119,7 +119,7 @@ TEST(FrameClock, AnIdleTickAllocatesNothing) {
   Saver saver(true, true);
   saver.RunUntil(1'050'000);
   bool presented = false;
-  saver.platform.SetPresentHook([&](std::span<const player::IntRect>) { presented = true; });
+  saver.platform.SetPresentHook([&](std::span<const gfx::IntRect>) { presented = true; });
   const long before = ws::test::AllocationCount();
   saver.program.form().tmrAnimation_Timer();
   EXPECT_EQ(ws::test::AllocationCount() - before, 0);

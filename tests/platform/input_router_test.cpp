@@ -26,12 +26,12 @@ struct Recorder : ChildWindow, WindowEvents {
   void PointerUp(float x, float y) override { calls.push_back("child-up " + F(x) + " " + F(y)); }
   void PointerLeave() override { calls.push_back("child-leave"); }
   // What the child takes of its area (child pixels); all of it unless a test says otherwise.
-  player::IntRect takes{0, 0, 1 << 20, 1 << 20};
+  gfx::IntRect takes{0, 0, 1 << 20, 1 << 20};
   bool TakesPointerAt(float x, float y) const override {
     return x >= static_cast<float>(takes.x0) && x < static_cast<float>(takes.x1) &&
            y >= static_cast<float>(takes.y0) && y < static_cast<float>(takes.y1);
   }
-  void Paint(player::FrameBuffer&, bool, std::vector<player::IntRect>&) override {}
+  void Paint(gfx::FrameBuffer&, bool, std::vector<gfx::IntRect>&) override {}
   void MouseDown(int16_t b, int16_t s, float x, float y) override {
     calls.push_back("down " + std::to_string(b) + " " + std::to_string(s) + " " + F(x) + " " +
                     F(y));

@@ -100,7 +100,7 @@ TEST(AnyInput, OnlyTheStageTakesThePlayersPointerInput) {
   SaverProgram program(platform, EmbeddedForm());
   program.Start();
   const SimPlatform::Bounds child = platform.child_bounds();
-  const player::IntRect stage = program.player().engine().StageArea();
+  const gfx::IntRect stage = program.player().engine().StageArea();
   EXPECT_EQ(stage.y0, 0);
   EXPECT_EQ(stage.y1, child.height);
   EXPECT_NEAR(stage.x0, child.width - stage.x1, 1);

@@ -8,7 +8,7 @@
 namespace ws::platform::x11 {
 namespace {
 
-using player::IntRect;
+using gfx::IntRect;
 
 IntRect At(int x, int y, int w, int h) {
   return {x, y, x + w, y + h};

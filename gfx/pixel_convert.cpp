@@ -1,10 +1,10 @@
-#include "platform/pixel_convert.h"
+#include "gfx/pixel_convert.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstddef>
 
-namespace ws::platform {
+namespace ws::gfx {
 namespace {
 
 // Places an 8-bit channel value into the bits of `mask`, scaled to the mask's width.
@@ -36,18 +36,14 @@ uint32_t OverBackground(uint32_t argb, uint32_t back_rgb) {
   return (r << 16) | (g << 8) | b;
 }
 
-void CopyPixels(const player::FrameBuffer& src, player::IntRect rect, uint32_t* dst, int dst_width,
-                int dst_height, int dst_stride, int dst_x, int dst_y, const PixelMasks& masks,
-                uint32_t back_rgb) {
+void CopyPixels(const FrameBuffer& src, IntRect rect, uint32_t* dst, int dst_width, int dst_height,
+                int dst_stride, int dst_x, int dst_y, const PixelMasks& masks, uint32_t back_rgb) {
   if (!src.pixels || !dst) return;
   // Clip to the source, then to the destination.
-  int x0 = std::max(rect.x0, 0), y0 = std::max(rect.y0, 0);
-  int x1 = std::min(rect.x1, src.width), y1 = std::min(rect.y1, src.height);
-  x0 = std::max(x0, -dst_x);
-  y0 = std::max(y0, -dst_y);
-  x1 = std::min(x1, dst_width - dst_x);
-  y1 = std::min(y1, dst_height - dst_y);
-  if (x1 <= x0 || y1 <= y0) return;
+  const IntRect c = Intersect(Intersect(rect, {0, 0, src.width, src.height}),
+                              {-dst_x, -dst_y, dst_width - dst_x, dst_height - dst_y});
+  if (c.Empty()) return;
+  const int x0 = c.x0, y0 = c.y0, x1 = c.x1, y1 = c.y1;
 
   // Channels of eight bits each are placed by shifts alone.
   const auto byte_shift = [](uint32_t mask) {
@@ -86,4 +82,4 @@ void CopyPixels(const player::FrameBuffer& src, player::IntRect rect, uint32_t* 
   }
 }
 
-}  // namespace ws::platform
+}  // namespace ws::gfx

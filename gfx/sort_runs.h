@@ -1,4 +1,3 @@
-// Engine-internal header.
 // A stable sort for sequences that come as a few runs already in order, as a rasterizer's cells
 // (each segment adds its cells left to right) and a region's rectangles (each region gives its
 // own from the top down) do: finds the runs and merges them pairwise, keeping the order of
@@ -11,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace ws::player {
+namespace ws::gfx {
 
 template <typename T, typename Less>
 void SortRuns(std::vector<T>& items, std::vector<T>& scratch, std::vector<size_t>& starts,
@@ -42,4 +41,4 @@ void SortRuns(std::vector<T>& items, std::vector<T>& scratch, std::vector<size_t
   if (from != &items) std::copy(scratch.begin(), scratch.end(), items.begin());
 }
 
-}  // namespace ws::player
+}  // namespace ws::gfx

@@ -1,15 +1,15 @@
-// A set of pixels, for what a frame redraws: rows of sorted, disjoint x-intervals, with rows
-// of the same intervals kept together as one band. The engine builds it (what changed, what
-// an opaque object hides) and the painters draw within it.
+// A set of pixels: rows of sorted, disjoint x-intervals, with rows of the same intervals kept
+// together as one band. The engine builds one for what a frame redraws (what changed, what an
+// opaque object hides) and the painters draw within it.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <vector>
 
-#include "player/frame_buffer.h"
+#include "gfx/frame_buffer.h"
 
-namespace ws::player {
+namespace ws::gfx {
 
 class Region {
  public:
@@ -125,4 +125,4 @@ inline void ForEachPart(int x0, int x1, std::span<const Region::Span> spans, Use
   }
 }
 
-}  // namespace ws::player
+}  // namespace ws::gfx

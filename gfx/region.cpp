@@ -1,13 +1,13 @@
-#include "player/region.h"
+#include "gfx/region.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 
-#include "player/sort_runs.h"
+#include "gfx/sort_runs.h"
 
-namespace ws::player {
+namespace ws::gfx {
 
 void Region::Set(const IntRect& r) {
   Clear();
@@ -286,4 +286,4 @@ void RegionBuilder::Build(Region& out) {
   Reset(bounds_);
 }
 
-}  // namespace ws::player
+}  // namespace ws::gfx

@@ -1,13 +1,13 @@
 // Pixel regions: the union of rectangles, less or within a rectangle, against the same sets
 // kept pixel by pixel.
-#include "player/region.h"
+#include "gfx/region.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
-namespace ws::player {
+namespace ws::gfx {
 namespace {
 
 constexpr int kSize = 40;  // the grid the sets live in
@@ -220,4 +220,4 @@ TEST(Region, RectanglesOfKnownCases) {
 }
 
 }  // namespace
-}  // namespace ws::player
+}  // namespace ws::gfx

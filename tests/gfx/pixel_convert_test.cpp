@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/pixel_convert.h"
+#include "gfx/pixel_convert.h"
 
-namespace ws::platform {
+namespace ws::gfx {
 namespace {
 
 struct PixelCase {
@@ -37,7 +37,7 @@ TEST(CopyPixels, ConvertsEachPixel) {
   for (const PixelCase& c : cases) {
     uint32_t src = c.src;
     uint32_t dst = 0xdeadbeef;
-    player::FrameBuffer fb{&src, 1, 1, 1};
+    FrameBuffer fb{&src, 1, 1, 1};
     CopyPixels(fb, {0, 0, 1, 1}, &dst, 1, 1, 1, 0, 0, c.masks, c.back);
     EXPECT_EQ(dst, c.expect) << c.name;
   }
@@ -47,10 +47,10 @@ TEST(CopyPixels, CopiesOnlyTheRectangleAndStaysInsideTheDestination) {
   // A 4 x 3 source numbered 1..12, opaque.
   std::vector<uint32_t> src(4 * 3);
   for (uint32_t i = 0; i < src.size(); ++i) src[i] = 0xff000000u | (i + 1);
-  player::FrameBuffer fb{src.data(), 4, 3, 4};
+  FrameBuffer fb{src.data(), 4, 3, 4};
   struct Case {
     const char* name;
-    player::IntRect rect;
+    IntRect rect;
     int dx, dy;
     std::vector<uint32_t> expect;  // a 3 x 3 destination with stride 4 (the 4th column is guard)
   };
@@ -114,7 +114,7 @@ TEST(CopyPixels, ConvertsEachPixelOfALongRowWhateverItsNeighbours) {
     for (const int at : {0, 63, 64, 127, 128, kWidth - 1, -1}) {  // -1: a run of its own
       std::vector<uint32_t> src(kWidth, at < 0 ? c.src : 0xffffffffu);
       if (at >= 0) src[static_cast<size_t>(at)] = c.src;
-      player::FrameBuffer fb{src.data(), kWidth, 1, kWidth};
+      FrameBuffer fb{src.data(), kWidth, 1, kWidth};
       for (const int dx : {0, 3}) {
         std::vector<uint32_t> dst(kWidth + 3, 7);
         CopyPixels(fb, {0, 0, kWidth, 1}, dst.data(), kWidth + 3, 1, kWidth + 3, dx, 0,
@@ -131,4 +131,4 @@ TEST(CopyPixels, ConvertsEachPixelOfALongRowWhateverItsNeighbours) {
 }
 
 }  // namespace
-}  // namespace ws::platform
+}  // namespace ws::gfx
