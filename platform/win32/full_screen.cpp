@@ -61,10 +61,10 @@ struct FullScreenPlatform::WindowData {
 };
 
 FullScreenPlatform::FullScreenPlatform(HINSTANCE instance)
-    : instance_(instance),
+    : EventLoopPlatform(TwipsPerPixel(LOGPIXELSX) / kTwipsPerLayoutUnit, &NowMs),
+      instance_(instance),
       twips_per_px_x_(TwipsPerPixel(LOGPIXELSX)),
-      twips_per_px_y_(TwipsPerPixel(LOGPIXELSY)),
-      input_(twips_per_px_x_ / kTwipsPerLayoutUnit) {
+      twips_per_px_y_(TwipsPerPixel(LOGPIXELSY)) {
   back_brush_ = CreateSolidBrush(ToColorRef(back_rgb_));
 
   WNDCLASSEXW wc{};
@@ -377,10 +377,8 @@ int FullScreenPlatform::ShowCursor(bool show) {
 }
 
 void FullScreenPlatform::SetChildWindow(ChildWindow* child) {
-  child_ = child;
+  EventLoopPlatform::SetChildWindow(child);
   painted_ = false;
-  input_.SetChild(child);
-  child_dirty_ = true;
 }
 
 void FullScreenPlatform::SetChildBounds(int x, int y, int width, int height) {
@@ -391,37 +389,7 @@ void FullScreenPlatform::SetChildBounds(int x, int y, int width, int height) {
   child_dirty_ = true;
 }
 
-void FullScreenPlatform::InvalidateChild() {
-  child_dirty_ = true;
-  clock_ticks_.NoteChildChange();
-}
-
-void FullScreenPlatform::SetWindowEvents(WindowEvents* events) {
-  events_ = events;
-  input_.SetEvents(events);
-}
-
-void FullScreenPlatform::StartTimer(int interval_ms, std::function<void()> on_tick,
-                                    TickInputs inputs) {
-  if (inputs == TickInputs::ClockSeconds &&
-      clock_ticks_.Start(interval_ms, on_tick, ClockTicks::CallsOf(child_)))
-    return;
-  timers_.Add(NowMs(), interval_ms, std::move(on_tick));
-}
-
-std::unique_ptr<FrameTimer> FullScreenPlatform::StartFrameTimer(
-    int interval_ms, std::function<void(int64_t)> on_tick) {
-  const TimerQueue::Id id = timers_.AddGrid(NowMs(), interval_ms, std::move(on_tick));
-  return std::make_unique<QueueFrameTimer>(timers_, id, &NowMs);
-}
-
-void FullScreenPlatform::PostEvent(std::function<void()> event) {
-  clock_ticks_.NoteChange();
-  posted_.Post(std::move(event));
-}
-
-void FullScreenPlatform::DoEvents() {
-  clock_ticks_.CatchUp();
+void FullScreenPlatform::HandleNativeEvents() {
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
@@ -431,20 +399,17 @@ void FullScreenPlatform::DoEvents() {
     DispatchMessageW(&msg);
     if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
   }
-  timers_.RunDue(NowMs());
-  posted_.RunQueued();
-  Present();
 }
 
-void FullScreenPlatform::RunEventLoop() {
-  for (;;) {
-    const bool busy = !posted_.empty() || (shown_ && child_dirty_);
-    if (!busy) WaitForMessages(timers_.NextDeadline(), kMaxWaitMs);
-    // Not every system tells of a display change (Wine does not): the loop, which wakes at
-    // least once a second, looks for one itself.
-    if (shown_ && !(DisplayShape::Now() == display_)) FollowDisplay();
-    DoEvents();
-  }
+void FullScreenPlatform::WaitForNative(std::optional<uint64_t> deadline_ms) {
+  WaitForMessages(deadline_ms, kMaxWaitMs);
+  // Not every system tells of a display change (Wine does not): the loop, which wakes at
+  // least once a second, looks for one itself.
+  if (shown_ && !(DisplayShape::Now() == display_)) FollowDisplay();
+}
+
+bool FullScreenPlatform::PresentPending() const {
+  return shown_ && child_dirty_;
 }
 
 void FullScreenPlatform::EndProgram() {
@@ -467,16 +432,6 @@ void FullScreenPlatform::Present() {
   HDC dc = GetDC(player_);
   for (const gfx::IntRect& r : dirty_) PutPixels(dc, fb, r, child_w_, child_h_);
   ReleaseDC(player_, dc);
-}
-
-TimeOfDay FullScreenPlatform::Time() {
-  return clock_ticks_.Time();
-}
-CalendarDate FullScreenPlatform::Date() {
-  return clock_ticks_.Date();
-}
-float FullScreenPlatform::Timer() {
-  return clock_ticks_.Timer();
 }
 
 }  // namespace ws::platform::win32

@@ -17,17 +17,13 @@
 #include <memory>
 #include <vector>
 
-#include "platform/clock_ticks.h"
-#include "platform/input_router.h"
-#include "platform/platform.h"
-#include "platform/posted_events.h"
+#include "platform/event_loop.h"
 #include "platform/surface.h"
-#include "platform/timer_queue.h"
 #include "platform/win32/gdi.h"
 
 namespace ws::platform::win32 {
 
-class FullScreenPlatform final : public Platform {
+class FullScreenPlatform final : public EventLoopPlatform {
  public:
   static constexpr float kTwipsPerInch = 1440.0f;
   static constexpr float kTwipsPerLayoutUnit = 10.0f;
@@ -56,21 +52,7 @@ class FullScreenPlatform final : public Platform {
 
   void SetChildWindow(ChildWindow* child) override;
   void SetChildBounds(int x, int y, int width, int height) override;
-  void InvalidateChild() override;
-  void SetWindowEvents(WindowEvents* events) override;
-
-  void StartTimer(int interval_ms, std::function<void()> on_tick,
-                  TickInputs inputs = TickInputs::Anything) override;
-  std::unique_ptr<FrameTimer> StartFrameTimer(int interval_ms,
-                                              std::function<void(int64_t)> on_tick) override;
-  void PostEvent(std::function<void()> event) override;
-  void DoEvents() override;
-  [[noreturn]] void RunEventLoop() override;
   [[noreturn]] void EndProgram() override;
-
-  TimeOfDay Time() override;
-  CalendarDate Date() override;
-  float Timer() override;
 
   HWND window() const { return window_; }
 
@@ -89,8 +71,13 @@ class FullScreenPlatform final : public Platform {
   void FollowDisplay();
   // Where the pointer is now is no movement.
   void NotePointerResting();
+  // The thread's messages, each to its window's procedure; a failure there is rethrown here.
+  void HandleNativeEvents() override;
+  // Also looks for a display change that no message told of.
+  void WaitForNative(std::optional<uint64_t> deadline_ms) override;
   // Sends what changed in the player's pixels to its window.
-  void Present();
+  void Present() override;
+  bool PresentPending() const override;
   HWND Create(Role role, DWORD style, DWORD ex_style, const RECT& r, HWND parent);
 
   // What the system says of the display: the primary monitor's size, the virtual screen's
@@ -113,20 +100,13 @@ class FullScreenPlatform final : public Platform {
   uint32_t back_rgb_ = 0xffffff;
   HBRUSH back_brush_ = nullptr;
   bool shown_ = false;
-  bool child_dirty_ = false;
   int cursor_count_ = 0;
 
-  ChildWindow* child_ = nullptr;
   int child_w_ = 0, child_h_ = 0;
   Surface image_;         // the player's pixels, sent from where it draws them
   bool painted_ = false;  // image_ holds the player's picture
   std::vector<gfx::IntRect> dirty_;
 
-  InputRouter input_;
-  WindowEvents* events_ = nullptr;
-  TimerQueue timers_;
-  ClockTicks clock_ticks_{timers_, &NowMs};
-  PostedEvents posted_;
   // A handler's failure, carried out of the window procedure and rethrown by the loop.
   std::exception_ptr failure_;
 };

@@ -113,9 +113,9 @@ Cursor MakeBlankCursor(Display* dpy, Window window) {
 }  // namespace
 
 FullScreenPlatform::FullScreenPlatform()
-    : conn_({SIGTERM, SIGINT}),
-      dpy_(conn_.display()),
-      input_(kTwipsPerPixel / kTwipsPerLayoutUnit) {
+    : EventLoopPlatform(kTwipsPerPixel / kTwipsPerLayoutUnit, &Connection::NowMs),
+      conn_({SIGTERM, SIGINT}),
+      dpy_(conn_.display()) {
   const int screen = conn_.screen();
   visual_ = DefaultVisual(dpy_, screen);
   if (visual_->c_class != TrueColor) {
@@ -319,12 +319,6 @@ int FullScreenPlatform::ShowCursor(bool show) {
   return cursor_count_;
 }
 
-void FullScreenPlatform::SetChildWindow(ChildWindow* child) {
-  child_ = child;
-  input_.SetChild(child);
-  child_dirty_ = true;
-}
-
 void FullScreenPlatform::SetChildBounds(int x, int y, int width, int height) {
   child_x_ = x;
   child_y_ = y;
@@ -332,35 +326,6 @@ void FullScreenPlatform::SetChildBounds(int x, int y, int width, int height) {
   child_h_ = std::max(height, 0);
   input_.SetChildBounds(x, y, child_w_, child_h_);
   full_redraw_ = true;
-}
-
-void FullScreenPlatform::InvalidateChild() {
-  child_dirty_ = true;
-  clock_ticks_.NoteChildChange();
-}
-
-void FullScreenPlatform::SetWindowEvents(WindowEvents* events) {
-  events_ = events;
-  input_.SetEvents(events);
-}
-
-void FullScreenPlatform::StartTimer(int interval_ms, std::function<void()> on_tick,
-                                    TickInputs inputs) {
-  if (inputs == TickInputs::ClockSeconds &&
-      clock_ticks_.Start(interval_ms, on_tick, ClockTicks::CallsOf(child_)))
-    return;
-  timers_.Add(Connection::NowMs(), interval_ms, std::move(on_tick));
-}
-
-std::unique_ptr<FrameTimer> FullScreenPlatform::StartFrameTimer(
-    int interval_ms, std::function<void(int64_t)> on_tick) {
-  const TimerQueue::Id id = timers_.AddGrid(Connection::NowMs(), interval_ms, std::move(on_tick));
-  return std::make_unique<QueueFrameTimer>(timers_, id, &Connection::NowMs);
-}
-
-void FullScreenPlatform::PostEvent(std::function<void()> event) {
-  clock_ticks_.NoteChange();
-  posted_.Post(std::move(event));
 }
 
 void FullScreenPlatform::CheckConnection() {
@@ -376,25 +341,17 @@ void FullScreenPlatform::CheckConnection() {
   }
 }
 
-void FullScreenPlatform::DoEvents() {
-  clock_ticks_.CatchUp();
+void FullScreenPlatform::HandleNativeEvents() {
   conn_.Drain([this](XEvent& event) { Handle(event); });
   CheckConnection();
-  timers_.RunDue(Connection::NowMs());
-  posted_.RunQueued();
-  Present();
 }
 
-std::optional<uint64_t> FullScreenPlatform::NextWake() const {
-  if (!posted_.empty() || (shown_ && (child_dirty_ || full_redraw_))) return 0;
-  return timers_.NextDeadline();
+void FullScreenPlatform::WaitForNative(std::optional<uint64_t> deadline_ms) {
+  conn_.Wait(deadline_ms);
 }
 
-void FullScreenPlatform::RunEventLoop() {
-  for (;;) {
-    conn_.Wait(NextWake());
-    DoEvents();
-  }
+bool FullScreenPlatform::PresentPending() const {
+  return shown_ && (child_dirty_ || full_redraw_);
 }
 
 void FullScreenPlatform::EndProgram() {
@@ -521,16 +478,6 @@ void FullScreenPlatform::Present() {
     ClearAround(gfx::IntRect{});
   }
   conn_.Flush();
-}
-
-TimeOfDay FullScreenPlatform::Time() {
-  return clock_ticks_.Time();
-}
-CalendarDate FullScreenPlatform::Date() {
-  return clock_ticks_.Date();
-}
-float FullScreenPlatform::Timer() {
-  return clock_ticks_.Timer();
 }
 
 }  // namespace ws::platform::x11

@@ -17,18 +17,14 @@
 #include <optional>
 #include <vector>
 
-#include "platform/clock_ticks.h"
-#include "platform/input_router.h"
-#include "platform/platform.h"
-#include "platform/posted_events.h"
-#include "platform/timer_queue.h"
+#include "platform/event_loop.h"
 #include "platform/x11/connection.h"
 #include "platform/x11/monitors.h"
 #include "platform/x11/presenter.h"
 
 namespace ws::platform::x11 {
 
-class FullScreenPlatform final : public Platform {
+class FullScreenPlatform final : public EventLoopPlatform {
  public:
   static constexpr float kTwipsPerPixel = 15.0f;
   static constexpr float kTwipsPerLayoutUnit = 10.0f;
@@ -56,23 +52,8 @@ class FullScreenPlatform final : public Platform {
 
   int ShowCursor(bool show) override;
 
-  void SetChildWindow(ChildWindow* child) override;
   void SetChildBounds(int x, int y, int width, int height) override;
-  void InvalidateChild() override;
-  void SetWindowEvents(WindowEvents* events) override;
-
-  void StartTimer(int interval_ms, std::function<void()> on_tick,
-                  TickInputs inputs = TickInputs::Anything) override;
-  std::unique_ptr<FrameTimer> StartFrameTimer(int interval_ms,
-                                              std::function<void(int64_t)> on_tick) override;
-  void PostEvent(std::function<void()> event) override;
-  void DoEvents() override;
-  [[noreturn]] void RunEventLoop() override;
   [[noreturn]] void EndProgram() override;
-
-  TimeOfDay Time() override;
-  CalendarDate Date() override;
-  float Timer() override;
 
   // The primary monitor's size.
   int screen_width_px() const { return screen_w_; }
@@ -92,13 +73,14 @@ class FullScreenPlatform final : public Platform {
   void FollowMonitors();
   // Ends the program on a stop signal; throws X11Error on an error the server reported.
   void CheckConnection();
+  // The X events that have arrived, then the connection's state.
+  void HandleNativeEvents() override;
+  void WaitForNative(std::optional<uint64_t> deadline_ms) override;
   // Draws what changed (everything when a full redraw is pending) and sends it.
-  void Present();
+  void Present() override;
+  bool PresentPending() const override;
   // Fills the window outside `keep` (window pixels) with the background colour.
   void ClearAround(const gfx::IntRect& keep);
-  // When the loop must wake up next: now when work is pending, nothing when only X input can
-  // bring any.
-  std::optional<uint64_t> NextWake() const;
   void ApplyCursor(bool hidden);
   bool IsOurs(Window w) const;
 
@@ -123,17 +105,9 @@ class FullScreenPlatform final : public Platform {
   bool shown_ = false;
   bool full_redraw_ = true;
   unsigned long full_present_serial_ = 0;  // the first request of the last full present
-  bool child_dirty_ = false;
 
-  ChildWindow* child_ = nullptr;
   int child_x_ = 0, child_y_ = 0, child_w_ = 0, child_h_ = 0;
   std::vector<gfx::IntRect> dirty_;
-
-  InputRouter input_;
-  WindowEvents* events_ = nullptr;
-  TimerQueue timers_;
-  ClockTicks clock_ticks_{timers_, &Connection::NowMs};
-  PostedEvents posted_;
 };
 
 }  // namespace ws::platform::x11
