@@ -1,7 +1,6 @@
 #include "app/watch_hack.h"
 
 #include <algorithm>
-#include <cmath>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -58,19 +57,17 @@ WatchHack::WatchHack(platform::Clock* clock, platform::ClockTicks::WallClock wal
     : own_clock_(clock ? nullptr
                        : std::make_unique<platform::ClockTicks>(
                              timers_, [this] { return now_ms_; }, wall)),
-      clock_(clock ? *clock : *own_clock_) {
+      time_source_(clock ? *clock : *own_clock_) {
   player_ = player::Player::Create(movie, settings, [](const std::string&, const std::string&) {});
   painter_ = player::MakePainter(settings.quality);
-  const double rate = player_->FrameRate();
-  const int period = rate > 0 ? static_cast<int>(std::lround(1000.0 / rate)) : 1000;
-  frame_period_ms_ = std::max(period, 1);
+  clock_ = std::make_unique<movie::PlayerClock>(*player_, [this] { NoteChanges(); });
 }
 
 void WatchHack::SetHands() {
   CatchUp();
   GotoFrameSurface surface(*player_);
-  clock::UpdateClocks(clock_, surface);
-  AfterPlayer();
+  clock::UpdateClocks(time_source_, surface);
+  clock_->Reschedule();
   NoteChanges();
 }
 
@@ -80,13 +77,7 @@ void WatchHack::NoteChanges() {
 }
 
 void WatchHack::CatchUp() const {
-  if (!frame_timer_) return;
-  if (const int64_t passed = timers_.TakePassed(*frame_timer_, now_ms_); passed > 0)
-    player_->Tick(passed);
-}
-
-void WatchHack::AfterPlayer() {
-  if (frame_timer_) timers_.SetNextTick(*frame_timer_, player_->TicksUntilChange());
+  clock_->CatchUp();
 }
 
 void WatchHack::Reshape(int width, int height) {
@@ -112,12 +103,10 @@ void WatchHack::Advance(uint64_t now_ms) {
     } else {
       timers_.Add(now_ms, kClockPeriodMs, [this] { SetHands(); });
     }
-    frame_timer_ = timers_.AddGrid(now_ms, frame_period_ms_, [this](int64_t intervals) {
-      player_->Tick(intervals);
-      AfterPlayer();
-      NoteChanges();
-    });
-    AfterPlayer();
+    const platform::TimerQueue::Id frames =
+        timers_.AddGrid(now_ms, clock_->period_ms(), [this](int64_t n) { clock_->Tick(n); });
+    clock_->Start(
+        std::make_unique<platform::QueueFrameTimer>(timers_, frames, [this] { return now_ms_; }));
   }
   if (own_clock_) own_clock_->CatchUp();
   timers_.RunDue(now_ms);

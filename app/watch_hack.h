@@ -14,6 +14,7 @@
 #include <span>
 #include <vector>
 
+#include "movie/player_clock.h"
 #include "movie/player_record.h"
 #include "platform/clock_ticks.h"
 #include "platform/hack.h"
@@ -45,7 +46,7 @@ class WatchHack final : public platform::Hack {
   void Draw(gfx::FrameBuffer& target, bool fresh, std::vector<gfx::IntRect>& dirty) override;
   std::optional<uint64_t> NextDeadline() const override { return timers_.NextDeadline(); }
 
-  int frame_period_ms() const { return frame_period_ms_; }
+  int frame_period_ms() const { return clock_->period_ms(); }
   // The player, caught up with the frame intervals that its sleeping clock let pass.
   const player::Player& player() const {
     CatchUp();
@@ -60,19 +61,16 @@ class WatchHack final : public platform::Hack {
   // Something the clock driver's go-tos may find has changed in the player.
   void NoteChanges();
   void SetHands();
-  // The frame clock sleeps through the intervals in which nothing can change: the player
-  // catches up with them before the clock driver's go-tos, and after each run the clock is
-  // told when the next change can come.
+  // The frame clock sleeps through the intervals in which nothing can change
+  // (movie/player_clock.h): the player catches up with them before the clock driver's go-tos.
   void CatchUp() const;
-  void AfterPlayer();
 
   mutable platform::TimerQueue timers_;
   std::unique_ptr<platform::ClockTicks> own_clock_;  // when the hack reads the clock itself
-  platform::Clock& clock_;
+  platform::Clock& time_source_;  // the time and date that the clock driver reads
   std::unique_ptr<player::Player> player_;
   std::unique_ptr<player::Painter> painter_;
-  int frame_period_ms_ = 0;
-  std::optional<platform::TimerQueue::Id> frame_timer_;
+  std::unique_ptr<movie::PlayerClock> clock_;
   uint64_t now_ms_ = 0;  // the time of the last Advance
   bool started_ = false;
   bool sized_ = false;  // Reshape has given the view its size

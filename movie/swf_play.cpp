@@ -48,22 +48,23 @@ swfPlay::swfPlay(platform::Platform& platform, EventSink& window,
       [this](const std::string& command, const std::string& args) { OnCommand(command, args); });
   painter_ = player::MakePainter(settings.quality);
   platform_.SetChildWindow(this);
-  const double rate = engine_->FrameRate();
-  const int interval = rate > 0 ? static_cast<int>(std::lround(1000.0 / rate)) : 1000;
-  frame_timer_ = platform_.StartFrameTimer(interval < 1 ? 1 : interval, [this](int64_t n) {
-    engine_->Tick(n);
-    AfterEngine();
-  });
-  AfterEngine();
+  clock_ = std::make_unique<PlayerClock>(*engine_, [this] { NoteChanges(); });
+  clock_->Start(
+      platform_.StartFrameTimer(clock_->period_ms(), [this](int64_t n) { clock_->Tick(n); }));
+  NoteChanges();
 }
 
 void swfPlay::CatchUp() const {
-  if (const int64_t passed = frame_timer_->TakePassed(); passed > 0) engine_->Tick(passed);
+  clock_->CatchUp();
+}
+
+void swfPlay::NoteChanges() {
+  if (engine_->HasChanges()) platform_.InvalidateChild();
 }
 
 void swfPlay::AfterEngine() {
-  frame_timer_->SetNextTick(engine_->TicksUntilChange());
-  if (engine_->HasChanges()) platform_.InvalidateChild();
+  clock_->Reschedule();
+  NoteChanges();
 }
 
 swfPlay::~swfPlay() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "movie/automation.h"
+#include "movie/player_clock.h"
 #include "movie/player_record.h"
 #include "platform/platform.h"
 #include "player/player.h"
@@ -68,8 +69,7 @@ class swfPlay final : public Automation, public platform::ChildWindow {
   bool TakesPointerAt(float x, float y) const override;
   void Paint(gfx::FrameBuffer& target, bool fresh, std::vector<gfx::IntRect>& dirty) override;
   std::optional<uint32_t> BackgroundRgb() const override;
-  void PaintOverBackground(gfx::FrameBuffer& target,
-                           std::vector<gfx::IntRect>& dirty) override;
+  void PaintOverBackground(gfx::FrameBuffer& target, std::vector<gfx::IntRect>& dirty) override;
   // Whether the go-tos since BeginCalls would change nothing made again.
   void BeginCalls() override;
   bool RepeatChangesNothing() override;
@@ -79,11 +79,13 @@ class swfPlay final : public Automation, public platform::ChildWindow {
   int ToPixelsY(float units) const;
   void UpdateBounds();
   void OnCommand(const std::string& command, const std::string& args);
-  // The frame clock sleeps while nothing can change: before any call from outside the engine
-  // catches up with the intervals its ticks skipped; after any call it is told when the next
-  // change can come, and the child window is invalidated when the picture may have changed.
+  // The frame clock sleeps while nothing can change (movie/player_clock.h): before any call
+  // from outside the engine catches up with the intervals its ticks skipped; after any call it
+  // is told when the next change can come, and the child window is invalidated when the
+  // picture may have changed.
   void CatchUp() const;
   void AfterEngine();
+  void NoteChanges();
 
   platform::Platform& platform_;
   EventSink& window_;
@@ -91,7 +93,7 @@ class swfPlay final : public Automation, public platform::ChildWindow {
   PlayerProperties properties_;
   std::unique_ptr<player::Player> engine_;
   std::unique_ptr<player::Painter> painter_;
-  std::unique_ptr<platform::FrameTimer> frame_timer_;
+  std::unique_ptr<PlayerClock> clock_;
   int left_px_ = 0, top_px_ = 0, width_px_ = 0, height_px_ = 0;
 };
 

@@ -59,15 +59,15 @@ class TimerQueue {
 // The FrameTimer of a grid timer in a TimerQueue, reading the loop's clock through `now_ms`.
 class QueueFrameTimer final : public FrameTimer {
  public:
-  QueueFrameTimer(TimerQueue& queue, TimerQueue::Id id, uint64_t (*now_ms)())
-      : queue_(queue), id_(id), now_ms_(now_ms) {}
+  QueueFrameTimer(TimerQueue& queue, TimerQueue::Id id, std::function<uint64_t()> now_ms)
+      : queue_(queue), id_(id), now_ms_(std::move(now_ms)) {}
   int64_t TakePassed() override { return queue_.TakePassed(id_, now_ms_()); }
   void SetNextTick(int64_t intervals) override { queue_.SetNextTick(id_, intervals); }
 
  private:
   TimerQueue& queue_;
   TimerQueue::Id id_;
-  uint64_t (*now_ms_)();
+  std::function<uint64_t()> now_ms_;
 };
 
 }  // namespace ws::platform
