@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/hack_args.h"
-#include "app/watch_hack.h"
+#include "hack/watch_hack.h"
 #include "platform/x11/embedded.h"
 
 int main(int argc, char** argv) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/saver_args.h"
-#include "app/watch_hack.h"
+#include "hack/watch_hack.h"
 #include "platform/local_clock.h"
 #include "platform/win32/full_screen.h"
 #include "platform/win32/preview.h"

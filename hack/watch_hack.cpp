@@ -1,4 +1,4 @@
-#include "app/watch_hack.h"
+#include "hack/watch_hack.h"
 
 #include <algorithm>
 #include <span>

@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "app/watch_hack.h"
+#include "hack/watch_hack.h"
 #include "platform/local_clock.h"
 #include "platform/surface.h"
 
