@@ -16,6 +16,9 @@
 
 namespace ws::platform {
 
+// The window's layout unit: 10 twips (a twip is 1/1440 inch), the stored description's scale.
+inline constexpr float kTwipsPerLayoutUnit = 10.0f;
+
 enum class WindowState : uint8_t { Normal, Minimized, Maximized };
 
 struct TimeOfDay {

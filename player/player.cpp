@@ -38,7 +38,8 @@ void PlayerImpl::Start() {
 void PlayerImpl::SetViewSize(int width_px, int height_px) {
   view_w_ = std::max(0, width_px);
   view_h_ = std::max(0, height_px);
-  const double sw = StageWidthTwips() / 20.0, sh = StageHeightTwips() / 20.0;
+  const double sw = static_cast<double>(StageWidthTwips()) / kTwipsPerPixel,
+               sh = static_cast<double>(StageHeightTwips()) / kTwipsPerPixel;
   double sx = 1, sy = 1;
   if (sw > 0 && sh > 0) {
     const double fx = view_w_ / sw, fy = view_h_ / sh;
@@ -57,8 +58,8 @@ void PlayerImpl::SetViewSize(int width_px, int height_px) {
         break;
     }
   }
-  view_.a = sx / 20.0;
-  view_.d = sy / 20.0;
+  view_.a = sx / kTwipsPerPixel;
+  view_.d = sy / kTwipsPerPixel;
   view_.b = view_.c = 0;
   view_.tx = (view_w_ - sw * sx) / 2.0 - movie_->stage.xmin * view_.a;
   view_.ty = (view_h_ - sh * sy) / 2.0 - movie_->stage.ymin * view_.d;
@@ -263,7 +264,7 @@ std::unique_ptr<Player> Player::Create(std::span<const uint8_t> movie, const Set
                                        CommandHandler on_command) {
   auto m = std::make_shared<format::Movie>(format::ReadMovie(movie));
   auto p = std::make_unique<PlayerImpl>(std::move(m), settings, std::move(on_command));
-  p->SetViewSize(p->StageWidthTwips() / 20, p->StageHeightTwips() / 20);
+  p->SetViewSize(p->StageWidthTwips() / kTwipsPerPixel, p->StageHeightTwips() / kTwipsPerPixel);
   p->Start();
   return p;
 }

@@ -15,17 +15,19 @@ void frmScreenSaver::Form_Load() {
 }
 
 void frmScreenSaver::LayOut() {
+  constexpr float kUnit = platform::kTwipsPerLayoutUnit;
+  constexpr float kMargins = 10.0f;  // layout units: 5 on each side
   platform_.SetWindowHeight(platform_.ScreenHeightTwips());
   platform_.SetWindowWidth(platform_.ScreenWidthTwips());
   // All in single precision; the player's size is read back as the player reports it, so
   // that a size snapped to whole pixels is centred as it really is.
-  swfPlay_->SetHeight(platform_.ScreenHeightTwips() / 10.0f - 10.0f);
-  swfPlay_->SetWidth(platform_.ScreenWidthTwips() / 10.0f - 10.0f);
+  swfPlay_->SetHeight(platform_.ScreenHeightTwips() / kUnit - kMargins);
+  swfPlay_->SetWidth(platform_.ScreenWidthTwips() / kUnit - kMargins);
   const float player_width = swfPlay_->Width();
   const float window_width = platform_.GetWindowWidth();
-  swfPlay_->SetLeft((window_width / 10.0f - player_width) / 2.0f);
+  swfPlay_->SetLeft((window_width / kUnit - player_width) / 2.0f);
   const float player_height = swfPlay_->Height();
-  swfPlay_->SetTop((platform_.ScreenHeightTwips() / 10.0f - player_height) / 2.0f);
+  swfPlay_->SetTop((platform_.ScreenHeightTwips() / kUnit - player_height) / 2.0f);
 }
 
 void frmScreenSaver::Resize() {

@@ -10,9 +10,9 @@ namespace {
 constexpr int64_t kMicrosPerDay = 86'400'000'000;
 }  // namespace
 
-// The window reports positions in layout units of 10 twips.
+// The window reports positions in layout units.
 SimPlatform::SimPlatform(SimOptions options)
-    : options_(options), input_(options.twips_per_pixel / 10.0f) {}
+    : options_(options), input_(options.twips_per_pixel / kTwipsPerLayoutUnit) {}
 
 float SimPlatform::ScreenWidthTwips() const {
   return static_cast<float>(options_.screen_width) * options_.twips_per_pixel;
@@ -56,7 +56,7 @@ void SimPlatform::Present() {
     // The screen lives elsewhere.
   } else if (all) {
     gfx::CopyPixels(fb, {0, 0, fb.width, fb.height}, presented_.data(), w, h, w, b.x, b.y, masks,
-               back_color_);
+                    back_color_);
   } else {
     for (const gfx::IntRect& r : dirty_)
       gfx::CopyPixels(fb, r, presented_.data(), w, h, w, b.x, b.y, masks, back_color_);

@@ -26,7 +26,6 @@ namespace ws::platform::win32 {
 class FullScreenPlatform final : public EventLoopPlatform {
  public:
   static constexpr float kTwipsPerInch = 1440.0f;
-  static constexpr float kTwipsPerLayoutUnit = 10.0f;
 
   // Makes the (still hidden) windows. Throws Win32Error.
   explicit FullScreenPlatform(HINSTANCE instance);

@@ -27,7 +27,6 @@ namespace ws::platform::x11 {
 class FullScreenPlatform final : public EventLoopPlatform {
  public:
   static constexpr float kTwipsPerPixel = 15.0f;
-  static constexpr float kTwipsPerLayoutUnit = 10.0f;
 
   // Connects to the display and makes the (still unmapped) window. SIGTERM and SIGINT end the
   // program as EndProgram does, after showing the pointer. Throws X11Error.

@@ -25,7 +25,7 @@ double DrawnSize(const timeline::Stage& stage, const Instance& t, bool width) {
   const BoundsBuilder box = timeline::ContentBounds(t, t.matrix, &visited);
   stage.AddWork(visited);
   if (!box.any) return 0;
-  return (width ? box.x1 - box.x0 : box.y1 - box.y0) / 20.0;
+  return (width ? box.x1 - box.x0 : box.y1 - box.y0) / kTwipsPerPixel;
 }
 
 // Scales the x (or y) axis of the matrix to `scale`, keeping its direction; an axis squashed
@@ -94,9 +94,9 @@ Value Machine::GetProperty(Instance& t, Property p) const {
   const Matrix& m = t.matrix;
   switch (p) {
     case P::X:
-      return Value::Num(m.tx / 20.0);
+      return Value::Num(m.tx / kTwipsPerPixel);
     case P::Y:
-      return Value::Num(m.ty / 20.0);
+      return Value::Num(m.ty / kTwipsPerPixel);
     case P::XScale:
       return Value::Num(std::hypot(m.a, m.b) * 100.0);
     case P::YScale:
@@ -143,10 +143,10 @@ void Machine::SetProperty(Instance& t, Property p, const Value& v) {
   if (!std::isfinite(n)) return;
   switch (p) {
     case P::X:
-      t.matrix.tx = n * 20.0;
+      t.matrix.tx = n * kTwipsPerPixel;
       break;
     case P::Y:
-      t.matrix.ty = n * 20.0;
+      t.matrix.ty = n * kTwipsPerPixel;
       break;
     case P::XScale:
     case P::YScale:

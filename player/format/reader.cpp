@@ -760,17 +760,18 @@ void Reader::ReadBits(ByteReader& r, bool own_tables) {
   }
   image->bitmap->width = w;
   image->bitmap->height = h;
-  ch.bounds = {0, w * 20, 0, h * 20};
+  ch.bounds = {0, w * kTwipsPerPixel, 0, h * kTwipsPerPixel};
   // Placed on its own, an image draws as a rectangle of its size filled with it.
   auto shape = std::make_shared<Shape>();
   shape->bounds = ch.bounds;
   FillStyle fill;
   fill.kind = FillKind::Bitmap;
-  fill.matrix = Matrix::Scale(20, 20);
+  fill.matrix = Matrix::Scale(kTwipsPerPixel, kTwipsPerPixel);
   fill.bitmap = image->bitmap;
   fill.bitmap_repeat = false;
   shape->fills.push_back(std::move(fill));
-  const float fw = static_cast<float>(w * 20), fh = static_cast<float>(h * 20);
+  const float fw = static_cast<float>(w * kTwipsPerPixel),
+              fh = static_cast<float>(h * kTwipsPerPixel);
   const float xs[5] = {0, fw, fw, 0, 0}, ys[5] = {0, 0, fh, fh, 0};
   for (int i = 0; i < 4; ++i) {
     Edge e;

@@ -12,6 +12,9 @@
 
 namespace ws::player {
 
+// The movie format's unit: twips to a pixel at the movie's own scale.
+inline constexpr int kTwipsPerPixel = 20;
+
 struct RGBA {
   uint8_t r = 0, g = 0, b = 0, a = 255;
   friend bool operator==(const RGBA&, const RGBA&) = default;
