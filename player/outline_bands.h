@@ -1,7 +1,8 @@
-// Internal to the engine. The pixels an outline can touch, row by row: each row of pixels
-// keeps the leftmost and rightmost point of any segment within it. Whatever the segments bound
-// lies between them, so a turned hand damages a staircase along itself instead of its whole
-// box. Rows of much the same extent go out as one rectangle.
+// Engine-internal header.
+// The pixels an outline can touch, row by row: each row of pixels keeps the leftmost and
+// rightmost point of any segment within it. Whatever the segments bound lies between them, so a
+// turned hand damages a staircase along itself instead of its whole box. Rows of much the same
+// extent go out as one rectangle.
 #pragma once
 
 #include <algorithm>
@@ -9,8 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "player/pixels.h"
 #include "player/model/model.h"
+#include "player/pixels.h"
 
 namespace ws::player {
 

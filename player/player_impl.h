@@ -22,8 +22,8 @@
 #include "player/actions/machine.h"
 #include "player/format/movie.h"
 #include "player/outline_bands.h"
-#include "player/player.h"
 #include "player/pixels.h"
+#include "player/player.h"
 #include "player/timeline/stage.h"
 
 namespace ws::player {

@@ -216,7 +216,7 @@ int Simulate(const std::vector<std::string>& args) {
     platform.ScheduleObservation(t, [&platform, path = path] {
       std::vector<uint32_t> screen = platform.Screen();
       gfx::FrameBuffer fb{screen.data(), platform.screen_width(), platform.screen_height(),
-                             platform.screen_width()};
+                          platform.screen_width()};
       std::string error;
       if (!player::WritePng(path, fb, &error)) throw ToolError(error);
     });

@@ -160,8 +160,9 @@ std::span<const Cell> Rasterizer::SortedRow(int y) {
 
 std::span<const Cell> Rasterizer::SortedRowByX(int y) {
   std::vector<Cell>& cells = rows_[y - box_.y0];
-  gfx::SortRuns(cells, scratch_, run_starts_,
-           [](const Cell& a, const Cell& b) { return a.x != b.x ? a.x < b.x : a.style < b.style; });
+  gfx::SortRuns(cells, scratch_, run_starts_, [](const Cell& a, const Cell& b) {
+    return a.x != b.x ? a.x < b.x : a.style < b.style;
+  });
   return cells;
 }
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "player/pixels.h"
 #include "player/model/model.h"
+#include "player/pixels.h"
 #include "player/raster/resample.h"
 
 namespace ws::player::raster {

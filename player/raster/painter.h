@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "player/pixels.h"
 #include "player/model/model.h"
 #include "player/pixels.h"
 
