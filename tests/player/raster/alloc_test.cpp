@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "player/raster/bench.h"
+#include "tools/raster/bench.h"
 #include "tests/support/allocation_count.h"
 
 namespace ws::player {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "player/raster/cairo_painter.h"
+#include "tools/raster/cairo_painter.h"
 #include "player/raster/png.h"
 #include "tests/player/raster/fixtures.h"
 

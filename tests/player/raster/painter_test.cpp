@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "player/raster/cairo_painter.h"
+#include "tools/raster/cairo_painter.h"
 #include "player/raster/geometry.h"
 #include "tests/player/raster/fixtures.h"
 

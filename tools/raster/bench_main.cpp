@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "player/raster/bench.h"
+#include "tools/raster/bench.h"
 
 int main(int argc, char** argv) {
   std::vector<std::pair<int, int>> sizes;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <numbers>
 
-#include "player/raster/bench.h"
+#include "tools/raster/bench.h"
 
 namespace ws::player {
 namespace {

@@ -1,4 +1,4 @@
-#include "player/raster/bench.h"
+#include "tools/raster/bench.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "player/raster/cairo_painter.h"
+#include "tools/raster/cairo_painter.h"
 
 namespace ws::player {
 namespace {

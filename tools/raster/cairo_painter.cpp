@@ -1,4 +1,4 @@
-#include "player/raster/cairo_painter.h"
+#include "tools/raster/cairo_painter.h"
 
 #include <cairo.h>
 
