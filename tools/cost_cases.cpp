@@ -7,8 +7,8 @@
 #include <numbers>
 #include <stdexcept>
 
-#include "tests/player/jpeg_bytes.h"
-#include "tests/player/swf_bytes.h"
+#include "testing/jpeg_bytes.h"
+#include "testing/swf_bytes.h"
 
 namespace ws::costs {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "authoring/form/form_writer.h"
-#include "tests/player/jpeg_bytes.h"
-#include "tests/player/swf_bytes.h"
+#include "testing/jpeg_bytes.h"
+#include "testing/swf_bytes.h"
 #include "tools/cost_cases.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/player/fixture.h"
-#include "tests/player/jpeg_bytes.h"
+#include "testing/jpeg_bytes.h"
 
 namespace ws::player::test {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "player/player.h"
-#include "tests/player/swf_bytes.h"
+#include "testing/swf_bytes.h"
 
 namespace ws::player::test {
 

@@ -9,7 +9,7 @@
 
 #include "player/format/jpeg_decoder.h"
 #include "player/format/jpeg_stream.h"
-#include "tests/player/jpeg_bytes.h"
+#include "testing/jpeg_bytes.h"
 
 namespace ws::player::format {
 namespace {

@@ -11,8 +11,8 @@
 #include "player/format/movie.h"
 #include "player/player.h"
 #include "tests/player/fixture.h"
-#include "tests/player/jpeg_bytes.h"
-#include "tests/player/swf_bytes.h"
+#include "testing/jpeg_bytes.h"
+#include "testing/swf_bytes.h"
 
 namespace ws::player::test {
 namespace {

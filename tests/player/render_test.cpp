@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/player/fixture.h"
-#include "tests/player/jpeg_bytes.h"
+#include "testing/jpeg_bytes.h"
 
 namespace ws::player::test {
 namespace {

@@ -8,7 +8,7 @@
 // libjpeg needs size_t and FILE declared before it.
 #include <jpeglib.h>
 
-#include "tests/player/swf_bytes.h"
+#include "testing/swf_bytes.h"
 
 namespace ws::player::test {
 
