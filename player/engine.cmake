@@ -1,6 +1,7 @@
 # The engine: the movie reader (format/), display lists and playheads (timeline/), the action
-# machine (actions/) and the Player behind player.h (player_impl.h: its state; player.cpp,
-# buttons.cpp, drawing.cpp, backdrop.cpp, inspection.cpp: its parts).
+# machine (actions/), redraw (redraw/: what changed, what shows, drawing it, the backdrop) and
+# the Player behind player.h (player_impl.h: its state; player.cpp, buttons.cpp,
+# inspection.cpp: its parts).
 add_library(ws_player STATIC
   ${CMAKE_CURRENT_LIST_DIR}/format/reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/format/jpeg.cpp
@@ -17,8 +18,8 @@ add_library(ws_player STATIC
   ${CMAKE_CURRENT_LIST_DIR}/actions/target_path.cpp
   ${CMAKE_CURRENT_LIST_DIR}/player.cpp
   ${CMAKE_CURRENT_LIST_DIR}/buttons.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/drawing.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/backdrop.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/redraw/drawing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/redraw/backdrop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/inspection.cpp)
 target_include_directories(ws_player PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(ws_player PUBLIC ZLIB::ZLIB ws_model ws_raster)

@@ -4,9 +4,9 @@
 //   player.cpp      creation, the view, ticks and the host's go-to, and the burst of script
 //                   running around every outside event
 //   buttons.cpp     pointer input: hit testing and the button state machine
-//   drawing.cpp     what changed (collect, boxes, the damage region), what hides what, and
+//   redraw/drawing.cpp  what changed (collect, boxes, the damage region), what hides what, and
 //                   drawing it
-//   backdrop.cpp    the leaves that stay as they are, drawn once and copied from then on
+//   redraw/backdrop.cpp the leaves that stay as they are, drawn once and copied from then on
 //   inspection.cpp  the display tree as InstanceInfo, for tests and tools
 #pragma once
 
@@ -21,9 +21,9 @@
 
 #include "player/actions/machine.h"
 #include "player/format/movie.h"
-#include "player/outline_bands.h"
 #include "player/pixels.h"
 #include "player/player.h"
+#include "player/redraw/outline_bands.h"
 #include "player/timeline/stage.h"
 
 namespace ws::player {
@@ -57,7 +57,7 @@ class PlayerImpl final : public Player {
   void PointerUp(float x, float y) override;
   void PointerLeave() override;
 
-  // drawing.cpp
+  // redraw/drawing.cpp
   void Render(FrameBuffer& target, Painter& painter, std::vector<IntRect>& dirty) override;
   void ForceRedraw() override {
     full_redraw_ = true;
@@ -125,7 +125,16 @@ class PlayerImpl final : public Player {
   void Transition(timeline::Instance& b, timeline::ButtonState to, uint16_t condition);
   void UpdatePointer(Point p);
 
-  // drawing.cpp
+  // redraw/drawing.cpp
+  // A frame's redraw, in phases: the leaves and what changed as the damage region (all of the
+  // view on a full redraw); ...
+  void FindDamage(const FrameBuffer& target);
+  // ... less what showed plain background before and still does, in a frame that changes
+  // much (or everything, over a background that the host has shown); ...
+  void LeavePlainBackground(const Painter& painter, bool full, bool over_background);
+  // ... then the background around the stage, and the leaves on it, within the damage and the
+  // frame's budget of painting work.
+  void PaintDamage(FrameBuffer& target, Painter& painter);
   struct Leaf {
     timeline::Instance* inst = nullptr;
     Matrix m;
@@ -204,7 +213,7 @@ class PlayerImpl final : public Player {
   void Draw(Painter& painter, const timeline::Instance& inst, const Matrix& m,
             const ColorTransform& cx);
 
-  // backdrop.cpp
+  // redraw/backdrop.cpp
   // Finds, for this frame, which leaves the backdrop stands for and where it holds what they
   // draw; draws it anew first when it is missing, was drawn by another painter or for another
   // view, or holds too little of what it covers.
@@ -215,8 +224,17 @@ class PlayerImpl final : public Player {
   bool ChangedBeneathOthers() const;
   // With `below_changes`, the members end below the first leaf that changed, now or as a member.
   bool BuildBackdrop(Painter& painter, bool below_changes);
-  // Where the backdrop's picture has the background's colour (opaque), into its `white`.
-  void FindWhite();
+  // The box a backdrop covers within `view` (the stage's pixels): the lowest leaf of a size
+  // worth it, unless it changed; empty when there is none.
+  IntRect BackdropBox(const IntRect& view) const;
+  // How many leaves from the bottom may stand in a backdrop over `box`.
+  size_t BackdropTop(const IntRect& box, bool below_changes) const;
+  // Draws the backdrop's picture over its box from the members below `top`, with its own
+  // budget of painting work; false when the budget cut it short.
+  bool DrawBackdrop(Painter& painter, size_t top, int64_t view_area);
+  // Where the backdrop's picture has the background's colour (opaque), into its
+  // background_coloured.
+  void FindBackgroundColoured();
   // Copies the backdrop into `target` within `where` (a part of what it holds).
   void CopyBackdrop(FrameBuffer& target, const Region& where) const;
 
@@ -326,12 +344,12 @@ class PlayerImpl final : public Player {
     uint32_t generation = 0;      // its members carry it
     std::vector<Member> members;  // bottom up
     std::vector<IntRect> stale;   // where what it holds no longer stands
-    Region white;                 // where its picture has the background's colour
+    Region background_coloured;   // where its picture has the background's colour
     Region background;            // where its picture is first filled with the background
     // The one before, while frames recorded with it may still be looked at: where it had the
     // background's colour and still stood when it went.
     uint32_t previous_generation = 0;
-    Region previous_white;
+    Region previous_background_coloured;
     uint64_t painter = 0;  // the painter that drew it
     int view_w = 0, view_h = 0;
     int renders = 0;  // since it was drawn or last tried
@@ -351,7 +369,7 @@ class PlayerImpl final : public Player {
   };
   Backdrop backdrop_;
   Region over_backdrop_, beside_backdrop_;
-  RegionBuilder white_builder_;
+  RegionBuilder background_coloured_builder_;
   // Budgets and reports.
   mutable int reports_ = 0, dropped_reports_ = 0;
   mutable bool reported_images_ = false, reported_drawing_ = false, reported_hits_ = false;

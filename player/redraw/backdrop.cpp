@@ -23,6 +23,7 @@
 
 #include "player/budgets.h"
 #include "player/player_impl.h"
+#include "player/redraw/frame_work.h"
 
 namespace ws::player {
 namespace {
@@ -141,22 +142,51 @@ bool PlayerImpl::ChangedBeneathOthers() const {
 bool PlayerImpl::BuildBackdrop(Painter& painter, bool below_changes) {
   Backdrop& b = backdrop_;
   const IntRect view = Intersect(stage_px_, {0, 0, view_w_, view_h_});
-  const int64_t view_area = view.Area();
+  const IntRect box = BackdropBox(view);
+  if (box.Empty()) return false;
+  b.renders = 0;
+  const size_t top = BackdropTop(box, below_changes);
+  if (top == 0) return false;
+
+  b.previous_generation = b.generation;
+  b.previous_background_coloured.Clear();
+  if (!b.box.Empty()) {
+    b.previous_background_coloured = b.background_coloured;
+    for (const IntRect& r : b.stale) b.previous_background_coloured.Subtract(r);
+  }
+  ++b.generation;
+  b.members.clear();
+  b.stale.clear();
+  b.box = box;
+  b.painter = painter.Id();
+  b.view_w = view_w_;
+  b.view_h = view_h_;
+  if (!DrawBackdrop(painter, top, view.Area())) {
+    b.box = {};  // not all of it was drawn
+    b.background_coloured.Clear();
+    return false;
+  }
+  FindBackgroundColoured();
+  return true;
+}
+
+IntRect PlayerImpl::BackdropBox(const IntRect& view) const {
   // Over the box of the lowest leaf of a size worth it; it must have stayed as it was.
-  IntRect box;
+  const int64_t view_area = view.Area();
   for (const Leaf& leaf : leaves_) {
     const IntRect r = Intersect(leaf.box, view);
     const int64_t area = r.Area();
     if (area * kLeastShare < view_area || area * kMostShare > view_area) continue;
-    if (leaf.changed) return false;
-    box = r;
-    break;
+    return leaf.changed ? IntRect{} : r;
   }
-  if (box.Empty()) return false;
-  b.renders = 0;
+  return {};
+}
+
+size_t PlayerImpl::BackdropTop(const IntRect& box, bool below_changes) const {
   // Members: the leaves that stayed as they were, from the bottom up, until the leaves that
   // changed among them would cover too much of the box. When a member changed beneath another,
   // they end below the first leaf in the box that changed, now or as a member since.
+  const Backdrop& b = backdrop_;
   const int64_t area = box.Area();
   int64_t changing = 0;
   size_t top = 0;
@@ -173,29 +203,16 @@ bool PlayerImpl::BuildBackdrop(Painter& painter, bool below_changes) {
     changing += covers;
     if (changing * kMostChangingShare > area) break;
   }
-  if (top == 0) return false;
+  return top;
+}
 
-  b.previous_generation = b.generation;
-  b.previous_white.Clear();
-  if (!b.box.Empty()) {
-    b.previous_white = b.white;
-    for (const IntRect& r : b.stale) b.previous_white.Subtract(r);
-  }
-  ++b.generation;
-  b.members.clear();
-  b.stale.clear();
-  b.box = box;
-  b.painter = painter.Id();
-  b.view_w = view_w_;
-  b.view_h = view_h_;
-  b.pixels.resize(static_cast<size_t>(area));
+bool PlayerImpl::DrawBackdrop(Painter& painter, size_t top, int64_t view_area) {
+  Backdrop& b = backdrop_;
+  const IntRect box = b.box;
+  b.pixels.resize(static_cast<size_t>(box.Area()));
   FrameBuffer picture{b.pixels.data(), box.Width(), box.Height(), box.Width(), box.x0, box.y0};
   // Its own budget, as large as a frame's.
-  const uint64_t start = painter.Work();
-  const uint64_t cut_before = painter.ShapesCut();
-  const uint64_t limit = start + budget::kFrameWorkBase +
-                         budget::kFrameWorkPerPixel * static_cast<uint64_t>(view_area);
-  painter.SetWorkLimit(limit);
+  const FrameWork work(painter, view_area);
   painter.SetLasting(true);
   // Members are the leaves below `top` that stayed as they were and reach into the box.
   const auto member = [&box](const Leaf& leaf) {
@@ -220,26 +237,19 @@ bool PlayerImpl::BuildBackdrop(Painter& painter, bool below_changes) {
   }
   painter.End();
   painter.SetLasting(false);
-  painter.SetWorkLimit(UINT64_MAX);
-  if (painter.Work() >= limit || painter.ShapesCut() != cut_before) {
-    b.box = {};  // not all of it was drawn
-    b.white.Clear();
-    return false;
-  }
-  FindWhite();
-  return true;
+  return !work.ran_out() && !work.shapes_cut();
 }
 
-void PlayerImpl::FindWhite() {
+void PlayerImpl::FindBackgroundColoured() {
   // Runs of this many pixels at least: single pixels of the colour in a photograph would make
   // a region of many pieces for little.
   constexpr int kLeastRun = 8;
   Backdrop& b = backdrop_;
-  b.white.Clear();
+  b.background_coloured.Clear();
   const RGBA bg = Background();
   if (bg.a != 255) return;
   const uint32_t colour = 0xFF000000u | (uint32_t{bg.r} << 16) | (uint32_t{bg.g} << 8) | bg.b;
-  white_builder_.Reset(b.box);
+  background_coloured_builder_.Reset(b.box);
   const int w = b.box.Width();
   for (int y = 0; y < b.box.Height(); ++y) {
     const uint32_t* row = b.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
@@ -247,11 +257,12 @@ void PlayerImpl::FindWhite() {
     while (x < w) {
       const int end = NextWhere(row, x + 1, w, colour, false);
       if (end - x >= kLeastRun)
-        white_builder_.Add({b.box.x0 + x, b.box.y0 + y, b.box.x0 + end, b.box.y0 + y + 1});
+        background_coloured_builder_.Add(
+            {b.box.x0 + x, b.box.y0 + y, b.box.x0 + end, b.box.y0 + y + 1});
       x = NextWhere(row, end, w, colour, true);
     }
   }
-  white_builder_.Build(b.white);
+  background_coloured_builder_.Build(b.background_coloured);
 }
 
 void PlayerImpl::CopyBackdrop(FrameBuffer& target, const Region& where) const {

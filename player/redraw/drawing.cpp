@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "player/outline_bands.h"
 #include "player/player_impl.h"
+#include "player/redraw/frame_work.h"
+#include "player/redraw/outline_bands.h"
 
 namespace ws::player {
 namespace {
@@ -144,6 +145,22 @@ void PlayerImpl::Render(FrameBuffer& target, Painter& painter, std::vector<IntRe
   BeginReports();
   dirty.clear();
   changed_ = false;
+  const bool full = full_redraw_;
+  const bool over_background = full && over_background_;
+  FindDamage(target);
+  // Before what showed plain background is looked for: the backdrop shows where its picture
+  // has the background's colour.
+  UpdateBackdrop(painter, !damage_.Empty());
+  LeavePlainBackground(painter, full, over_background);
+  ReleaseHiddenImages();
+  if (!damage_.Empty()) {
+    PaintDamage(target, painter);
+    damage_.AppendRects(dirty);
+  }
+  EndReports();
+}
+
+void PlayerImpl::FindDamage(const FrameBuffer& target) {
   leaves_.clear();
   rects_.clear();
   outline_work_ = 0;
@@ -153,8 +170,6 @@ void PlayerImpl::Render(FrameBuffer& target, Painter& painter, std::vector<IntRe
   for (const Instance::Drawn& r : removed) AddDrawnDamage(r);
   removed.clear();
   const IntRect view{0, 0, std::min(view_w_, target.width), std::min(view_h_, target.height)};
-  const bool full = full_redraw_;
-  const bool over_background = full && over_background_;
   if (full_redraw_) {
     damage_.Set(view);
     full_redraw_ = over_background_ = false;
@@ -163,12 +178,12 @@ void PlayerImpl::Render(FrameBuffer& target, Painter& painter, std::vector<IntRe
     for (const IntRect& r : rects_) damage_builder_.Add(r);
     damage_builder_.Build(damage_);
   }
+}
+
+void PlayerImpl::LeavePlainBackground(const Painter& painter, bool full, bool over_background) {
   // In a frame that changes much (a watch that goes while the next one comes beneath bars of
   // the background's colour, say), what showed plain background and still does stays as it
   // is. Smaller frames are not worth the look.
-  // Before what showed plain background is looked for: the backdrop shows where its picture
-  // has the background's colour.
-  UpdateBackdrop(painter, !damage_.Empty());
   const bool plain = RecordPlain(plain_leaves_now_, painter);
   bool found = false;
   if (plain && over_background) {
@@ -192,30 +207,22 @@ void PlayerImpl::Render(FrameBuffer& target, Painter& painter, std::vector<IntRe
   std::swap(plain_before_, plain_now_);
   plain_before_ok_ = plain;
   plain_before_found_ = found;
-  ReleaseHiddenImages();
-  if (damage_.Empty()) {
-    EndReports();
-    return;
-  }
-  const RGBA bg = Background();
+}
+
+void PlayerImpl::PaintDamage(FrameBuffer& target, Painter& painter) {
   // Around the stage the player shows the background alone: what lies off the stage is not
   // the movie's to show.
   off_stage_ = damage_;
   off_stage_.Subtract(stage_px_);
   if (!off_stage_.Empty()) {
-    painter.Begin(target, off_stage_, bg);
+    painter.Begin(target, off_stage_, Background());
     painter.End();
   }
   on_stage_ = damage_;
   on_stage_.Intersect(stage_px_);
   // The frame's painting work, held to its budget.
-  const uint64_t start = painter.Work();
-  const uint64_t cut_before = painter.ShapesCut();
-  const uint64_t budget = budget::kFrameWorkBase + budget::kFrameWorkPerPixel *
-                                                       static_cast<uint64_t>(view_w_) *
-                                                       static_cast<uint64_t>(view_h_);
-  draw_limit_ = start + budget;
-  painter.SetWorkLimit(draw_limit_);
+  const FrameWork work(painter, static_cast<int64_t>(view_w_) * view_h_);
+  draw_limit_ = work.limit();
   if (!on_stage_.Empty()) {
     // What the backdrop holds is copied from it and the leaves above it drawn over; the rest is
     // drawn from the bottom up.
@@ -232,22 +239,18 @@ void PlayerImpl::Render(FrameBuffer& target, Painter& painter, std::vector<IntRe
       DrawLeaves(painter, target, over_backdrop_, backdrop_.top, true);
     }
   }
-  const uint64_t used = painter.Work() - start;
-  peak_frame_work_ = std::max(peak_frame_work_, used);
-  if (used >= budget) {
+  peak_frame_work_ = std::max(peak_frame_work_, work.used());
+  if (work.ran_out()) {
     plain_before_ok_ = false;  // not all of it was drawn
     ReportOnce(reported_drawing_, "drawing cut off: a frame passed its budget of " +
-                                      std::to_string(budget) + " units of painting work");
+                                      std::to_string(work.budget()) + " units of painting work");
   }
-  if (painter.ShapesCut() != cut_before) {
+  if (work.shapes_cut()) {
     ReportOnce(reported_shapes_, "drawing cut off: a shape needed more than " +
                                      std::to_string(budget::kShapeCells) +
                                      " cells of coverage at once, its budget");
   }
   draw_limit_ = UINT64_MAX;
-  painter.SetWorkLimit(UINT64_MAX);
-  damage_.AppendRects(dirty);
-  EndReports();
 }
 
 bool PlayerImpl::Collect(Instance& clip, const Matrix& m, const ColorTransform& cx, bool shown) {
@@ -516,7 +519,7 @@ bool PlayerImpl::RecordPlain(std::vector<PlainLeaf>& out, const Painter& painter
   const Backdrop& b = backdrop_;
   for (size_t i = 0; i <= leaves_.size(); ++i) {
     // The backdrop stands between the leaves below its top and those above.
-    if (i == b.top && i > 0 && !b.white.Empty())
+    if (i == b.top && i > 0 && !b.background_coloured.Empty())
       out.push_back({.box = b.box,
                      .inside = {},
                      .member = false,
@@ -593,10 +596,10 @@ bool PlayerImpl::BackdropPlain(const std::vector<PlainLeaf>& leaves, size_t at, 
   const PlainLeaf& entry = leaves[at];
   const Backdrop& b = backdrop_;
   if (entry.backdrop == b.generation) {
-    out = b.white;
+    out = b.background_coloured;
     for (size_t k = 0; k < entry.stale && k < b.stale.size(); ++k) out.Subtract(b.stale[k]);
   } else if (entry.backdrop == b.previous_generation) {
-    out = b.previous_white;
+    out = b.previous_background_coloured;
   } else {
     return false;
   }
