@@ -69,6 +69,35 @@ class Reader : public movie::ByteReader<FormError> {
   }
 };
 
+// The icon setting's picture (code at `at`): its tag, then the icon file, whose bytes it returns.
+std::vector<uint8_t> ReadIcon(Reader& r, size_t at) {
+  const uint32_t length = r.U32("icon length");
+  const size_t picture_at = r.pos();
+  if (length < 8 || length > r.size() - r.pos()) r.Fail("icon length out of range", at + 1);
+  r.Expect('l', "icon picture tag");
+  r.Expect('t', "icon picture tag");
+  if (r.U16("icon picture") != 0) r.Fail("icon picture flags not zero", picture_at + 2);
+  const uint32_t file_length = r.U32("icon file length");
+  if (file_length != length - 8) {
+    r.Fail("icon file length disagrees with the picture's length", picture_at + 4);
+  }
+  auto file = r.Bytes(file_length, "icon file");
+  return {file.begin(), file.end()};
+}
+
+FontSetting ReadFont(Reader& r) {
+  FontSetting f;
+  f.version = r.U8("font");
+  f.charset = r.U16("font");
+  f.style = r.U8("font");
+  f.weight = r.U16("font");
+  f.size = r.U32("font");
+  const uint8_t n = r.U8("font name length");
+  auto chars = r.Bytes(n, "font name");
+  f.name.assign(chars.begin(), chars.end());
+  return f;
+}
+
 void ReadWindowSettings(Reader& r, WindowSettings& w, size_t settings_end) {
   int last_code = -1;
   while (true) {
@@ -91,58 +120,37 @@ void ReadWindowSettings(Reader& r, WindowSettings& w, size_t settings_end) {
         if (!(w.scale_width > 0) || !(w.scale_height > 0)) r.Fail("scale is not positive", at);
         break;
       case 0x1D:
-        w.setting_1d = r.U8("window setting 0x1D");
+        w.border_style = r.U8("border style (0x1D)");
         break;
       case 0x22:
-        w.setting_22 = r.U8("window setting 0x22");
+        w.control_box = r.U8("control box (0x22)");
         break;
-      case 0x23: {
-        const uint32_t length = r.U32("icon length");
-        const size_t picture_at = r.pos();
-        if (length < 8 || length > r.size() - r.pos()) r.Fail("icon length out of range", at + 1);
-        r.Expect('l', "icon picture tag");
-        r.Expect('t', "icon picture tag");
-        if (r.U16("icon picture") != 0) r.Fail("icon picture flags not zero", picture_at + 2);
-        const uint32_t file_length = r.U32("icon file length");
-        if (file_length != length - 8) {
-          r.Fail("icon file length disagrees with the picture's length", picture_at + 4);
-        }
-        auto file = r.Bytes(file_length, "icon file");
-        w.icon.assign(file.begin(), file.end());
+      case 0x23:
+        w.icon = ReadIcon(r, at);
         break;
-      }
       case 0x24:
         w.text = r.Name16("text setting");
         break;
       case 0x26:
-        w.setting_26 = r.U8("window setting 0x26");
+        w.max_button = r.U8("maximise button (0x26)");
         break;
       case 0x27:
-        w.setting_27 = r.U8("window setting 0x27");
+        w.min_button = r.U8("minimise button (0x27)");
         break;
       case 0x28:
-        w.setting_28 = r.U8("window setting 0x28");
+        w.show_in_taskbar = r.U8("taskbar setting (0x28)");
         break;
       case 0x35:
         for (int32_t& v : w.client_area) v = r.I32("client area");
         break;
-      case 0x40: {
-        FontSetting& f = w.font;
-        f.version = r.U8("font");
-        f.charset = r.U16("font");
-        f.style = r.U8("font");
-        f.weight = r.U16("font");
-        f.size = r.U32("font");
-        const uint8_t n = r.U8("font name length");
-        auto chars = r.Bytes(n, "font name");
-        f.name.assign(chars.begin(), chars.end());
+      case 0x40:
+        w.font = ReadFont(r);
         break;
-      }
       case 0x46:
-        w.setting_46 = r.U8("window setting 0x46");
+        w.window_state = r.U8("window state (0x46)");
         break;
       case 0x49:
-        w.setting_49 = r.U8("window setting 0x49");
+        w.start_up_position = r.U8("start-up position (0x49)");
         break;
       default: {
         char buf[48];

@@ -28,7 +28,9 @@ inline constexpr uint8_t kPlayerRecordMarker = 0x01;
 inline constexpr uint8_t kTimerRecordMarker = 0x03;
 inline constexpr uint8_t kEndOfSettings = 0xFF;
 inline constexpr std::array<uint8_t, 2> kClosingBytes = {0x02, 0x04};
-inline constexpr uint32_t kFirstCountSurplus = 20238;  // what the player's first count adds
+// The player's record gives two counts before its state block: the block's length, and a first
+// one that exceeds it by this much in the stored record (what it counts is the design tool's).
+inline constexpr uint32_t kStateCountExcess = 20238;
 
 // Fixed offsets of the block's head.
 inline constexpr size_t kOffsetClassId = 5;
@@ -58,13 +60,19 @@ struct WindowSettings {
   uint16_t scale_mode = 0;
   float scale_left = 0, scale_top = 0, scale_width = 10, scale_height = 10;  // twips per unit
   uint16_t scale_trailer = 99;
-  uint8_t setting_1d = 0, setting_22 = 1;
-  std::vector<uint8_t> icon;  // the icon file inside the picture
-  std::string text = "Form1";
-  uint8_t setting_26 = 0, setting_27 = 0, setting_28 = 0;
+  // The window's frame and buttons, its title, its place in the taskbar and at start-up, as the
+  // design tool stored them. The saver window is built by its load handler, not from these:
+  // they are kept to be written back as they were.
+  uint8_t border_style = 0;                // 0: no frame
+  uint8_t control_box = 1;                 // a system menu, where a frame would show it
+  std::vector<uint8_t> icon;               // the icon file inside the picture
+  std::string text = "Form1";              // the title
+  uint8_t max_button = 0, min_button = 0;  // neither
+  uint8_t show_in_taskbar = 0;             // not in the taskbar
   std::array<int32_t, 4> client_area = {15, 15, 10005, 8325};  // left, top, width, height
   FontSetting font;
-  uint8_t setting_46 = 2, setting_49 = 1;
+  uint8_t window_state = 2;       // maximised
+  uint8_t start_up_position = 1;  // centred on its owner
 };
 
 struct PlayerRecord {

@@ -32,9 +32,9 @@ void WriteWindowSettings(Out& o, const WindowSettings& w) {
   o.F32(w.scale_height);
   o.U16(w.scale_trailer);
   o.U8(0x1D);
-  o.U8(w.setting_1d);
+  o.U8(w.border_style);
   o.U8(0x22);
-  o.U8(w.setting_22);
+  o.U8(w.control_box);
   o.U8(0x23);  // the icon: a picture holding the icon file
   o.U32(static_cast<uint32_t>(8 + w.icon.size()));
   o.U8('l');
@@ -45,11 +45,11 @@ void WriteWindowSettings(Out& o, const WindowSettings& w) {
   o.U8(0x24);
   o.Name16(w.text);
   o.U8(0x26);
-  o.U8(w.setting_26);
+  o.U8(w.max_button);
   o.U8(0x27);
-  o.U8(w.setting_27);
+  o.U8(w.min_button);
   o.U8(0x28);
-  o.U8(w.setting_28);
+  o.U8(w.show_in_taskbar);
   o.U8(0x35);
   for (int32_t v : w.client_area) o.I32(v);
   o.U8(0x40);
@@ -61,9 +61,9 @@ void WriteWindowSettings(Out& o, const WindowSettings& w) {
   o.U8(static_cast<uint32_t>(w.font.name.size()));
   for (char c : w.font.name) o.U8(static_cast<uint8_t>(c));
   o.U8(0x46);
-  o.U8(w.setting_46);
+  o.U8(w.window_state);
   o.U8(0x49);
-  o.U8(w.setting_49);
+  o.U8(w.start_up_position);
 }
 
 void WritePlayerRecord(Out& o, std::span<const uint8_t> movie) {
@@ -83,7 +83,7 @@ void WritePlayerRecord(Out& o, std::span<const uint8_t> movie) {
   o.U8(0x0F);  // place in the tab order
   o.U16(0);
   o.U8(0x2D);  // persisted state
-  o.U32(static_cast<uint32_t>(state.size()) + kFirstCountSurplus);
+  o.U32(static_cast<uint32_t>(state.size()) + kStateCountExcess);
   o.U32(static_cast<uint32_t>(state.size()));
   o.Raw(state);
   o.U8(kEndOfSettings);
