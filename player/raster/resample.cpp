@@ -145,6 +145,83 @@ uint32_t KeepPremultiplied(uint32_t p) {
   return out;
 }
 
+// The source's rows filtered across to the output's width. The four rows an output row reads
+// are consecutive (or repeats of the first and last), so four slots, one for each row number
+// modulo four, hold them; rows are made as the output reaches them and each is made once when
+// the output goes down the picture.
+class RowsAcross {
+ public:
+  RowsAcross(const Bitmap& src, std::vector<Taps> cols)
+      : src_(src), cols_(std::move(cols)), w_(cols_.size()), rows_(4 * w_) {
+#if defined(__SSE2__)
+    // Each column's weights as the multiply-adds take them, worked out once.
+    weights_.resize(2 * w_);
+    for (size_t i = 0; i < w_; ++i) {
+      const std::array<int, 4>& wt = cols_[i].weight;
+      weights_[2 * i].v = _mm_set1_epi32((wt[1] << 16) | (wt[0] & 0xFFFF));
+      weights_[2 * i + 1].v = _mm_set1_epi32((wt[3] << 16) | (wt[2] & 0xFFFF));
+    }
+#endif
+  }
+
+  // Source row `r` across.
+  const uint32_t* Row(int r) {
+    const auto slot = static_cast<size_t>(r & 3);
+    uint32_t* dst = rows_.data() + slot * w_;
+    if (held_[slot] != r) {
+      held_[slot] = r;
+      FilterRow(src_.pixels.data() + static_cast<size_t>(r) * src_.width, dst);
+    }
+    return dst;
+  }
+
+ private:
+  void FilterRow(const uint32_t* line, uint32_t* dst) const {
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Four output pixels at a time: their sums packed and held together.
+    const __m128i half = _mm_set1_epi32(kOne / 2);
+    const auto sum = [&](size_t k) {
+      const Taps& t = cols_[k];
+      const __m128i acc = _mm_add_epi32(
+          _mm_madd_epi16(Pair(line[t.index[0]], line[t.index[1]]), weights_[2 * k].v),
+          _mm_madd_epi16(Pair(line[t.index[2]], line[t.index[3]]), weights_[2 * k + 1].v));
+      return _mm_srai_epi32(_mm_add_epi32(acc, half), kWeightBits);
+    };
+    // Tap `tap` of columns k to k + 3.
+    const auto pixels = [&](size_t k, size_t tap) {
+      const auto at = [&](size_t j) {
+        return _mm_cvtsi32_si128(static_cast<int>(line[cols_[k + j].index[tap]]));
+      };
+      return _mm_unpacklo_epi64(_mm_unpacklo_epi32(at(0), at(1)), _mm_unpacklo_epi32(at(2), at(3)));
+    };
+    for (; i + 4 <= w_; i += 4) {
+      const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(sum(i), sum(i + 1)),
+                                             _mm_packs_epi32(sum(i + 2), sum(i + 3)));
+      const __m128i p1 = pixels(i, 1), p2 = pixels(i, 2);
+      _mm_storeu_si128(
+          reinterpret_cast<__m128i*>(dst + i),
+          _mm_min_epu8(_mm_max_epu8(bytes, _mm_min_epu8(p1, p2)), _mm_max_epu8(p1, p2)));
+    }
+#endif
+    for (; i < w_; ++i) {
+      const Taps& t = cols_[i];
+      const uint32_t p[4] = {line[t.index[0]], line[t.index[1]], line[t.index[2]],
+                             line[t.index[3]]};
+      dst[i] = Filter(p, t.weight);
+    }
+  }
+
+  const Bitmap& src_;
+  std::vector<Taps> cols_;
+  size_t w_;
+  std::vector<uint32_t> rows_;
+#if defined(__SSE2__)
+  std::vector<Lanes128> weights_;
+#endif
+  int held_[4] = {-1, -1, -1, -1};
+};
+
 }  // namespace
 
 void ResampleCatmullRom(const Bitmap& src, double u0, double du, double v0, double dv, int width,
@@ -155,78 +232,19 @@ void ResampleCatmullRom(const Bitmap& src, double u0, double du, double v0, doub
     std::fill_n(out, static_cast<size_t>(width) * static_cast<size_t>(height), 0u);
     return;
   }
-  const std::vector<Taps> cols = AxisTaps(u0, du, width, src.width);
   const std::vector<Taps> rows = AxisTaps(v0, dv, height, src.height);
-
-  // Across: a source row at the output's width. The four an output row reads are consecutive
-  // rows (or repeats of the first and last), so four slots, one for each row number modulo
-  // four, hold them; rows are made as the output reaches them and each is made once when the
-  // output goes down the picture.
-  const size_t w = static_cast<size_t>(width);
-  std::vector<uint32_t> across(4 * w);
-#if defined(__SSE2__)
-  // Each column's weights as the multiply-adds take them, worked out once.
-  std::vector<Lanes128> weights(2 * w);
-  for (size_t i = 0; i < w; ++i) {
-    const std::array<int, 4>& wt = cols[i].weight;
-    weights[2 * i].v = _mm_set1_epi32((wt[1] << 16) | (wt[0] & 0xFFFF));
-    weights[2 * i + 1].v = _mm_set1_epi32((wt[3] << 16) | (wt[2] & 0xFFFF));
-  }
-#endif
-  int held[4] = {-1, -1, -1, -1};
-  const auto row_across = [&](int r) -> const uint32_t* {
-    const auto slot = static_cast<size_t>(r & 3);
-    uint32_t* dst = across.data() + slot * w;
-    if (held[slot] != r) {
-      held[slot] = r;
-      const uint32_t* line = src.pixels.data() + static_cast<size_t>(r) * src.width;
-      size_t i = 0;
-#if defined(__SSE2__)
-      // Four output pixels at a time: their sums packed and held together.
-      const __m128i half = _mm_set1_epi32(kOne / 2);
-      const auto sum = [&](size_t k) {
-        const Taps& t = cols[k];
-        const __m128i acc = _mm_add_epi32(
-            _mm_madd_epi16(Pair(line[t.index[0]], line[t.index[1]]), weights[2 * k].v),
-            _mm_madd_epi16(Pair(line[t.index[2]], line[t.index[3]]), weights[2 * k + 1].v));
-        return _mm_srai_epi32(_mm_add_epi32(acc, half), kWeightBits);
-      };
-      // Tap `tap` of columns k to k + 3.
-      const auto pixels = [&](size_t k, size_t tap) {
-        const auto at = [&](size_t j) {
-          return _mm_cvtsi32_si128(static_cast<int>(line[cols[k + j].index[tap]]));
-        };
-        return _mm_unpacklo_epi64(_mm_unpacklo_epi32(at(0), at(1)),
-                                  _mm_unpacklo_epi32(at(2), at(3)));
-      };
-      for (; i + 4 <= w; i += 4) {
-        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(sum(i), sum(i + 1)),
-                                               _mm_packs_epi32(sum(i + 2), sum(i + 3)));
-        const __m128i p1 = pixels(i, 1), p2 = pixels(i, 2);
-        _mm_storeu_si128(
-            reinterpret_cast<__m128i*>(dst + i),
-            _mm_min_epu8(_mm_max_epu8(bytes, _mm_min_epu8(p1, p2)), _mm_max_epu8(p1, p2)));
-      }
-#endif
-      for (; i < w; ++i) {
-        const Taps& t = cols[i];
-        const uint32_t p[4] = {line[t.index[0]], line[t.index[1]], line[t.index[2]],
-                               line[t.index[3]]};
-        dst[i] = Filter(p, t.weight);
-      }
-    }
-    return dst;
-  };
+  RowsAcross across(src, AxisTaps(u0, du, width, src.width));
   // Colour no greater than alpha holds already when every source pixel is opaque: the filter
   // keeps each channel between two source values.
   const bool opaque = src.opaque == 1;
-  // Down: each output row from four of those rows. The weights are the same all along a row,
+  // Down: each output row from four rows across. The weights are the same all along a row,
   // so it is filtered byte by byte, each channel on its own, in a loop the compiler vectorises.
+  const size_t w = static_cast<size_t>(width);
   for (int j = 0; j < height; ++j) {
     const Taps& t = rows[static_cast<size_t>(j)];
     const uint8_t* lines[4];
     for (size_t k = 0; k < 4; ++k)
-      lines[k] = reinterpret_cast<const uint8_t*>(row_across(t.index[k]));
+      lines[k] = reinterpret_cast<const uint8_t*>(across.Row(t.index[k]));
     uint32_t* dst = out + static_cast<size_t>(j) * w;
     FilterBytes(lines, t.weight, 4 * w, reinterpret_cast<uint8_t*>(dst));
     if (!opaque)
