@@ -147,14 +147,18 @@ std::string VisibleWatch(const saver::SaverProgram& program) {
 
 }  // namespace
 
-int Simulate(const std::vector<std::string>& args) {
-  SimOptions options;
-  options.start = platform::sim::LocalNow();
+// The options of simulate, as given.
+struct SimulateOptions {
+  SimOptions platform;
   platform::sim::Micros until = 300 * platform::sim::kMicrosPerSecond;
   std::optional<std::string> input_path, clock_path;
   std::vector<std::pair<platform::sim::Micros, std::string>> snapshots;
   bool trace_gotos = false;
+};
 
+SimulateOptions ParseSimulateOptions(const std::vector<std::string>& args) {
+  SimulateOptions o;
+  o.platform.start = platform::sim::LocalNow();
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&]() -> const std::string& {
@@ -165,41 +169,45 @@ int Simulate(const std::vector<std::string>& args) {
       const std::string& v = value();
       const auto t = platform::sim::ParseCivilTime(v);
       if (!t) throw ToolError("bad --start \"" + v + "\" (expected \"YYYY-MM-DD HH:MM:SS[.fff]\")");
-      options.start = *t;
+      o.platform.start = *t;
     } else if (a == "--screen") {
-      ParseSize(value(), options.screen_width, options.screen_height);
+      ParseSize(value(), o.platform.screen_width, o.platform.screen_height);
     } else if (a == "--until") {
-      until = ParseSeconds(value(), "--until");
+      o.until = ParseSeconds(value(), "--until");
     } else if (a == "--input") {
-      input_path = value();
+      o.input_path = value();
     } else if (a == "--clock") {
-      clock_path = value();
+      o.clock_path = value();
     } else if (a == "--snapshot") {
       const std::string& v = value();
       const size_t eq = v.find('=');
       if (eq == std::string::npos || eq + 1 == v.size()) {
         throw ToolError("bad --snapshot \"" + v + "\" (expected T=FILE.png)");
       }
-      snapshots.emplace_back(ParseSeconds(v.substr(0, eq), "snapshot time"), v.substr(eq + 1));
+      o.snapshots.emplace_back(ParseSeconds(v.substr(0, eq), "snapshot time"), v.substr(eq + 1));
     } else if (a == "--trace") {
       const std::string& v = value();
       if (v != "gotos") throw ToolError("bad --trace \"" + v + "\" (expected gotos)");
-      trace_gotos = true;
+      o.trace_gotos = true;
     } else {
       throw ToolError("unknown option \"" + a + "\" for simulate");
     }
   }
+  return o;
+}
 
-  SimPlatform platform(options);
-  platform.SetUntil(until);
-  platform.SetTraceGotos(trace_gotos);
+int Simulate(const std::vector<std::string>& args) {
+  const SimulateOptions o = ParseSimulateOptions(args);
+  SimPlatform platform(o.platform);
+  platform.SetUntil(o.until);
+  platform.SetTraceGotos(o.trace_gotos);
   platform.SetTraceSink([](platform::sim::Micros t, std::string_view event) {
     const long long ms = (t + 500) / 1000;  // to the nearest millisecond
     std::printf("%lld.%03lld %.*s\n", ms / 1000, ms % 1000, static_cast<int>(event.size()),
                 event.data());
   });
-  if (input_path) ParseInput(*input_path, platform);
-  if (clock_path) ParseClock(*clock_path, platform);
+  if (o.input_path) ParseInput(*o.input_path, platform);
+  if (o.clock_path) ParseClock(*o.clock_path, platform);
 
   saver::SaverProgram program(platform, saver::EmbeddedForm());
 
@@ -211,7 +219,7 @@ int Simulate(const std::vector<std::string>& args) {
       platform.Trace("watch " + now);
     }
   };
-  for (const auto& [t, path] : snapshots) {
+  for (const auto& [t, path] : o.snapshots) {
     // After everything due at t: a snapshot at the time a frame is due shows that frame.
     platform.ScheduleObservation(t, [&platform, path = path] {
       std::vector<uint32_t> screen = platform.Screen();
