@@ -1,14 +1,14 @@
 // Arithmetic and comparison: numbers in, a number or a truth value (1 or 0) out.
 #include <cmath>
 
-#include "player/actions/step.h"
+#include "player/actions/action_run.h"
 
 namespace ws::player::actions {
 namespace {
 
 // Pops a, then b, and pushes f(b, a): the first pushed is the left operand.
 template <class F>
-void Numbers(Step& s, F f) {
+void Numbers(ActionRun& s, F f) {
   const double a = s.Pop().ToNumber();
   const double b = s.Pop().ToNumber();
   s.Push(f(b, a));
@@ -28,51 +28,51 @@ double NextRandom(uint64_t& state) {
 
 namespace ops {
 
-void Add(Step& s) {
+void Add(ActionRun& s) {
   Numbers(s, [](double b, double a) { return Value::Num(b + a); });
 }
 
-void Subtract(Step& s) {
+void Subtract(ActionRun& s) {
   Numbers(s, [](double b, double a) { return Value::Num(b - a); });
 }
 
-void Multiply(Step& s) {
+void Multiply(ActionRun& s) {
   Numbers(s, [](double b, double a) { return Value::Num(b * a); });
 }
 
-void Divide(Step& s) {
+void Divide(ActionRun& s) {
   const bool error_on_zero = s.version() < 5;
   Numbers(s, [error_on_zero](double b, double a) {
     return a == 0 && error_on_zero ? Value::Str("#ERROR#") : Value::Num(b / a);
   });
 }
 
-void Equals(Step& s) {
+void Equals(ActionRun& s) {
   Numbers(s, [](double b, double a) { return Value::Bool(b == a); });
 }
 
-void Less(Step& s) {
+void Less(ActionRun& s) {
   Numbers(s, [](double b, double a) { return Value::Bool(b < a); });
 }
 
-void And(Step& s) {
+void And(ActionRun& s) {
   Numbers(s, [](double b, double a) { return Value::Bool(b != 0 && a != 0); });
 }
 
-void Or(Step& s) {
+void Or(ActionRun& s) {
   Numbers(s, [](double b, double a) { return Value::Bool(b != 0 || a != 0); });
 }
 
-void Not(Step& s) {
+void Not(ActionRun& s) {
   s.Push(Value::Bool(s.Pop().ToNumber() == 0));
 }
 
-void ToInteger(Step& s) {
+void ToInteger(ActionRun& s) {
   const double n = s.Pop().ToNumber();
   s.Push(Value::Num(std::isfinite(n) ? std::trunc(n) : n));
 }
 
-void RandomNumber(Step& s) {
+void RandomNumber(ActionRun& s) {
   const int max = ToInt(s.Pop().ToNumber());
   s.Push(Value::Num(max <= 0 ? 0 : std::floor(NextRandom(s.machine.random_state) * max)));
 }

@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "player/actions/step.h"
+#include "player/actions/action_run.h"
 #include "player/actions/target_path.h"
 #include "player/format/codes.h"
 
@@ -10,7 +10,7 @@ namespace ws::player::actions {
 namespace {
 
 // Moves on by the signed offset in the operands when `take`; a jump out of the list ends it.
-void Branch(Step& s, bool take) {
+void Branch(ActionRun& s, bool take) {
   const auto offset = static_cast<int16_t>(OperandU16(s.operands, 0));
   if (!take) return;
   const long dest = static_cast<long>(s.next) + offset;
@@ -36,7 +36,7 @@ size_t SkipActions(std::span<const uint8_t> code, size_t from, int count) {
 }
 
 // Skips the next `skip` actions unless the target has `frame`.
-void SkipUnlessLoaded(Step& s, int frame, int skip) {
+void SkipUnlessLoaded(ActionRun& s, int frame, int skip) {
   const bool loaded =
       s.target && s.target->IsClip() && frame >= 1 && frame <= s.target->FrameCount();
   if (!loaded) s.next = SkipActions(s.code, s.next, skip);
@@ -46,15 +46,15 @@ void SkipUnlessLoaded(Step& s, int frame, int skip) {
 
 namespace ops {
 
-void Jump(Step& s) {
+void Jump(ActionRun& s) {
   Branch(s, true);
 }
 
-void If(Step& s) {
+void If(ActionRun& s) {
   Branch(s, s.Pop().ToNumber() != 0);
 }
 
-void Call(Step& s) {
+void Call(ActionRun& s) {
   const std::string path_and_frame = s.Pop().ToString();  // "path:frame" or "frame"
   if (s.call_depth >= budget::kCallDepth) {
     s.Report("calls nest deeper than " + std::to_string(budget::kCallDepth));
@@ -72,12 +72,12 @@ void Call(Step& s) {
   }
 }
 
-void WaitForFrame(Step& s) {
+void WaitForFrame(ActionRun& s) {
   const int skip = s.operands.size() > 2 ? s.operands[2] : 0;
   SkipUnlessLoaded(s, OperandU16(s.operands, 0) + 1, skip);
 }
 
-void WaitForFrame2(Step& s) {
+void WaitForFrame2(ActionRun& s) {
   const int skip = s.operands.empty() ? 0 : s.operands[0];
   const Value f = s.Pop();
   int frame = 0;

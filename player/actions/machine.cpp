@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "player/actions/step.h"
+#include "player/actions/action_run.h"
 #include "player/format/codes.h"
 
 namespace ws::player::actions {
@@ -13,7 +13,7 @@ namespace {
 using format::ActionCode;
 using A = ActionCode;
 
-using Action = void (*)(Step&);
+using Action = void (*)(ActionRun&);
 
 // Every action the machine knows, one line each; other codes are skipped by their length.
 constexpr std::pair<ActionCode, Action> kActions[] = {
@@ -83,7 +83,7 @@ const std::array<Action, 256>& ActionsByCode() {
 
 }  // namespace
 
-Value Step::Pop() {
+Value ActionRun::Pop() {
   std::vector<Value>& stack = machine.stack_;
   if (stack.empty()) return Value{};
   Value v = std::move(stack.back());
@@ -223,7 +223,7 @@ bool Machine::Spend(const Instance& clip) {
 void Machine::Execute(Instance& clip, std::span<const uint8_t> code, int call_depth) {
   // The script's clip and its target may leave the display tree while the script runs.
   const std::shared_ptr<Instance> hold_clip = clip.shared_from_this();
-  Step s{*this, clip, &clip, hold_clip, code, call_depth};
+  ActionRun s{*this, clip, &clip, hold_clip, code, call_depth};
   size_t pc = 0;
   while (pc < code.size()) {
     if (!Spend(clip)) return;

@@ -5,7 +5,7 @@
 //
 // machine.cpp holds the run loop and the dispatch from action code to action; the actions
 // themselves live by kind in stack.cpp, arithmetic.cpp, strings.cpp, control.cpp,
-// movie_control.cpp and properties.cpp (declared in the internal step.h).
+// movie_control.cpp and properties.cpp (declared in the internal action_run.h).
 #pragma once
 
 #include <cstdint>
@@ -52,7 +52,7 @@ enum class Property : int {
   SoundBufTime = 18,
 };
 
-struct Step;  // one action being carried out (step.h, internal)
+struct ActionRun;  // one action being carried out (action_run.h, internal)
 
 // The budgets of player/budgets.h that scripts meet: the steps of a burst (actions, and the
 // stage's work done meanwhile), call depth, string length and the strings a burst makes, the
@@ -108,7 +108,7 @@ class Machine {
                    const std::string& key, Value v);
 
  private:
-  friend struct Step;
+  friend struct ActionRun;
 
   void Execute(timeline::Instance& clip, std::span<const uint8_t> code, int call_depth);
   bool Spend(const timeline::Instance& clip);  // one action off the budget; false when spent

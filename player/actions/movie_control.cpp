@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "player/actions/step.h"
+#include "player/actions/action_run.h"
 #include "player/actions/target_path.h"
 
 namespace ws::player::actions {
@@ -37,7 +37,7 @@ void GotoFrameValue(Stage& stage, Instance* target, const Value& frame, bool pla
   if (const int f = FrameOf(*clip, tp.name)) GotoAndStay(stage, clip, f, play);
 }
 
-void SetTargetPath(Step& s, const std::string& path) {
+void SetTargetPath(ActionRun& s, const std::string& path) {
   s.target = path.empty() ? &s.clip : s.stage().Resolve(&s.clip, path);
   s.hold_target = s.target ? s.target->shared_from_this() : nullptr;
 }
@@ -54,7 +54,7 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
 }
 
 // A get-URL: "FSCommand:" URLs go to the host as commands; the rest are ignored.
-void HandleUrl(Step& s, const std::string& url, const std::string& window) {
+void HandleUrl(ActionRun& s, const std::string& url, const std::string& window) {
   if (StartsWithNoCase(url, "FSCommand:") && s.hooks().command)
     s.hooks().command(url.substr(10), window);
 }
@@ -67,31 +67,31 @@ bool IsClip(const Instance* i) {
 
 namespace ops {
 
-void NextFrame(Step& s) {
+void NextFrame(ActionRun& s) {
   if (!IsClip(s.target)) return;
   s.target->playing = false;
   if (s.target->frame < s.target->FrameCount()) s.stage().GotoFrame(*s.target, s.target->frame + 1);
 }
 
-void PrevFrame(Step& s) {
+void PrevFrame(ActionRun& s) {
   if (!IsClip(s.target)) return;
   s.target->playing = false;
   if (s.target->frame > 1) s.stage().GotoFrame(*s.target, s.target->frame - 1);
 }
 
-void Play(Step& s) {
+void Play(ActionRun& s) {
   if (IsClip(s.target)) s.target->playing = true;
 }
 
-void Stop(Step& s) {
+void Stop(ActionRun& s) {
   if (IsClip(s.target)) s.target->playing = false;
 }
 
-void GotoFrame(Step& s) {
+void GotoFrame(ActionRun& s) {
   GotoAndStay(s.stage(), s.target, OperandU16(s.operands, 0) + 1, false);
 }
 
-void GoToLabel(Step& s) {
+void GoToLabel(ActionRun& s) {
   size_t at = 0;
   const std::string label = OperandString(s.operands, at);
   if (!s.machine.ChargeString(s.clip, label.size())) return;
@@ -100,7 +100,7 @@ void GoToLabel(Step& s) {
     GotoAndStay(s.stage(), s.target, f, false);
 }
 
-void GotoFrame2(Step& s) {
+void GotoFrame2(ActionRun& s) {
   constexpr uint8_t kPlay = 0x01, kSceneBias = 0x02;
   const uint8_t flags = s.operands.empty() ? 0 : s.operands[0];
   Value frame = s.Pop();
@@ -109,18 +109,18 @@ void GotoFrame2(Step& s) {
   GotoFrameValue(s.stage(), s.target, frame, flags & kPlay);
 }
 
-void SetTarget(Step& s) {
+void SetTarget(ActionRun& s) {
   size_t at = 0;
   const std::string path = OperandString(s.operands, at);
   if (!s.machine.ChargeString(s.clip, path.size())) return;
   SetTargetPath(s, path);
 }
 
-void SetTarget2(Step& s) {
+void SetTarget2(ActionRun& s) {
   SetTargetPath(s, s.Pop().ToString());
 }
 
-void CloneSprite(Step& s) {
+void CloneSprite(ActionRun& s) {
   const int depth = ToInt(s.Pop().ToNumber());
   const std::string name = s.Pop().ToString();
   const std::string source = s.Pop().ToString();
@@ -130,12 +130,12 @@ void CloneSprite(Step& s) {
     s.stage().Clone(*from, name, static_cast<int>(at));
 }
 
-void RemoveSprite(Step& s) {
+void RemoveSprite(ActionRun& s) {
   const std::string path = s.Pop().ToString();
   if (Instance* clone = s.stage().Resolve(s.Base(), path)) s.stage().RemoveClone(*clone);
 }
 
-void GetURL(Step& s) {
+void GetURL(ActionRun& s) {
   size_t at = 0;
   const std::string url = OperandString(s.operands, at);
   const std::string window = OperandString(s.operands, at);
@@ -143,27 +143,27 @@ void GetURL(Step& s) {
   HandleUrl(s, url, window);
 }
 
-void GetURL2(Step& s) {
+void GetURL2(ActionRun& s) {
   const std::string window = s.Pop().ToString();
   const std::string url = s.Pop().ToString();
   HandleUrl(s, url, window);
 }
 
-void Trace(Step& s) {
+void Trace(ActionRun& s) {
   s.Report("trace: " + s.Pop().ToString());
 }
 
-void GetTime(Step& s) {
+void GetTime(ActionRun& s) {
   s.Push(Value::Num(std::floor(s.machine.time_ms)));
 }
 
-void ToggleQuality(Step& s) {
+void ToggleQuality(ActionRun& s) {
   s.machine.high_quality = !s.machine.high_quality;
 }
 
-void StopSounds(Step&) {}  // the player has no sound
+void StopSounds(ActionRun&) {}  // the player has no sound
 
-void StartDrag(Step& s) {
+void StartDrag(ActionRun& s) {
   (void)s.Pop();  // target
   (void)s.Pop();  // lock centre
   if (s.Pop().ToNumber() != 0) {
@@ -171,7 +171,7 @@ void StartDrag(Step& s) {
   }
 }
 
-void EndDrag(Step&) {}  // nothing is ever dragged
+void EndDrag(ActionRun&) {}  // nothing is ever dragged
 
 }  // namespace ops
 }  // namespace ws::player::actions

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "player/actions/step.h"
+#include "player/actions/action_run.h"
 #include "player/timeline/bounds.h"
 
 namespace ws::player::actions {
@@ -83,7 +83,7 @@ void SetRotation(Instance& t, double degrees) {
 }
 
 // The instance a property action names: "" is the current target.
-Instance* PropertyTarget(Step& s, const std::string& path) {
+Instance* PropertyTarget(ActionRun& s, const std::string& path) {
   Instance* base = s.Base();
   return path.empty() ? base : s.stage().Resolve(base, path);
 }
@@ -178,14 +178,14 @@ void Machine::SetProperty(Instance& t, Property p, const Value& v) {
 
 namespace ops {
 
-void GetProperty(Step& s) {
+void GetProperty(ActionRun& s) {
   const int index = ToInt(s.Pop().ToNumber());
   const std::string path = s.Pop().ToString();
   Instance* t = PropertyTarget(s, path);
   s.Push(t ? s.machine.GetProperty(*t, static_cast<Property>(index)) : Value{});
 }
 
-void SetProperty(Step& s) {
+void SetProperty(ActionRun& s) {
   Value v = s.Pop();
   const int index = ToInt(s.Pop().ToNumber());
   const std::string path = s.Pop().ToString();

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "player/actions/step.h"
+#include "player/actions/action_run.h"
 #include "player/actions/target_path.h"
 
 namespace ws::player::actions {
@@ -34,7 +34,7 @@ bool Take(std::span<const uint8_t> p, size_t& at, void* out, size_t n) {
 }
 
 // Pushes the value that starts at `at` and moves `at` past it.
-void PushOne(Step& s, size_t& at) {
+void PushOne(ActionRun& s, size_t& at) {
   const std::span<const uint8_t> p = s.operands;
   const uint8_t type = p[at++];
   switch (static_cast<PushType>(type)) {
@@ -92,7 +92,7 @@ std::string Lower(std::string_view s) {
 
 // The clip that holds variable `name` ("path:name" or "name" on the current target) and the
 // variable's key; null when that is not a clip.
-Instance* VariableOwner(Step& s, std::string_view name, std::string& key) {
+Instance* VariableOwner(ActionRun& s, std::string_view name, std::string& key) {
   const TargetPath tp = SplitTargetPath(name);
   Instance* owner = ResolveTarget(s.stage(), s.Base(), tp);
   key = Lower(tp.name);
@@ -122,16 +122,16 @@ std::string OperandString(std::span<const uint8_t> operands, size_t& at) {
 
 namespace ops {
 
-void Push(Step& s) {
+void Push(ActionRun& s) {
   size_t at = 0;
   while (at < s.operands.size() && !s.machine.exhausted()) PushOne(s, at);
 }
 
-void Pop(Step& s) {
+void Pop(ActionRun& s) {
   (void)s.Pop();
 }
 
-void GetVariable(Step& s) {
+void GetVariable(ActionRun& s) {
   const std::string name = s.Pop().ToString();
   std::string key;
   Value v;
@@ -142,7 +142,7 @@ void GetVariable(Step& s) {
   s.Push(std::move(v));
 }
 
-void SetVariable(Step& s) {
+void SetVariable(ActionRun& s) {
   Value v = s.Pop();
   const std::string name = s.Pop().ToString();
   std::string key;

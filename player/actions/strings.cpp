@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "player/actions/step.h"
+#include "player/actions/action_run.h"
 
 namespace ws::player::actions {
 namespace {
@@ -67,7 +67,7 @@ std::string ExtractUtf8(const std::string& s, int index, int count) {
 
 // Pops the count, the index, then the string, and pushes `cut` of them.
 template <class F>
-void ExtractWith(Step& s, F cut) {
+void ExtractWith(ActionRun& s, F cut) {
   const int count = ToInt(s.Pop().ToNumber());
   const int index = ToInt(s.Pop().ToNumber());
   const std::string str = s.Pop().ToString();
@@ -78,56 +78,56 @@ void ExtractWith(Step& s, F cut) {
 
 namespace ops {
 
-void StringEquals(Step& s) {
+void StringEquals(ActionRun& s) {
   const std::string a = s.Pop().ToString();
   const std::string b = s.Pop().ToString();
   s.Push(Value::Bool(b == a));
 }
 
-void StringLess(Step& s) {
+void StringLess(ActionRun& s) {
   const std::string a = s.Pop().ToString();
   const std::string b = s.Pop().ToString();
   s.Push(Value::Bool(b < a));
 }
 
-void StringLength(Step& s) {
+void StringLength(ActionRun& s) {
   s.Push(Value::Num(static_cast<double>(s.Pop().ToString().size())));
 }
 
-void MBStringLength(Step& s) {
+void MBStringLength(ActionRun& s) {
   s.Push(Value::Num(static_cast<double>(DecodeUtf8(s.Pop().ToString()).size())));
 }
 
-void StringAdd(Step& s) {
+void StringAdd(ActionRun& s) {
   const std::string a = s.Pop().ToString();
   std::string b = s.Pop().ToString();
   s.Push(Value::Str(b + a));
 }
 
-void StringExtract(Step& s) {
+void StringExtract(ActionRun& s) {
   ExtractWith(s, Extract);
 }
 
-void MBStringExtract(Step& s) {
+void MBStringExtract(ActionRun& s) {
   ExtractWith(s, ExtractUtf8);
 }
 
-void CharToAscii(Step& s) {
+void CharToAscii(ActionRun& s) {
   const std::string str = s.Pop().ToString();
   s.Push(Value::Num(str.empty() ? 0 : static_cast<unsigned char>(str[0])));
 }
 
-void MBCharToAscii(Step& s) {
+void MBCharToAscii(ActionRun& s) {
   const auto cps = DecodeUtf8(s.Pop().ToString());
   s.Push(Value::Num(cps.empty() ? 0 : cps[0]));
 }
 
-void AsciiToChar(Step& s) {
+void AsciiToChar(ActionRun& s) {
   const int c = ToInt(s.Pop().ToNumber()) & 0xFF;
   s.Push(Value::Str(c == 0 ? std::string() : std::string(1, static_cast<char>(c))));
 }
 
-void MBAsciiToChar(Step& s) {
+void MBAsciiToChar(ActionRun& s) {
   const int c = ToInt(s.Pop().ToNumber());
   s.Push(Value::Str(c <= 0 || c > 0x10FFFF ? std::string() : EncodeUtf8(static_cast<uint32_t>(c))));
 }

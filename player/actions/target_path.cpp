@@ -1,6 +1,6 @@
 #include "player/actions/target_path.h"
 
-#include "player/actions/step.h"
+#include "player/actions/action_run.h"
 
 namespace ws::player::actions {
 

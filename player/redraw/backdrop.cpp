@@ -49,12 +49,12 @@ int NextWhere(const uint32_t* row, int x, int end, uint32_t colour, bool equal) 
 
 // A backdrop is drawn over a box of at least one part in this many of the view: smaller ones
 // are cheap to draw as they are.
-constexpr int64_t kLeastShare = 64;
+constexpr int64_t kBoxAtLeastOneIn = 64;
 // Nor over more than one part in this many of the view: its picture costs memory.
-constexpr int64_t kMostShare = 4;
+constexpr int64_t kBoxAtMostOneIn = 4;
 // The leaves among the members that change may cover at most this share of its box when it is
 // drawn (one part in this many).
-constexpr int64_t kMostChangingShare = 4;
+constexpr int64_t kChangingAtMostOneIn = 4;
 // After drawing one (or trying to), this many frames pass before another is drawn because the
 // one there holds too little: a movie whose leaves keep changing does not pay every frame.
 constexpr int kRendersBetween = 8;
@@ -133,7 +133,7 @@ bool PlayerImpl::ChangedBeneathOthers() const {
       above += m.box.Area();
       any_above = true;
     } else if (m.stale && any_above) {
-      return above * kMostChangingShare <= b.box.Area();
+      return above * kChangingAtMostOneIn <= b.box.Area();
     }
   }
   return false;
@@ -176,7 +176,7 @@ IntRect PlayerImpl::BackdropBox(const IntRect& view) const {
   for (const Leaf& leaf : leaves_) {
     const IntRect r = Intersect(leaf.box, view);
     const int64_t area = r.Area();
-    if (area * kLeastShare < view_area || area * kMostShare > view_area) continue;
+    if (area * kBoxAtLeastOneIn < view_area || area * kBoxAtMostOneIn > view_area) continue;
     return leaf.changed ? IntRect{} : r;
   }
   return {};
@@ -201,7 +201,7 @@ size_t PlayerImpl::BackdropTop(const IntRect& box, bool below_changes) const {
     }
     if (below_changes && covers > 0) break;
     changing += covers;
-    if (changing * kMostChangingShare > area) break;
+    if (changing * kChangingAtMostOneIn > area) break;
   }
   return top;
 }

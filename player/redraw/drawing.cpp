@@ -91,7 +91,7 @@ constexpr int64_t kOutlineWorkPerFrame = 4'000'000;
 constexpr size_t kMostMovingEdges = 64;
 // A frame looks for plain background when it redraws at least one part in this many of the
 // view.
-constexpr int64_t kPlainShare = 64;
+constexpr int64_t kPlainAtLeastOneIn = 64;
 constexpr size_t kSweepSegments = 15;
 
 // Whether two edges run the same way through the same points.
@@ -194,7 +194,7 @@ void PlayerImpl::LeavePlainBackground(const Painter& painter, bool full, bool ov
     damage_.Intersect(stage_px_);
     damage_.Subtract(plain_now_);
   } else if (plain && plain_before_ok_ && !full &&
-             damage_.Area() * kPlainShare >= static_cast<int64_t>(view_w_) * view_h_) {
+             damage_.Area() * kPlainAtLeastOneIn >= static_cast<int64_t>(view_w_) * view_h_) {
     // A frame that changed much after another keeps what it found for the next.
     if (!plain_before_found_) FindPlain(plain_leaves_before_, plain_before_);
     FindPlain(plain_leaves_now_, plain_now_);

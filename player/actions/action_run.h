@@ -15,8 +15,9 @@ namespace ws::player::actions {
 
 using timeline::Instance;
 
-// One action being carried out.
-struct Step {
+// One action being carried out: what it sees while it runs (its machine, its clip and target,
+// its bytes and where the next action starts).
+struct ActionRun {
   Machine& machine;
   Instance& clip;                         // the timeline that owns the script
   Instance* target;                       // where timeline actions go; null: none found
@@ -50,68 +51,68 @@ std::string OperandString(std::span<const uint8_t> operands, size_t& at);
 namespace ops {
 
 // Stack and operands (stack.cpp).
-void Push(Step& s);
-void Pop(Step& s);
-void GetVariable(Step& s);
-void SetVariable(Step& s);
+void Push(ActionRun& s);
+void Pop(ActionRun& s);
+void GetVariable(ActionRun& s);
+void SetVariable(ActionRun& s);
 
 // Arithmetic and comparison (arithmetic.cpp).
-void Add(Step& s);
-void Subtract(Step& s);
-void Multiply(Step& s);
-void Divide(Step& s);
-void Equals(Step& s);
-void Less(Step& s);
-void And(Step& s);
-void Or(Step& s);
-void Not(Step& s);
-void ToInteger(Step& s);
-void RandomNumber(Step& s);
+void Add(ActionRun& s);
+void Subtract(ActionRun& s);
+void Multiply(ActionRun& s);
+void Divide(ActionRun& s);
+void Equals(ActionRun& s);
+void Less(ActionRun& s);
+void And(ActionRun& s);
+void Or(ActionRun& s);
+void Not(ActionRun& s);
+void ToInteger(ActionRun& s);
+void RandomNumber(ActionRun& s);
 
 // Strings (strings.cpp).
-void StringEquals(Step& s);
-void StringLess(Step& s);
-void StringLength(Step& s);
-void MBStringLength(Step& s);
-void StringAdd(Step& s);
-void StringExtract(Step& s);
-void MBStringExtract(Step& s);
-void CharToAscii(Step& s);
-void MBCharToAscii(Step& s);
-void AsciiToChar(Step& s);
-void MBAsciiToChar(Step& s);
+void StringEquals(ActionRun& s);
+void StringLess(ActionRun& s);
+void StringLength(ActionRun& s);
+void MBStringLength(ActionRun& s);
+void StringAdd(ActionRun& s);
+void StringExtract(ActionRun& s);
+void MBStringExtract(ActionRun& s);
+void CharToAscii(ActionRun& s);
+void MBCharToAscii(ActionRun& s);
+void AsciiToChar(ActionRun& s);
+void MBAsciiToChar(ActionRun& s);
 
 // Control flow (control.cpp).
-void Jump(Step& s);
-void If(Step& s);
-void Call(Step& s);
-void WaitForFrame(Step& s);
-void WaitForFrame2(Step& s);
+void Jump(ActionRun& s);
+void If(ActionRun& s);
+void Call(ActionRun& s);
+void WaitForFrame(ActionRun& s);
+void WaitForFrame2(ActionRun& s);
 
 // Movie control: playheads, targets, clones, the host (movie_control.cpp).
-void NextFrame(Step& s);
-void PrevFrame(Step& s);
-void Play(Step& s);
-void Stop(Step& s);
-void GotoFrame(Step& s);
-void GoToLabel(Step& s);
-void GotoFrame2(Step& s);
-void SetTarget(Step& s);
-void SetTarget2(Step& s);
-void CloneSprite(Step& s);
-void RemoveSprite(Step& s);
-void GetURL(Step& s);
-void GetURL2(Step& s);
-void Trace(Step& s);
-void GetTime(Step& s);
-void ToggleQuality(Step& s);
-void StopSounds(Step& s);
-void StartDrag(Step& s);
-void EndDrag(Step& s);
+void NextFrame(ActionRun& s);
+void PrevFrame(ActionRun& s);
+void Play(ActionRun& s);
+void Stop(ActionRun& s);
+void GotoFrame(ActionRun& s);
+void GoToLabel(ActionRun& s);
+void GotoFrame2(ActionRun& s);
+void SetTarget(ActionRun& s);
+void SetTarget2(ActionRun& s);
+void CloneSprite(ActionRun& s);
+void RemoveSprite(ActionRun& s);
+void GetURL(ActionRun& s);
+void GetURL2(ActionRun& s);
+void Trace(ActionRun& s);
+void GetTime(ActionRun& s);
+void ToggleQuality(ActionRun& s);
+void StopSounds(ActionRun& s);
+void StartDrag(ActionRun& s);
+void EndDrag(ActionRun& s);
 
 // Properties (properties.cpp).
-void GetProperty(Step& s);
-void SetProperty(Step& s);
+void GetProperty(ActionRun& s);
+void SetProperty(ActionRun& s);
 
 }  // namespace ops
 }  // namespace ws::player::actions
