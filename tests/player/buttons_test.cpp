@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "player/format/movie.h"
-#include "tests/player/fixture.h"
+#include "tests/player/player_fixture.h"
 
 namespace ws::player::test {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/player/fixture.h"
+#include "tests/player/player_fixture.h"
 
 namespace ws::player::test {
 namespace {

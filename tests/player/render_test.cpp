@@ -1,7 +1,7 @@
 // Drawing: what Render asks of the painter, and which rectangles it redraws.
 #include <gtest/gtest.h>
 
-#include "tests/player/fixture.h"
+#include "tests/player/player_fixture.h"
 #include "testing/jpeg_bytes.h"
 
 namespace ws::player::test {

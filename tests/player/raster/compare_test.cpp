@@ -6,7 +6,7 @@
 
 #include "tools/raster/cairo_painter.h"
 #include "player/raster/png.h"
-#include "tests/player/raster/fixtures.h"
+#include "tests/player/raster/model_shapes.h"
 
 namespace ws::player::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/player/fixture.h"
+#include "tests/player/player_fixture.h"
 #include "testing/jpeg_bytes.h"
 
 namespace ws::player::test {

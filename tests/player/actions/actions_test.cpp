@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "player/actions/target_path.h"
-#include "tests/player/fixture.h"
+#include "tests/player/player_fixture.h"
 
 namespace ws::player::test {
 namespace {

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "tests/player/fixture.h"
+#include "tests/player/player_fixture.h"
 #include "testing/jpeg_bytes.h"
 
 namespace ws::player::test {

@@ -4,7 +4,7 @@
 #include "player/format/movie.h"
 #include "player/timeline/bounds.h"
 #include "player/timeline/stage.h"
-#include "tests/player/fixture.h"
+#include "tests/player/player_fixture.h"
 
 namespace ws::player::test {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "player/format/movie.h"
 #include "player/player.h"
-#include "tests/player/fixture.h"
+#include "tests/player/player_fixture.h"
 #include "testing/jpeg_bytes.h"
 #include "testing/swf_bytes.h"
 
