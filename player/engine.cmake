@@ -17,6 +17,7 @@ add_library(ws_player STATIC
   ${CMAKE_CURRENT_LIST_DIR}/actions/properties.cpp
   ${CMAKE_CURRENT_LIST_DIR}/actions/target_path.cpp
   ${CMAKE_CURRENT_LIST_DIR}/player.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/diagnostics.cpp
   ${CMAKE_CURRENT_LIST_DIR}/buttons.cpp
   ${CMAKE_CURRENT_LIST_DIR}/redraw/drawing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/redraw/backdrop.cpp

@@ -26,7 +26,8 @@ PlayerImpl::PlayerImpl(std::shared_ptr<format::Movie> movie, const Settings& set
       settings_(settings),
       on_command_(std::move(on_command)),
       stage_(movie_),
-      machine_(stage_, Hooks(), movie_->version) {
+      machine_(stage_, Hooks(), movie_->version),
+      diagnostics_(settings.on_diagnostic) {
   machine_.high_quality = settings_.quality == Quality::High;
   stage_.set_report([this](const std::string& m) { Diagnose(m); });
 }
@@ -203,35 +204,16 @@ actions::MachineHooks PlayerImpl::Hooks() {
 }
 
 void PlayerImpl::Diagnose(const std::string& m) const {
-  if (++reports_ > budget::kBurstDiagnostics) {
-    ++dropped_reports_;
-    return;
-  }
-  if (settings_.on_diagnostic) {
-    settings_.on_diagnostic(m);
-  } else {
-    std::fprintf(stderr, "player: %s\n", m.c_str());
-  }
+  diagnostics_.Report(m);
 }
-
 void PlayerImpl::BeginReports() const {
-  reports_ = 0;
-  dropped_reports_ = 0;
+  diagnostics_.Begin();
 }
-
 void PlayerImpl::EndReports() const {
-  if (dropped_reports_ == 0) return;
-  const int dropped = dropped_reports_;
-  reports_ = 0;
-  dropped_reports_ = 0;
-  Diagnose(std::to_string(dropped) + " more reports dropped (at most " +
-           std::to_string(budget::kBurstDiagnostics) + " at a time)");
+  diagnostics_.End();
 }
-
 void PlayerImpl::ReportOnce(bool& reported, const std::string& m) const {
-  if (reported) return;
-  reported = true;
-  Diagnose(m);
+  diagnostics_.ReportOnce(reported, m);
 }
 
 BudgetUse PlayerImpl::Usage() const {

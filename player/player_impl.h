@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "player/actions/machine.h"
+#include "player/diagnostics.h"
 #include "player/format/movie.h"
 #include "player/pixels.h"
 #include "player/player.h"
@@ -371,7 +372,7 @@ class PlayerImpl final : public Player {
   Region over_backdrop_, beside_backdrop_;
   RegionBuilder background_coloured_builder_;
   // Budgets and reports.
-  mutable int reports_ = 0, dropped_reports_ = 0;
+  mutable Diagnostics diagnostics_;
   mutable bool reported_images_ = false, reported_drawing_ = false, reported_hits_ = false;
   mutable bool reported_shapes_ = false;
   size_t decoded_pixels_ = 0;
