@@ -27,7 +27,8 @@ PlayerImpl::PlayerImpl(std::shared_ptr<format::Movie> movie, const Settings& set
       on_command_(std::move(on_command)),
       stage_(movie_),
       machine_(stage_, Hooks(), movie_->version),
-      diagnostics_(settings.on_diagnostic) {
+      diagnostics_(settings.on_diagnostic),
+      redraw_(stage_, *movie_, view_, diagnostics_, Background()) {
   machine_.high_quality = settings_.quality == Quality::High;
   stage_.set_report([this](const std::string& m) { Diagnose(m); });
 }
@@ -37,13 +38,13 @@ void PlayerImpl::Start() {
 }
 
 void PlayerImpl::SetViewSize(int width_px, int height_px) {
-  view_w_ = std::max(0, width_px);
-  view_h_ = std::max(0, height_px);
+  view_.width = std::max(0, width_px);
+  view_.height = std::max(0, height_px);
   const double sw = static_cast<double>(StageWidthTwips()) / kTwipsPerPixel,
                sh = static_cast<double>(StageHeightTwips()) / kTwipsPerPixel;
   double sx = 1, sy = 1;
   if (sw > 0 && sh > 0) {
-    const double fx = view_w_ / sw, fy = view_h_ / sh;
+    const double fx = view_.width / sw, fy = view_.height / sh;
     switch (settings_.scale) {
       case ScaleMode::NoBorder:
         sx = sy = std::max(fx, fy);
@@ -59,26 +60,26 @@ void PlayerImpl::SetViewSize(int width_px, int height_px) {
         break;
     }
   }
-  view_.a = sx / kTwipsPerPixel;
-  view_.d = sy / kTwipsPerPixel;
-  view_.b = view_.c = 0;
-  view_.tx = (view_w_ - sw * sx) / 2.0 - movie_->stage.xmin * view_.a;
-  view_.ty = (view_h_ - sh * sy) / 2.0 - movie_->stage.ymin * view_.d;
-  if (!view_.Invert(view_inverse_)) view_inverse_ = Matrix{};
+  Matrix& m = view_.to_view;
+  m.a = sx / kTwipsPerPixel;
+  m.d = sy / kTwipsPerPixel;
+  m.b = m.c = 0;
+  m.tx = (view_.width - sw * sx) / 2.0 - movie_->stage.xmin * m.a;
+  m.ty = (view_.height - sh * sy) / 2.0 - movie_->stage.ymin * m.d;
+  if (!m.Invert(view_inverse_)) view_inverse_ = Matrix{};
   // Edges on whole pixels, to the nearest: a stage that fills the view in one direction fills
   // it exactly.
   const auto edge = [](double v) {
     return static_cast<int>(std::clamp(std::floor(v + 0.5), -1e8, 1e8));
   };
-  stage_px_ = {
-      edge(view_.tx + movie_->stage.xmin * view_.a), edge(view_.ty + movie_->stage.ymin * view_.d),
-      edge(view_.tx + movie_->stage.xmax * view_.a), edge(view_.ty + movie_->stage.ymax * view_.d)};
-  full_redraw_ = true;
+  view_.stage = {edge(m.tx + movie_->stage.xmin * m.a), edge(m.ty + movie_->stage.ymin * m.d),
+                 edge(m.tx + movie_->stage.xmax * m.a), edge(m.ty + movie_->stage.ymax * m.d)};
+  redraw_.ViewChanged();
   changed_ = true;
 }
 
 IntRect PlayerImpl::StageArea() const {
-  return Intersect(stage_px_, {0, 0, view_w_, view_h_});
+  return Intersect(view_.stage, {0, 0, view_.width, view_.height});
 }
 
 void PlayerImpl::Tick() {
@@ -227,8 +228,8 @@ BudgetUse PlayerImpl::Usage() const {
   u.string_bytes = p.string_bytes;
   u.burst_string_bytes = p.burst_string_bytes;
   u.variable_bytes = p.variable_bytes;
-  u.decoded_pixels = decoded_pixels_;
-  u.frame_work = peak_frame_work_;
+  u.decoded_pixels = redraw_.decoded_pixels();
+  u.frame_work = redraw_.peak_frame_work();
   u.hit_test_edges = peak_hit_edges_;
   return u;
 }

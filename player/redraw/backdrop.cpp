@@ -22,8 +22,8 @@
 #endif
 
 #include "player/budgets.h"
-#include "player/player_impl.h"
 #include "player/redraw/frame_work.h"
+#include "player/redraw/redraw.h"
 
 namespace ws::player {
 namespace {
@@ -61,7 +61,7 @@ constexpr int kRendersBetween = 8;
 
 }  // namespace
 
-void PlayerImpl::UpdateBackdrop(Painter& painter, bool may_build) {
+void Redraw::UpdateBackdrop(Painter& painter, bool may_build) {
   Backdrop& b = backdrop_;
   b.holds.Clear();
   b.top = 0;
@@ -69,8 +69,8 @@ void PlayerImpl::UpdateBackdrop(Painter& painter, bool may_build) {
     b.box = {};  // its members are not followed while another painter draws
     return;
   }
-  const bool usable = !b.box.Empty() && b.painter == painter.Id() && b.view_w == view_w_ &&
-                      b.view_h == view_h_ && CheckBackdrop();
+  const bool usable = !b.box.Empty() && b.painter == painter.Id() && b.view_w == view_.width &&
+                      b.view_h == view_.height && CheckBackdrop();
   const bool buried = usable && ChangedBeneathOthers();
   ++b.renders;
   if (usable && b.holds.Area() * 2 >= b.box.Area() && !buried) return;
@@ -80,7 +80,7 @@ void PlayerImpl::UpdateBackdrop(Painter& painter, bool may_build) {
   (void)CheckBackdrop();
 }
 
-bool PlayerImpl::CheckBackdrop() {
+bool Redraw::CheckBackdrop() {
   Backdrop& b = backdrop_;
   for (Backdrop::Member& m : b.members) m.present = false;
   // Members are found in the order they were drawn in; one out of that order, or changed, no
@@ -123,7 +123,7 @@ bool PlayerImpl::CheckBackdrop() {
 
 // Others that still stand above it hold little of the box when they are hands, not a veil over
 // all of it that frames would then blend anew wherever they draw.
-bool PlayerImpl::ChangedBeneathOthers() const {
+bool Redraw::ChangedBeneathOthers() const {
   const Backdrop& b = backdrop_;
   int64_t above = 0;
   bool any_above = false;
@@ -139,9 +139,9 @@ bool PlayerImpl::ChangedBeneathOthers() const {
   return false;
 }
 
-bool PlayerImpl::BuildBackdrop(Painter& painter, bool below_changes) {
+bool Redraw::BuildBackdrop(Painter& painter, bool below_changes) {
   Backdrop& b = backdrop_;
-  const IntRect view = Intersect(stage_px_, {0, 0, view_w_, view_h_});
+  const IntRect view = Intersect(view_.stage, {0, 0, view_.width, view_.height});
   const IntRect box = BackdropBox(view);
   if (box.Empty()) return false;
   b.renders = 0;
@@ -159,8 +159,8 @@ bool PlayerImpl::BuildBackdrop(Painter& painter, bool below_changes) {
   b.stale.clear();
   b.box = box;
   b.painter = painter.Id();
-  b.view_w = view_w_;
-  b.view_h = view_h_;
+  b.view_w = view_.width;
+  b.view_h = view_.height;
   if (!DrawBackdrop(painter, top, view.Area())) {
     b.box = {};  // not all of it was drawn
     b.background_coloured.Clear();
@@ -170,7 +170,7 @@ bool PlayerImpl::BuildBackdrop(Painter& painter, bool below_changes) {
   return true;
 }
 
-IntRect PlayerImpl::BackdropBox(const IntRect& view) const {
+IntRect Redraw::BackdropBox(const IntRect& view) const {
   // Over the box of the lowest leaf of a size worth it; it must have stayed as it was.
   const int64_t view_area = view.Area();
   for (const Leaf& leaf : leaves_) {
@@ -182,7 +182,7 @@ IntRect PlayerImpl::BackdropBox(const IntRect& view) const {
   return {};
 }
 
-size_t PlayerImpl::BackdropTop(const IntRect& box, bool below_changes) const {
+size_t Redraw::BackdropTop(const IntRect& box, bool below_changes) const {
   // Members: the leaves that stayed as they were, from the bottom up, until the leaves that
   // changed among them would cover too much of the box. When a member changed beneath another,
   // they end below the first leaf in the box that changed, now or as a member since.
@@ -206,7 +206,7 @@ size_t PlayerImpl::BackdropTop(const IntRect& box, bool below_changes) const {
   return top;
 }
 
-bool PlayerImpl::DrawBackdrop(Painter& painter, size_t top, int64_t view_area) {
+bool Redraw::DrawBackdrop(Painter& painter, size_t top, int64_t view_area) {
   Backdrop& b = backdrop_;
   const IntRect box = b.box;
   b.pixels.resize(static_cast<size_t>(box.Area()));
@@ -240,7 +240,7 @@ bool PlayerImpl::DrawBackdrop(Painter& painter, size_t top, int64_t view_area) {
   return !work.ran_out() && !work.shapes_cut();
 }
 
-void PlayerImpl::FindBackgroundColoured() {
+void Redraw::FindBackgroundColoured() {
   // Runs of this many pixels at least: single pixels of the colour in a photograph would make
   // a region of many pieces for little.
   constexpr int kLeastRun = 8;
@@ -265,7 +265,7 @@ void PlayerImpl::FindBackgroundColoured() {
   background_coloured_builder_.Build(b.background_coloured);
 }
 
-void PlayerImpl::CopyBackdrop(FrameBuffer& target, const Region& where) const {
+void Redraw::CopyBackdrop(FrameBuffer& target, const Region& where) const {
   const Backdrop& b = backdrop_;
   const IntRect bounds = Intersect(gfx::Bounds(target), b.box);
   const auto stride = static_cast<size_t>(b.box.Width());

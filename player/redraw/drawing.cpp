@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "player/player_impl.h"
 #include "player/redraw/frame_work.h"
 #include "player/redraw/outline_bands.h"
+#include "player/redraw/redraw.h"
 
 namespace ws::player {
 namespace {
@@ -141,10 +141,9 @@ bool ForEachMorphSweep(const MorphShape& morph, uint16_t from, uint16_t to, cons
 
 }  // namespace
 
-void PlayerImpl::Render(FrameBuffer& target, Painter& painter, std::vector<IntRect>& dirty) {
-  BeginReports();
+void Redraw::Render(FrameBuffer& target, Painter& painter, std::vector<IntRect>& dirty) {
+  diagnostics_.Begin();
   dirty.clear();
-  changed_ = false;
   const bool full = full_redraw_;
   const bool over_background = full && over_background_;
   FindDamage(target);
@@ -157,19 +156,20 @@ void PlayerImpl::Render(FrameBuffer& target, Painter& painter, std::vector<IntRe
     PaintDamage(target, painter);
     damage_.AppendRects(dirty);
   }
-  EndReports();
+  diagnostics_.End();
 }
 
-void PlayerImpl::FindDamage(const FrameBuffer& target) {
+void Redraw::FindDamage(const FrameBuffer& target) {
   leaves_.clear();
   rects_.clear();
   outline_work_ = 0;
   ColorTransform none;
-  Collect(stage_.root(), view_, none, true);
+  Collect(stage_.root(), view_.to_view, none, true);
   auto& removed = stage_.removed();
   for (const Instance::Drawn& r : removed) AddDrawnDamage(r);
   removed.clear();
-  const IntRect view{0, 0, std::min(view_w_, target.width), std::min(view_h_, target.height)};
+  const IntRect view{0, 0, std::min(view_.width, target.width),
+                     std::min(view_.height, target.height)};
   if (full_redraw_) {
     damage_.Set(view);
     full_redraw_ = over_background_ = false;
@@ -180,7 +180,7 @@ void PlayerImpl::FindDamage(const FrameBuffer& target) {
   }
 }
 
-void PlayerImpl::LeavePlainBackground(const Painter& painter, bool full, bool over_background) {
+void Redraw::LeavePlainBackground(const Painter& painter, bool full, bool over_background) {
   // In a frame that changes much (a watch that goes while the next one comes beneath bars of
   // the background's colour, say), what showed plain background and still does stays as it
   // is. Smaller frames are not worth the look.
@@ -191,10 +191,11 @@ void PlayerImpl::LeavePlainBackground(const Painter& painter, bool full, bool ov
     // the stage as well as on it.
     FindPlain(plain_leaves_now_, plain_now_);
     found = true;
-    damage_.Intersect(stage_px_);
+    damage_.Intersect(view_.stage);
     damage_.Subtract(plain_now_);
   } else if (plain && plain_before_ok_ && !full &&
-             damage_.Area() * kPlainAtLeastOneIn >= static_cast<int64_t>(view_w_) * view_h_) {
+             damage_.Area() * kPlainAtLeastOneIn >=
+                 static_cast<int64_t>(view_.width) * view_.height) {
     // A frame that changed much after another keeps what it found for the next.
     if (!plain_before_found_) FindPlain(plain_leaves_before_, plain_before_);
     FindPlain(plain_leaves_now_, plain_now_);
@@ -209,19 +210,19 @@ void PlayerImpl::LeavePlainBackground(const Painter& painter, bool full, bool ov
   plain_before_found_ = found;
 }
 
-void PlayerImpl::PaintDamage(FrameBuffer& target, Painter& painter) {
+void Redraw::PaintDamage(FrameBuffer& target, Painter& painter) {
   // Around the stage the player shows the background alone: what lies off the stage is not
   // the movie's to show.
   off_stage_ = damage_;
-  off_stage_.Subtract(stage_px_);
+  off_stage_.Subtract(view_.stage);
   if (!off_stage_.Empty()) {
     painter.Begin(target, off_stage_, Background());
     painter.End();
   }
   on_stage_ = damage_;
-  on_stage_.Intersect(stage_px_);
+  on_stage_.Intersect(view_.stage);
   // The frame's painting work, held to its budget.
-  const FrameWork work(painter, static_cast<int64_t>(view_w_) * view_h_);
+  const FrameWork work(painter, static_cast<int64_t>(view_.width) * view_.height);
   draw_limit_ = work.limit();
   if (!on_stage_.Empty()) {
     // What the backdrop holds is copied from it and the leaves above it drawn over; the rest is
@@ -242,18 +243,19 @@ void PlayerImpl::PaintDamage(FrameBuffer& target, Painter& painter) {
   peak_frame_work_ = std::max(peak_frame_work_, work.used());
   if (work.ran_out()) {
     plain_before_ok_ = false;  // not all of it was drawn
-    ReportOnce(reported_drawing_, "drawing cut off: a frame passed its budget of " +
-                                      std::to_string(work.budget()) + " units of painting work");
+    diagnostics_.ReportOnce(reported_drawing_, "drawing cut off: a frame passed its budget of " +
+                                                   std::to_string(work.budget()) +
+                                                   " units of painting work");
   }
   if (work.shapes_cut()) {
-    ReportOnce(reported_shapes_, "drawing cut off: a shape needed more than " +
-                                     std::to_string(budget::kShapeCells) +
-                                     " cells of coverage at once, its budget");
+    diagnostics_.ReportOnce(reported_shapes_, "drawing cut off: a shape needed more than " +
+                                                  std::to_string(budget::kShapeCells) +
+                                                  " cells of coverage at once, its budget");
   }
   draw_limit_ = UINT64_MAX;
 }
 
-bool PlayerImpl::Collect(Instance& clip, const Matrix& m, const ColorTransform& cx, bool shown) {
+bool Redraw::Collect(Instance& clip, const Matrix& m, const ColorTransform& cx, bool shown) {
   bool any = false;
   for (auto& child : clip.children) {
     Instance& c = *child;
@@ -304,7 +306,7 @@ bool PlayerImpl::Collect(Instance& clip, const Matrix& m, const ColorTransform& 
   return any;
 }
 
-void PlayerImpl::AddDrawnDamage(const Instance::Drawn& d) {
+void Redraw::AddDrawnDamage(const Instance::Drawn& d) {
   if (d.def) {
     AddOutlineDamage(*d.def, d.matrix, d.ratio, HalfStroke(*d.def, d.matrix), d.box);
   } else {
@@ -312,7 +314,7 @@ void PlayerImpl::AddDrawnDamage(const Instance::Drawn& d) {
   }
 }
 
-bool PlayerImpl::AffordOutline(size_t segments, int rows, double stroke) {
+bool Redraw::AffordOutline(size_t segments, int rows, double stroke) {
   const double cost = (static_cast<double>(segments) + 2 * std::ceil(stroke) + 1) * rows;
   if (static_cast<double>(outline_work_) + cost > static_cast<double>(kOutlineWorkPerFrame))
     return false;
@@ -338,7 +340,7 @@ bool SameSolidFills(const Shape& a, const Shape& b) {
 
 }  // namespace
 
-bool PlayerImpl::AddSwitchDamage(const Instance& c, const Matrix& m, const IntRect& box) {
+bool Redraw::AddSwitchDamage(const Instance& c, const Matrix& m, const IntRect& box) {
   if (!c.drawn.def) return false;
   const Shape* before = ShapeOf(*c.drawn.def, c.drawn.ratio, switch_before_);
   const Shape* after = ShapeOf(*c.def, c.ratio, switch_after_);
@@ -346,7 +348,7 @@ bool PlayerImpl::AddSwitchDamage(const Instance& c, const Matrix& m, const IntRe
       !SameSolidFills(*before, *after))
     return false;
   const IntRect around = Union(c.drawn.box, box);
-  const int y0 = std::max(around.y0, 0), y1 = std::min(around.y1, view_h_);
+  const int y0 = std::max(around.y0, 0), y1 = std::min(around.y1, view_.height);
   const size_t n = std::max(before->edges.size(), after->edges.size());
   if (y1 <= y0 || !AffordOutline(2 * 3 * n, y1 - y0, 0)) return false;
   // Edges are matched in order: a replacement made to continue another keeps its edges where
@@ -363,12 +365,11 @@ bool PlayerImpl::AddSwitchDamage(const Instance& c, const Matrix& m, const IntRe
   return true;
 }
 
-bool PlayerImpl::AddSweepDamage(const Instance& c, const Matrix& m, double stroke,
-                                const IntRect& box) {
+bool Redraw::AddSweepDamage(const Instance& c, const Matrix& m, double stroke, const IntRect& box) {
   if (c.kind != CharacterKind::Morph || !c.def->morph) return false;
   const MorphShape& morph = *c.def->morph;
   const IntRect around = Union(c.drawn.box, box);
-  const int y0 = std::max(around.y0, 0), y1 = std::min(around.y1, view_h_);
+  const int y0 = std::max(around.y0, 0), y1 = std::min(around.y1, view_.height);
   const size_t n = std::min({morph.start_edges.size(), morph.end_edges.size(), kMostMovingEdges});
   if (y1 <= y0 || !AffordOutline(kSweepSegments * n, y1 - y0, stroke)) return false;
   return ForEachMorphSweep(morph, c.drawn.ratio, c.ratio, m, y0, y1,
@@ -376,8 +377,8 @@ bool PlayerImpl::AddSweepDamage(const Instance& c, const Matrix& m, double strok
                            [&](const OutlineBands& bands) { bands.Emit(stroke, around, rects_); });
 }
 
-void PlayerImpl::AddOutlineDamage(const format::Character& def, const Matrix& m, uint16_t ratio,
-                                  double stroke, const IntRect& box) {
+void Redraw::AddOutlineDamage(const format::Character& def, const Matrix& m, uint16_t ratio,
+                              double stroke, const IntRect& box) {
   constexpr size_t kMostEdges = 1024;  // beyond, the box: finding the rows would cost more
   constexpr int64_t kLeastArea = 32 * 32;
   const bool shape = (def.kind == CharacterKind::Shape || def.kind == CharacterKind::Bitmap) &&
@@ -386,7 +387,7 @@ void PlayerImpl::AddOutlineDamage(const format::Character& def, const Matrix& m,
   const size_t n = shape   ? def.shape->edges.size()
                    : morph ? std::min(morph->start_edges.size(), morph->end_edges.size())
                            : 0;
-  const int y0 = std::max(box.y0, 0), y1 = std::min(box.y1, view_h_);
+  const int y0 = std::max(box.y0, 0), y1 = std::min(box.y1, view_.height);
   if (n == 0 || n > kMostEdges || y1 <= y0 ||
       static_cast<int64_t>(box.Width()) * box.Height() < kLeastArea ||
       !AffordOutline(3 * n, y1 - y0, stroke)) {  // a curve counts three segments
@@ -404,7 +405,7 @@ void PlayerImpl::AddOutlineDamage(const format::Character& def, const Matrix& m,
   bands_.Emit(stroke, box, rects_);
 }
 
-const Shape* PlayerImpl::ShapeOf(const format::Character& def, uint16_t ratio, Shape& scratch) {
+const Shape* Redraw::ShapeOf(const format::Character& def, uint16_t ratio, Shape& scratch) {
   if (def.kind == CharacterKind::Morph && def.morph) {
     MorphAt(*def.morph, ratio, scratch);
     return &scratch;
@@ -414,11 +415,11 @@ const Shape* PlayerImpl::ShapeOf(const format::Character& def, uint16_t ratio, S
   return nullptr;
 }
 
-IntRect PlayerImpl::OpaqueInterior(const Leaf& leaf, const RGBA* only) {
+IntRect Redraw::OpaqueInterior(const Leaf& leaf, const RGBA* only) {
   return OpaqueInterior(leaf, ShapeOf(*leaf.inst->def, leaf.inst->ratio, occluder_scratch_), only);
 }
 
-IntRect PlayerImpl::OpaqueInterior(const Leaf& leaf, const Shape* shape, const RGBA* only) {
+IntRect Redraw::OpaqueInterior(const Leaf& leaf, const Shape* shape, const RGBA* only) {
   const Instance& c = *leaf.inst;
   const Matrix& m = leaf.m;
   const ColorTransform& cx = leaf.cx;
@@ -483,8 +484,8 @@ IntRect PlayerImpl::OpaqueInterior(const Leaf& leaf, const Shape* shape, const R
   return inside.Empty() ? IntRect{} : inside;
 }
 
-bool PlayerImpl::PaintsOnly(const Leaf& leaf, const Shape* shape, const RGBA& bg,
-                            const Painter& painter) {
+bool Redraw::PaintsOnly(const Leaf& leaf, const Shape* shape, const RGBA& bg,
+                        const Painter& painter) {
   if (!shape || shape->edges.empty()) return false;
   bool translucent = false;
   const auto in_bg = [&](const RGBA& c) {
@@ -511,7 +512,7 @@ bool PlayerImpl::PaintsOnly(const Leaf& leaf, const Shape* shape, const RGBA& bg
   return painter.KeepsColourUnderItself(bg, translucent);
 }
 
-bool PlayerImpl::RecordPlain(std::vector<PlainLeaf>& out, const Painter& painter) {
+bool Redraw::RecordPlain(std::vector<PlainLeaf>& out, const Painter& painter) {
   constexpr size_t kMostLeaves = 256;  // each opaque one is looked at against those above it
   out.clear();
   const RGBA bg = Background();
@@ -533,22 +534,22 @@ bool PlayerImpl::RecordPlain(std::vector<PlainLeaf>& out, const Painter& painter
     // A morph's shape at its ratio is worked out once for both questions.
     const Shape* shape = ShapeOf(*c.def, c.ratio, occluder_scratch_);
     out.push_back({.box = leaf.box,
-                   .inside = Intersect(OpaqueInterior(leaf, shape, &bg), stage_px_),
+                   .inside = Intersect(OpaqueInterior(leaf, shape, &bg), view_.stage),
                    .member = member,
                    .background_only = PaintsOnly(leaf, shape, bg, painter)});
   }
   return true;
 }
 
-void PlayerImpl::FindPlain(const std::vector<PlainLeaf>& leaves, Region& out) {
+void Redraw::FindPlain(const std::vector<PlainLeaf>& leaves, Region& out) {
   // The stage that no leaf reaches.
-  plain_builder_.Reset(stage_px_);
+  plain_builder_.Reset(view_.stage);
   for (const PlainLeaf& leaf : leaves)
     if (!leaf.background_only) plain_builder_.Add(leaf.box);
   plain_builder_.Build(reached_);
-  plain_piece_.Set(stage_px_);
+  plain_piece_.Set(view_.stage);
   plain_piece_.Subtract(reached_);
-  plain_builder_.Reset(stage_px_);
+  plain_builder_.Reset(view_.stage);
   const auto add_piece = [this] {
     plain_rects_.clear();
     plain_piece_.AppendRects(plain_rects_);
@@ -573,8 +574,8 @@ void PlayerImpl::FindPlain(const std::vector<PlainLeaf>& leaves, Region& out) {
   plain_builder_.Build(out);
 }
 
-void PlayerImpl::DrawLeaves(Painter& painter, FrameBuffer& target, const Region& area, size_t first,
-                            bool over) {
+void Redraw::DrawLeaves(Painter& painter, FrameBuffer& target, const Region& area, size_t first,
+                        bool over) {
   Occlude(area, first);
   if (over) {
     painter.BeginOver(target, area);
@@ -592,7 +593,7 @@ void PlayerImpl::DrawLeaves(Painter& painter, FrameBuffer& target, const Region&
   painter.End();
 }
 
-bool PlayerImpl::BackdropPlain(const std::vector<PlainLeaf>& leaves, size_t at, Region& out) {
+bool Redraw::BackdropPlain(const std::vector<PlainLeaf>& leaves, size_t at, Region& out) {
   const PlainLeaf& entry = leaves[at];
   const Backdrop& b = backdrop_;
   if (entry.backdrop == b.generation) {
@@ -611,7 +612,7 @@ bool PlayerImpl::BackdropPlain(const std::vector<PlainLeaf>& leaves, size_t at, 
   return !out.Empty();
 }
 
-void PlayerImpl::Occlude(const Region& area, size_t first) {
+void Redraw::Occlude(const Region& area, size_t first) {
   occluders_.clear();
   shows_used_ = 0;
   for (size_t i = leaves_.size(); i-- > 0;) {
@@ -635,7 +636,7 @@ void PlayerImpl::Occlude(const Region& area, size_t first) {
       leaf.shows = static_cast<int>(shows_used_++);
     }
     leaf.drawn = true;
-    const IntRect o = Intersect(OpaqueInterior(leaf), stage_px_);
+    const IntRect o = Intersect(OpaqueInterior(leaf), view_.stage);
     if (!o.Empty() && area.Intersects(o)) occluders_.push_back(o);
   }
   if (!occluders_.empty()) {
@@ -644,7 +645,7 @@ void PlayerImpl::Occlude(const Region& area, size_t first) {
   }
 }
 
-void PlayerImpl::EnsureImages(const format::Character& def) {
+void Redraw::EnsureImages(const format::Character& def) {
   for (const auto& img : def.images) {
     if (img->decoded) continue;
     const size_t pixels =
@@ -652,17 +653,18 @@ void PlayerImpl::EnsureImages(const format::Character& def) {
     if (decoded_pixels_ + pixels > budget::kDecodedPixels) {
       // Never decoded: its bitmap has no pixels and draws transparent.
       img->decoded = img->failed = true;
-      ReportOnce(reported_images_, "image of " + std::to_string(img->bitmap->width) + "x" +
-                                       std::to_string(img->bitmap->height) +
-                                       " pixels not decoded: decoded images would pass "
-                                       "their budget of " +
-                                       std::to_string(budget::kDecodedPixels) + " pixels");
+      diagnostics_.ReportOnce(reported_images_,
+                              "image of " + std::to_string(img->bitmap->width) + "x" +
+                                  std::to_string(img->bitmap->height) +
+                                  " pixels not decoded: decoded images would pass "
+                                  "their budget of " +
+                                  std::to_string(budget::kDecodedPixels) + " pixels");
       continue;
     }
     decoded_pixels_ += pixels;
     std::string error;
     if (!format::DecodeJpeg(*img, &error, &spare_pixels_))
-      Diagnose("image cannot be decoded: " + error);
+      diagnostics_.Report("image cannot be decoded: " + error);
     if (!img->failed) decoded_.push_back(img);
   }
 }
@@ -672,7 +674,7 @@ constexpr size_t kMostSparePixels = size_t{4} << 20;
 
 // The decoded pixels of images that no shown leaf uses go (the painter lets go of what it
 // resampled from them); they are decoded again when they show again.
-void PlayerImpl::ReleaseHiddenImages() {
+void Redraw::ReleaseHiddenImages() {
   if (decoded_.empty()) return;
   auto uses = [](const format::Character& def, const format::JpegImage* img) {
     for (const auto& i : def.images)
@@ -685,7 +687,7 @@ void PlayerImpl::ReleaseHiddenImages() {
       if (uses(def, img)) return true;
       if (def.kind != CharacterKind::Button || !def.button) continue;
       for (const format::ButtonRecord& rec : def.button->records) {
-        const format::Character* d = movie_->Find(rec.character);
+        const format::Character* d = movie_.Find(rec.character);
         if (d && uses(*d, img)) return true;
       }
     }
@@ -705,8 +707,8 @@ void PlayerImpl::ReleaseHiddenImages() {
   });
 }
 
-void PlayerImpl::DrawCharacter(Painter& painter, const format::Character& def, uint16_t ratio,
-                               const Matrix& m, const ColorTransform& cx) {
+void Redraw::DrawCharacter(Painter& painter, const format::Character& def, uint16_t ratio,
+                           const Matrix& m, const ColorTransform& cx) {
   switch (def.kind) {
     case CharacterKind::Shape:
     case CharacterKind::Bitmap:  // drawn through the rectangle the reader made for it
@@ -739,8 +741,8 @@ void PlayerImpl::DrawCharacter(Painter& painter, const format::Character& def, u
   }
 }
 
-void PlayerImpl::Draw(Painter& painter, const Instance& inst, const Matrix& m,
-                      const ColorTransform& cx) {
+void Redraw::Draw(Painter& painter, const Instance& inst, const Matrix& m,
+                  const ColorTransform& cx) {
   if (inst.kind != CharacterKind::Button) {
     DrawCharacter(painter, *inst.def, inst.ratio, m, cx);
     return;
@@ -750,7 +752,7 @@ void PlayerImpl::Draw(Painter& painter, const Instance& inst, const Matrix& m,
   if (inst.button_state == ButtonState::OverDown) bit = format::kButtonDown;
   for (const format::ButtonRecord& rec : inst.def->button->records) {
     if (!(rec.states & bit)) continue;
-    const format::Character* def = movie_->Find(rec.character);
+    const format::Character* def = movie_.Find(rec.character);
     if (!def) continue;
     DrawCharacter(painter, *def, 0, Matrix::Concat(m, rec.matrix),
                   ColorTransform::Concat(cx, rec.cx));
