@@ -24,11 +24,5 @@ add_library(ws_player STATIC
   ${CMAKE_CURRENT_LIST_DIR}/inspection.cpp)
 target_include_directories(ws_player PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(ws_player PUBLIC ZLIB::ZLIB ws_model ws_raster)
-# The platform's JPEG decoder behind format/jpeg_decoder.h.
-if(WIN32)
-  target_sources(ws_player PRIVATE ${CMAKE_CURRENT_LIST_DIR}/format/jpeg_wic.cpp)
-  target_link_libraries(ws_player PRIVATE windowscodecs ole32 uuid)
-else()
-  target_sources(ws_player PRIVATE ${CMAKE_CURRENT_LIST_DIR}/format/jpeg_libjpeg.cpp)
-  target_link_libraries(ws_player PRIVATE JPEG::JPEG)
-endif()
+# The platform's JPEG decoder behind gfx/jpeg_decoder.h (platform/).
+target_link_libraries(ws_player PUBLIC ws_jpeg_decoder)

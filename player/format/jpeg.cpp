@@ -1,6 +1,6 @@
 // JPEG images of the movie: a shared tables stream (quantisation and Huffman tables) and, per
 // image, an abbreviated stream that relies on those tables. The streams are merged into one
-// complete stream here and handed to the platform's decoder (jpeg_decoder.h), which yields
+// complete stream here and handed to the platform's decoder (gfx/jpeg_decoder.h), which yields
 // premultiplied 0xAARRGGBB pixels (opaque, so premultiplying changes nothing).
 #include <algorithm>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "player/format/jpeg_decoder.h"
+#include "gfx/jpeg_decoder.h"
 #include "player/format/jpeg_stream.h"
 #include "player/format/movie.h"
 
@@ -177,8 +177,8 @@ bool DecodeJpeg(JpegImage& image, std::string* error, std::vector<uint32_t>* reu
   std::string problem;
   bool ok = MergeJpegTables(image.tables, image.data, stream, &problem);
   if (ok) {
-    ok = DecodeJpegStream(stream, bmp.width, bmp.height, bmp.pixels.data(), &problem);
-    if (!ok) problem = std::string(JpegDecoderName()) + ": " + problem;
+    ok = gfx::DecodeJpegStream(stream, bmp.width, bmp.height, bmp.pixels.data(), &problem);
+    if (!ok) problem = std::string(gfx::JpegDecoderName()) + ": " + problem;
   }
   if (!ok) {
     std::fill(bmp.pixels.begin(), bmp.pixels.end(), 0u);

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "player/format/jpeg_decoder.h"
+#include "gfx/jpeg_decoder.h"
 #include "player/format/movie.h"
 #include "saver/saver_program.h"
 
@@ -77,7 +77,7 @@ int ChannelDifference(uint32_t a, uint32_t b) {
 }
 
 TEST(WicJpeg, ThePhotographsDecodeToTheLinuxPixels) {
-  EXPECT_STREQ(JpegDecoderName(), "WIC");
+  EXPECT_STREQ(gfx::JpegDecoderName(), "WIC");
   const char* path = std::getenv("WS_JPEG_REFERENCE");
   ASSERT_NE(path, nullptr) << "WS_JPEG_REFERENCE names no file";
   const std::vector<Reference> references = ReadReference(path);

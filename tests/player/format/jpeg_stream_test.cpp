@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "player/format/jpeg_decoder.h"
+#include "gfx/jpeg_decoder.h"
 #include "player/format/jpeg_stream.h"
 #include "testing/jpeg_bytes.h"
 
@@ -75,7 +75,7 @@ TEST(JpegStream, SharedTablesAreMergedBeforeTheImagesSegments) {
     EXPECT_EQ(w, 24);
     EXPECT_EQ(h, 16);
     std::vector<uint32_t> pixels(24 * 16);
-    ASSERT_TRUE(DecodeJpegStream(merged, 24, 16, pixels.data(), &error)) << error;
+    ASSERT_TRUE(gfx::DecodeJpegStream(merged, 24, 16, pixels.data(), &error)) << error;
     EXPECT_NEAR(static_cast<int>((pixels[100] >> 16) & 0xFF), 200, 6);
     if (first.empty()) {
       first = merged;
@@ -139,7 +139,7 @@ TEST(JpegStream, FrameSizeNeedsAFrameHeaderOfSomeSize) {
   EXPECT_NE(error.find("no frame header"), std::string::npos) << error;
   // A decoder asked for another size than the stream's refuses it.
   std::vector<uint32_t> pixels(9 * 8);
-  EXPECT_FALSE(DecodeJpegStream(merged, 9, 8, pixels.data(), &error));
+  EXPECT_FALSE(gfx::DecodeJpegStream(merged, 9, 8, pixels.data(), &error));
   EXPECT_NE(error.find("8x8"), std::string::npos) << error;
 }
 

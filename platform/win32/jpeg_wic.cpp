@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <string>
 
-#include "player/format/jpeg_decoder.h"
+#include "gfx/jpeg_decoder.h"
 
-namespace ws::player::format {
+namespace ws::gfx {
 namespace {
 
 // Holds one COM interface and releases it.
@@ -113,4 +113,4 @@ const char* JpegDecoderName() {
   return "WIC";
 }
 
-}  // namespace ws::player::format
+}  // namespace ws::gfx

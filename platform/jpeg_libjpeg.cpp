@@ -6,9 +6,9 @@
 // libjpeg needs size_t and FILE declared before it.
 #include <jpeglib.h>
 
-#include "player/format/jpeg_decoder.h"
+#include "gfx/jpeg_decoder.h"
 
-namespace ws::player::format {
+namespace ws::gfx {
 namespace {
 
 struct ErrorManager {
@@ -85,4 +85,4 @@ const char* JpegDecoderName() {
   return "libjpeg-turbo";
 }
 
-}  // namespace ws::player::format
+}  // namespace ws::gfx

@@ -1,14 +1,14 @@
-// Engine-internal header.
-// The platform's JPEG decoder, behind one function: libjpeg-turbo on Linux, the Windows
-// Imaging Component on Windows. It receives one complete stream (the movie's shared tables
-// already merged in) and fills pixels whose size the reader measured beforehand.
+// A JPEG decoder, behind one function: the engine decodes its pictures through it and each
+// platform provides it (libjpeg-turbo on Linux, platform/jpeg_libjpeg.cpp; the Windows Imaging
+// Component on Windows, platform/win32/jpeg_wic.cpp). It receives one complete stream (the
+// movie's shared tables already merged in) and fills pixels whose size was measured before.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string>
 
-namespace ws::player::format {
+namespace ws::gfx {
 
 // Decodes `stream` into width x height opaque 0xAARRGGBB pixels (row after row, no padding).
 // False with `error` filled when the decoder refuses the stream or its size differs.
@@ -18,4 +18,4 @@ bool DecodeJpegStream(std::span<const uint8_t> stream, int width, int height, ui
 // The name of the decoder behind DecodeJpegStream, for messages ("libjpeg-turbo", "WIC").
 const char* JpegDecoderName();
 
-}  // namespace ws::player::format
+}  // namespace ws::gfx
