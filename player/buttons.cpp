@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "player/budgets.h"
 #include "player/player_impl.h"
 
 namespace ws::player {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "player/actions/machine.h"
+#include "player/budgets.h"
 #include "player/diagnostics.h"
 #include "player/format/movie.h"
 #include "player/pixels.h"

@@ -7,6 +7,7 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "player/budgets.h"
 #include "testing/jpeg_bytes.h"
 #include "testing/swf_bytes.h"
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "player/budgets.h"
 #include "player/player.h"
 #include "player/raster/png.h"
 #include "tools/tool_common.h"
