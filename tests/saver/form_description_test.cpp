@@ -14,6 +14,20 @@
 namespace ws::saver {
 namespace {
 
+// Where the checked fields lie: in the block's head, ...
+constexpr size_t kHeaderByte = 4, kWindowNumber = 97, kWindowNameEnd = 114, kWindowKind = 115;
+// ... in each record (from its marker), ...
+constexpr size_t kRecordLength = 1;
+// ... in the player's record, ...
+constexpr size_t kPlayerKind = 16, kPlayerTypeName = 19, kTabOrderCode = 68, kStateCode = 71,
+                 kStateLength = 76;
+// ... in the timer's record, ...
+constexpr size_t kTimerKind = 21, kTimerSettingCode = 22, kTimerInterval = 23;
+// ... in the state block, and among the fourteen property values (each a 16-bit type, then
+// Movie's 32-bit count and 126 bytes of text; Play the fourth, after three texts).
+constexpr size_t kMovieLength = 4, kPropertyBlockOpener = 12, kMovieTextEnd = 6 + 125,
+                 kPlayValue = 284;
+
 using authoring::form::WriteFormDescription;
 
 std::vector<uint8_t> FakeMovie(uint32_t length) {
@@ -213,7 +227,8 @@ TEST_F(FormBlock, MalformedBlocksAreRefusedWithTheirOffset) {
       {"settings length past the end", [&](auto& b) { set32(b, 93, 0x7FFFFFFF); },
        "settings length"},
       {"player marker", [&](auto& b) { b[player] = 0x02; }, "player record marker"},
-      {"player record length", [&](auto& b) { set32(b, player + 1, U32(b, player + 1) - 1); },
+      {"player record length",
+       [&](auto& b) { set32(b, player + kRecordLength, U32(b, player + kRecordLength) - 1); },
        "player record"},
       {"unknown type name", [&](auto& b) { b[player + 19] = 'X'; }, "component list"},
       {"state block length", [&](auto& b) { set32(b, player + 76, U32(b, player + 76) + 5); },
@@ -296,13 +311,13 @@ TEST_F(FormBlock, EveryCheckOfTheReadersIsReached) {
   };
   const size_t player = player_at, timer = timer_at, state = state_at;
   const size_t properties = state + 8 + movie.size() + 12;  // the fourteen values
-  const uint32_t state_length = U32(block, player + 76);
+  const uint32_t state_length = U32(block, player + kStateLength);
   const Case cases[] = {
-      {"header byte is 0x03, expected 0x02", [](auto& b) { b[4] = 0x03; }},
-      {"window type identifier", [](auto& b) { b[37] ^= 1; }},
-      {"window component number", [](auto& b) { b[97] = 1; }},
-      {"window name lacks its terminating NUL", [](auto& b) { b[114] = 'x'; }},
-      {"window kind is 0x0C", [](auto& b) { b[115] = 0x0C; }},
+      {"header byte is 0x03, expected 0x02", [](auto& b) { b[kHeaderByte] = 0x03; }},
+      {"window type identifier", [](auto& b) { b[kOffsetTypeId] ^= 1; }},
+      {"window component number", [](auto& b) { b[kWindowNumber] = 1; }},
+      {"window name lacks its terminating NUL", [](auto& b) { b[kWindowNameEnd] = 'x'; }},
+      {"window kind is 0x0C", [](auto& b) { b[kWindowKind] = 0x0C; }},
       {"window setting codes out of order", [](auto& b) { b[SettingAt(b, 0x19)] = 0x04; }},
       {"scale is not positive",
        [&](auto& b) { set32(b, SettingAt(b, 0x19) + 1 + 2 + 8, 0xBF800000u); }},  // -1.0f
@@ -313,46 +328,53 @@ TEST_F(FormBlock, EveryCheckOfTheReadersIsReached) {
        [&](auto& b) { set32(b, SettingAt(b, 0x23) + 9, U32(b, SettingAt(b, 0x23) + 9) - 1); }},
       {"unknown window setting 0x1E", [](auto& b) { b[SettingAt(b, 0x1D)] = 0x1E; }},
       {"window settings run past their stated length",
-       [&](auto& b) { set32(b, 93, static_cast<uint32_t>(SettingAt(b, 0x49) + 1 - 93)); }},
-      {"not where their length says", [&](auto& b) { set32(b, 93, U32(b, 93) + 1); }},
+       [&](auto& b) {
+         set32(b, kOffsetSettingsLength,
+               static_cast<uint32_t>(SettingAt(b, 0x49) + 1 - kOffsetSettingsLength));
+       }},
+      {"not where their length says",
+       [&](auto& b) { set32(b, kOffsetSettingsLength, U32(b, kOffsetSettingsLength) + 1); }},
       {"player record length 2147483647 runs past the end",
-       [&](auto& b) { set32(b, player + 1, 0x7FFFFFFF); }},
-      {"player record is not an external component", [&](auto& b) { b[player + 16] = 0x0B; }},
-      {"unknown player property 0x10", [&](auto& b) { b[player + 68] = 0x10; }},
+       [&](auto& b) { set32(b, player + kRecordLength, 0x7FFFFFFF); }},
+      {"player record is not an external component",
+       [&](auto& b) { b[player + kPlayerKind] = 0x0B; }},
+      {"unknown player property 0x10", [&](auto& b) { b[player + kTabOrderCode] = 0x10; }},
       {"player record ends before its closing 0xFF",
-       [&](auto& b) { set32(b, player + 1, U32(b, player + 1) - 1); }},
+       [&](auto& b) { set32(b, player + kRecordLength, U32(b, player + kRecordLength) - 1); }},
       {"player record's length disagrees with its contents",
-       [&](auto& b) { set32(b, player + 1, U32(b, player + 1) + 1); }},
+       [&](auto& b) { set32(b, player + kRecordLength, U32(b, player + kRecordLength) + 1); }},
       {"player record holds no state block",
        [&](auto& b) {  // the state block property taken out, every length kept true
          const uint32_t cut = 9 + state_length;
-         b.erase(b.begin() + static_cast<long>(player + 71),
-                 b.begin() + static_cast<long>(player + 71 + cut));
-         set32(b, player + 1, U32(b, player + 1) - cut);
-         set32(b, 89, U32(b, 89) - cut);
+         b.erase(b.begin() + static_cast<long>(player + kStateCode),
+                 b.begin() + static_cast<long>(player + kStateCode + cut));
+         set32(b, player + kRecordLength, U32(b, player + kRecordLength) - cut);
+         set32(b, kOffsetDescriptionLength, U32(b, kOffsetDescriptionLength) - cut);
        }},
-      {"timer kind is 0x0C", [&](auto& b) { b[timer + 21] = 0x0C; }},
-      {"unknown timer setting 0x04", [&](auto& b) { b[timer + 22] = 0x04; }},
+      {"timer kind is 0x0C", [&](auto& b) { b[timer + kTimerKind] = 0x0C; }},
+      {"unknown timer setting 0x04", [&](auto& b) { b[timer + kTimerSettingCode] = 0x04; }},
       {"timer record ends before its closing 0xFF",
-       [&](auto& b) { set32(b, timer + 1, U32(b, timer + 1) - 1); }},
-      {"timer record's length disagrees", [&](auto& b) { set32(b, timer + 1, 38); }},
-      {"timer interval is not positive", [&](auto& b) { set32(b, timer + 23, 0); }},
+       [&](auto& b) { set32(b, timer + kRecordLength, U32(b, timer + kRecordLength) - 1); }},
+      {"timer record's length disagrees", [&](auto& b) { set32(b, timer + kRecordLength, 38); }},
+      {"timer interval is not positive", [&](auto& b) { set32(b, timer + kTimerInterval, 0); }},
       {"movie length 99999 runs past the end of the block",
-       [&](auto& b) { set32(b, state + 4, 99999); }},
-      {"movie too short to hold its header", [&](auto& b) { set32(b, state + 4, 4); }},
-      {"bad property block opener", [&](auto& b) { set32(b, properties - 12, 0x301); }},
+       [&](auto& b) { set32(b, state + kMovieLength, 99999); }},
+      {"movie too short to hold its header", [&](auto& b) { set32(b, state + kMovieLength, 4); }},
+      {"bad property block opener",
+       [&](auto& b) { set32(b, properties - kPropertyBlockOpener, 0x301); }},
       {"Movie: not a text value", [&](auto& b) { set16(b, properties, 3); }},
-      {"Movie: text lacks its terminator", [&](auto& b) { b[properties + 6 + 125] = 'x'; }},
-      {"Play: not a boolean value", [&](auto& b) { set16(b, properties + 284, 8); }},
+      {"Movie: text lacks its terminator", [&](auto& b) { b[properties + kMovieTextEnd] = 'x'; }},
+      {"Play: not a boolean value", [&](auto& b) { set16(b, properties + kPlayValue, 8); }},
       {"unexpected bytes after the last property",
        [&](auto& b) {  // one byte more in the state block, every length kept true
          b.insert(b.begin() + static_cast<long>(state + state_length), 0);
-         set32(b, player + 76, state_length + 1);
-         set32(b, player + 1, U32(b, player + 1) + 1);
-         set32(b, 89, U32(b, 89) + 1);
+         set32(b, player + kStateLength, state_length + 1);
+         set32(b, player + kRecordLength, U32(b, player + kRecordLength) + 1);
+         set32(b, kOffsetDescriptionLength, U32(b, kOffsetDescriptionLength) + 1);
        }},
       // A name with a NUL byte: written escaped, so that the message keeps its offset.
-      {"type name \"Vector\\x00ovieObjectsCtl", [&](auto& b) { b[player + 25] = 0; }},
+      {"type name \"Vector\\x00ovieObjectsCtl",
+       [&](auto& b) { b[player + kPlayerTypeName + 6] = 0; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mentions);

@@ -9,8 +9,8 @@
 #include <span>
 #include <vector>
 
-#include "tests/player/player_fixture.h"
 #include "testing/jpeg_bytes.h"
+#include "tests/player/player_fixture.h"
 
 namespace ws::player::test {
 namespace {
@@ -245,7 +245,12 @@ TEST(Backdrop, AHandTurningBeneathAnotherIsDrawnOverIt) {
   // The backdrop first holds both hands. Once the second hand has turned under the minute hand
   // that stays, it is drawn again below the second hand, and a frame in which that turns paints
   // the hands only, as much as the same frame without a picture at all, not the picture again.
-  const int frames[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 1, 2, 3, 4, 5};
+  // Frame f shows the second hand at f * 36 + 5 degrees and the minute hand at 70: frame 2
+  // (77 degrees) has the second hand under the minute hand, frame 6 (221) far from it. A whole
+  // turn, then round to the minute hand and past it again.
+  constexpr int kUnderTheMinuteHand = 2, kFarFromIt = 6;
+  const int frames[] = {1, kUnderTheMinuteHand, 3, 4, 5, kFarFromIt, 7, 8, 9,
+                        1, kUnderTheMinuteHand, 3, 4, 5};
   ExpectSameAsLeafByLeaf(
       Hands(true), frames, [&](Recorded& with, Painter& painter, Recorded&, Painter&) {
         auto bare = Load(Hands(false));
@@ -262,7 +267,7 @@ TEST(Backdrop, AHandTurningBeneathAnotherIsDrawnOverIt) {
           bare->player->Render(bare_canvas.fb, *bare_painter, dirty);
         }
         const auto turn_work = [&](Recorded& r, Painter& p, Canvas& c) {
-          r.player->GotoFrame("", 6);
+          r.player->GotoFrame("", kFarFromIt);
           const uint64_t before = p.Work();
           r.player->Render(c.fb, p, dirty);
           EXPECT_FALSE(dirty.empty());

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/player/player_fixture.h"
 #include "testing/jpeg_bytes.h"
+#include "tests/player/player_fixture.h"
 
 namespace ws::player::test {
 namespace {
@@ -304,14 +304,17 @@ int64_t Area(const std::vector<IntRect>& rects) {
 }
 
 IntRect BoundsOf(const std::vector<IntRect>& rects) {
-  IntRect b = rects.empty() ? IntRect{} : rects[0];
-  for (const IntRect& r : rects)
-    b = {std::min(b.x0, r.x0), std::min(b.y0, r.y0), std::max(b.x1, r.x1), std::max(b.y1, r.y1)};
+  IntRect b;
+  for (const IntRect& r : rects) b = Union(b, r);
   return b;
 }
 
+// One frame of a case's walk through its movie. Every case walks its movie's frames forward
+// from its first (index 0, shown at the start) to its last, goes back to the first, and on
+// again: each step, the frames before it, and the way back are redrawn in part and must match
+// a whole redraw.
 struct Step {
-  int frame;
+  int frame;  // the frame index, as the case's movie above places its frames
   // What else must hold after the partial redraw of this frame (may be empty).
   std::function<void(Player&, const std::vector<IntRect>& dirty)> check;
 };
