@@ -16,9 +16,9 @@
 
 #include "platform/sim/sim_platform.h"
 #include "player/player.h"
-#include "tools/raster/bench.h"
 #include "saver/saver_program.h"
 #include "tools/cost_cases.h"
+#include "tools/raster/bench.h"
 #include "tools/tool_common.h"
 
 namespace ws::tool {

@@ -6,7 +6,7 @@
 
 #include "player/budgets.h"
 #include "player/player.h"
-#include "player/raster/png.h"
+#include "tools/png.h"
 #include "tools/tool_common.h"
 
 namespace ws::tool {
@@ -103,7 +103,7 @@ int Render(const std::vector<std::string>& args) {
     char name[32];
     std::snprintf(name, sizeof name, "/frame-%04d.png", frame);
     std::string error;
-    if (!player::WritePng(out_dir + name, fb, &error)) throw ToolError(error);
+    if (!tool::WritePng(out_dir + name, fb, &error)) throw ToolError(error);
   }
   if (budgets) PrintBudgetUse(movie->Usage(), width, height, std::cout);
   return 0;

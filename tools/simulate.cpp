@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/sim/sim_platform.h"
-#include "player/raster/png.h"
 #include "saver/saver_program.h"
+#include "tools/png.h"
 #include "tools/tool_common.h"
 
 namespace ws::tool {
@@ -49,11 +49,6 @@ platform::sim::Micros ParseSeconds(const std::string& text, const std::string& w
 }
 
 std::string ReadText(const std::string& path) {
-  if (path == "-") {
-    std::stringstream s;
-    s << std::cin.rdbuf();
-    return s.str();
-  }
   const std::vector<uint8_t> bytes = ReadFile(path);
   return std::string(bytes.begin(), bytes.end());
 }
@@ -226,7 +221,7 @@ int Simulate(const std::vector<std::string>& args) {
       gfx::FrameBuffer fb{screen.data(), platform.screen_width(), platform.screen_height(),
                           platform.screen_width()};
       std::string error;
-      if (!player::WritePng(path, fb, &error)) throw ToolError(error);
+      if (!tool::WritePng(path, fb, &error)) throw ToolError(error);
     });
   }
   program.Start();

@@ -16,8 +16,10 @@ class ToolError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A regular file of at most kMostInputBytes, or standard input for "-" (tools/files.h).
 std::vector<uint8_t> ReadFile(const std::string& path);
-// Writes under a temporary name and renames, so that no partial file is ever left.
+// Through a new temporary file renamed into place, never over what is not a regular file, so
+// that no partial file is ever left (tools/files.h).
 void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes);
 // "WxH" with both in 1..16384.
 void ParseSize(const std::string& text, int& width, int& height);

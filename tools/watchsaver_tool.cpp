@@ -8,28 +8,29 @@
 
 #include "player/player.h"
 #include "saver/saver_program.h"
+#include "tools/files.h"
 #include "tools/tool_common.h"
 
 namespace ws::tool {
 
 std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ToolError(path + ": cannot open: " + std::strerror(errno));
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-  if (in.bad()) throw ToolError(path + ": read error");
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!ReadInputFile(path, kMostInputBytes, bytes, error)) throw ToolError(error);
   return bytes;
 }
 
 void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes) {
-  const std::string tmp = path + ".tmp";
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (f == nullptr) throw ToolError(path + ": cannot write: " + std::strerror(errno));
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (std::fclose(f) != 0 || !ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    throw ToolError(path + ": cannot write: " + std::strerror(errno));
-  }
+  std::string error;
+  const bool ok = ReplaceFile(
+      path,
+      [&](std::FILE* f, std::string& why) {
+        if (std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size()) return true;
+        why = std::string("write failed: ") + std::strerror(errno);
+        return false;
+      },
+      error);
+  if (!ok) throw ToolError(error);
 }
 
 void ParseSize(const std::string& text, int& width, int& height) {

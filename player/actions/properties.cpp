@@ -1,6 +1,8 @@
 // Properties: an instance's position, scale, size, rotation, alpha, visibility and name, its
 // playhead, and the settings shared by the whole player.
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "player/actions/action_run.h"
@@ -152,9 +154,12 @@ void Machine::SetProperty(Instance& t, Property p, const Value& v) {
     case P::YScale:
       SetScale(t, p == P::XScale, n / 100.0);
       break;
-    case P::Alpha:
-      t.cx.am = static_cast<float>(n / 100.0);
+    case P::Alpha: {
+      // Saturated to what a float holds: beyond, the conversion would be undefined.
+      constexpr double kMost = std::numeric_limits<float>::max();
+      t.cx.am = static_cast<float>(std::clamp(n / 100.0, -kMost, kMost));
       break;
+    }
     case P::Width:
     case P::Height:
       if (n >= 0) SetSize(stage_, t, p == P::Width, n);

@@ -46,8 +46,7 @@ std::string EncodeUtf8(uint32_t cp) {
 
 // `count` bytes from the 1-based `index` (all the rest when `count` is negative or too many).
 std::string Extract(const std::string& s, int index, int count) {
-  int idx = index - 1;
-  if (idx < 0) idx = 0;
+  const int idx = index > 1 ? index - 1 : 0;
   const int len = static_cast<int>(s.size());
   if (idx >= len) return "";
   if (count < 0 || count > len - idx) count = len - idx;
@@ -58,7 +57,7 @@ std::string Extract(const std::string& s, int index, int count) {
 std::string ExtractUtf8(const std::string& s, int index, int count) {
   const auto cps = DecodeUtf8(s);
   std::string out;
-  int idx = std::max(index - 1, 0);
+  const int idx = index > 1 ? index - 1 : 0;
   const int len = static_cast<int>(cps.size());
   int cnt = count < 0 || idx >= len || count > len - idx ? len - idx : count;
   for (int i = 0; i < cnt; ++i) out += EncodeUtf8(cps[static_cast<size_t>(idx + i)]);

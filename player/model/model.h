@@ -101,7 +101,10 @@ struct ColorTransform {
   float rm = 1, gm = 1, bm = 1, am = 1;
   float ra = 0, ga = 0, ba = 0, aa = 0;
 
-  static uint8_t Clamp(float v) { return v <= 0 ? 0 : v >= 255 ? 255 : static_cast<uint8_t>(v); }
+  // A channel to 0..255; what is not a number (an infinite multiplier times 0) counts as 0.
+  static uint8_t Clamp(float v) {
+    return v > 0 ? (v < 255 ? static_cast<uint8_t>(v) : uint8_t{255}) : uint8_t{0};
+  }
   RGBA Apply(RGBA c) const {
     return {Clamp(c.r * rm + ra), Clamp(c.g * gm + ga), Clamp(c.b * bm + ba), Clamp(c.a * am + aa)};
   }

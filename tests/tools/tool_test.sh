@@ -46,6 +46,24 @@ expect_error "missing movie" "cannot open" render "$work/nothing.swf" --out "$wo
 printf 'FWS\x04\xff\x00\x00\x00\x00' >"$work/broken.swf"
 expect_error "broken movie" "broken.swf" render "$work/broken.swf" --out "$work"
 check '[ ! -e "$work/frame-0001.png" ] && [ -z "$(ls "$work" | grep tmp)" ]' "a failed render left files behind"
+# Only regular files are read, and none over 64 MiB; nothing but a regular file is replaced,
+# and no temporary file is left.
+expect_error "a device as the movie" "/dev/zero: not a regular file" render /dev/zero --out "$work"
+expect_error "a folder as the movie" "$work: not a regular file" render "$work" --out "$work"
+truncate -s 65M "$work/huge.swf"
+expect_error "a movie over the limit" "huge.swf: .*more than" render "$work/huge.swf" --out "$work"
+rm -f "$work/huge.swf"
+mkfifo "$work/pipe"
+expect_error "a pipe as the input" "pipe: not a regular file" simulate --input "$work/pipe" --until 1
+expect_error "a pipe as the output" "pipe: not a regular file, left as it is" form "$work/pipe"
+check '[ -p "$work/pipe" ]' "the pipe was replaced"
+ln -s "$work/elsewhere" "$work/link"
+expect_error "a link as the output" "link: not a regular file, left as it is" movie "$work/link"
+check '[ -L "$work/link" ] && [ ! -e "$work/elsewhere" ]' "the link was followed or replaced"
+rm -f "$work/pipe" "$work/link"
+(umask 022 && "$tool" form "$work/mode.bin") || fail "form failed"
+check '[ "$(stat -c %a "$work/mode.bin")" = 644 ]' "a written file does not take the usual rights"
+check '[ -z "$(ls -A "$work" | grep "^\.")" ]' "a temporary file was left behind"
 
 # --- render ------------------------------------------------------------------------------------
 mkdir -p "$work/frames"

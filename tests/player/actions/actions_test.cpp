@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "player/actions/target_path.h"
 #include "tests/player/player_fixture.h"
@@ -154,6 +155,10 @@ std::vector<ValueCase> ValueCases() {
        S().Push("a").With(WaitForFrame, {98, 0, 2}).Push("b").Op(StringAdd), "a"},
       {"wait for a label",
        S().Push("a").Push("sub").With(WaitForFrame2, {2}).Push("b").Op(StringAdd), "ab"},
+      {"substring from the most negative index: from the start",
+       S().Push("abcd").Push("-2147483648").Push("2").Op(StringExtract), "ab"},
+      {"characters from the most negative index: from the start",
+       S().Push("abcd").Push("-2147483648").Push("3").Op(MBStringExtract), "abc"},
       {"random below one is zero", S().Push("1").Op(RandomNumber), "0"},
       {"random stays below its bound", S().Push("3").Op(RandomNumber).Push("3").Op(Less), "1"},
   };
@@ -331,6 +336,31 @@ TEST(Actions, CloneAndRemoveSprite) {
   const auto far = r3->player->Find("far");
   ASSERT_TRUE(far);
   EXPECT_EQ(far->depth, 2147483647);
+}
+
+// Numbers far out of range from a script are saturated where they become colours: an alpha of
+// 1e300 draws the clip as an alpha of 100 does (its rectangle is opaque already), and what an
+// infinite multiplier makes of a transparent channel counts as nothing.
+TEST(Actions, AnAlphaFarOutOfRangeIsSaturated) {
+  const auto draw = [](const char* alpha) {
+    auto r = Load(Stage(Script().Push("clip").Push("6").Push(alpha).Op(SetProperty).Done()));
+    r->player->SetViewSize(64, 48);
+    Canvas canvas(64, 48);
+    auto painter = MakePainter(Quality::High);
+    std::vector<IntRect> dirty;
+    r->player->Render(canvas.fb, *painter, dirty);
+    EXPECT_TRUE(std::isfinite(r->player->Find("clip")->cx.am)) << alpha;
+    return canvas;
+  };
+  EXPECT_EQ(PixelsDiffering(draw("1e300"), draw("100")), 0u);
+  ColorTransform t;
+  t.am = std::numeric_limits<float>::infinity();
+  t.rm = std::numeric_limits<float>::quiet_NaN();
+  const RGBA c = t.Apply({10, 20, 30, 0});
+  EXPECT_EQ(c.r, 0);
+  EXPECT_EQ(c.g, 20);
+  EXPECT_EQ(c.a, 0);  // 0 x infinity
+  EXPECT_EQ(t.Apply({10, 20, 30, 40}).a, 255);
 }
 
 TEST(Actions, RotationKeepsScale) {

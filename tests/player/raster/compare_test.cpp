@@ -4,9 +4,9 @@
 #include <functional>
 #include <string>
 
-#include "tools/raster/cairo_painter.h"
-#include "player/raster/png.h"
 #include "tests/player/raster/model_shapes.h"
+#include "tools/png.h"
+#include "tools/raster/cairo_painter.h"
 
 namespace ws::player::testing {
 namespace {
@@ -283,8 +283,8 @@ TEST_P(CompareWithCairo, MatchesAwayFromEdgesAndCloselyAtEdges) {
   // RASTER_DUMP_DIR=dir keeps both pictures for a look.
   if (const char* dir = std::getenv("RASTER_DUMP_DIR")) {
     Image ca = a, cb = b;
-    WritePng(std::string(dir) + "/" + c.name + "_ours.png", ca.Buffer(), nullptr);
-    WritePng(std::string(dir) + "/" + c.name + "_cairo.png", cb.Buffer(), nullptr);
+    tool::WritePng(std::string(dir) + "/" + c.name + "_ours.png", ca.Buffer(), nullptr);
+    tool::WritePng(std::string(dir) + "/" + c.name + "_cairo.png", cb.Buffer(), nullptr);
   }
 
   double sum_in = 0, sum_edge = 0;

@@ -1,4 +1,6 @@
-#include "player/raster/png.h"
+#include "tools/png.h"
+
+#include "tools/files.h"
 
 #include <png.h>
 #include <unistd.h>
@@ -10,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-namespace ws::player {
+namespace ws::tool {
 namespace {
 
 void SetError(std::string* error, const std::string& text) {
@@ -18,7 +20,7 @@ void SetError(std::string* error, const std::string& text) {
 }
 
 // libpng reports failures by longjmp; nothing with a destructor lives across it.
-bool WriteRows(FILE* file, const FrameBuffer& fb, const std::vector<uint8_t>& rgba,
+bool WriteRows(FILE* file, const gfx::FrameBuffer& fb, const std::vector<uint8_t>& rgba,
                std::string* message) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (png == nullptr) {
@@ -45,7 +47,7 @@ bool WriteRows(FILE* file, const FrameBuffer& fb, const std::vector<uint8_t>& rg
 
 }  // namespace
 
-bool WritePng(const std::string& path, const FrameBuffer& fb, std::string* error) {
+bool WritePng(const std::string& path, const gfx::FrameBuffer& fb, std::string* error) {
   if (fb.pixels == nullptr || fb.width <= 0 || fb.height <= 0 || fb.stride < fb.width) {
     SetError(error, path + ": empty or malformed frame buffer (" + std::to_string(fb.width) + "x" +
                         std::to_string(fb.height) + ", stride " + std::to_string(fb.stride) + ")");
@@ -66,31 +68,12 @@ bool WritePng(const std::string& path, const FrameBuffer& fb, std::string* error
       out[3] = static_cast<uint8_t>(a);
     }
   }
-  const std::string temp = path + ".tmp-" + std::to_string(::getpid());
-  FILE* file = std::fopen(temp.c_str(), "wb");
-  if (file == nullptr) {
-    SetError(error, temp + ": cannot create: " + std::strerror(errno));
-    return false;
-  }
   std::string message;
-  bool ok = WriteRows(file, fb, rgba, &message);
-  if (std::fflush(file) != 0 && ok) {
-    ok = false;
-    message = std::string("write failed: ") + std::strerror(errno);
-  }
-  if (std::fclose(file) != 0 && ok) {
-    ok = false;
-    message = std::string("close failed: ") + std::strerror(errno);
-  }
-  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-    ok = false;
-    message = std::string("cannot rename into place: ") + std::strerror(errno);
-  }
-  if (!ok) {
-    std::remove(temp.c_str());
-    SetError(error, path + ": " + message);
-  }
+  const bool ok = ReplaceFile(
+      path, [&](std::FILE* file, std::string& why) { return WriteRows(file, fb, rgba, &why); },
+      message);
+  if (!ok) SetError(error, message);
   return ok;
 }
 
-}  // namespace ws::player
+}  // namespace ws::tool

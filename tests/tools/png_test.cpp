@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "player/raster/png.h"
+#include "tools/png.h"
 
-namespace ws::player {
+namespace ws::tool {
 namespace {
+
+using gfx::FrameBuffer;
 
 struct Decoded {
   int width = 0, height = 0;
@@ -127,4 +129,4 @@ TEST(Png, RejectsMalformedBuffers) {
 }
 
 }  // namespace
-}  // namespace ws::player
+}  // namespace ws::tool
