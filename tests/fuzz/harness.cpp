@@ -1,5 +1,7 @@
 #include "tests/fuzz/harness.h"
 
+#include <time.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <span>
@@ -25,10 +27,36 @@ void Check(bool ok, const char* what) {
   if (!ok) Finding(what);
 }
 
+// The processor time one input may take (this thread's, so that a busy machine does not
+// count): the budget of watchsaver-tool render (5 s) with room for the sanitizers. libFuzzer's
+// -timeout, in wall-clock time, is only the backstop for an input that never ends.
+constexpr double kInputCpuSeconds = 15;
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Checks, when it goes, that the input took no more processor time than its budget.
+class CpuBudget {
+ public:
+  CpuBudget() : start_(ThreadCpuSeconds()) {}
+  ~CpuBudget() {
+    if (ThreadCpuSeconds() - start_ > kInputCpuSeconds) Finding("an input past its processor time");
+  }
+  CpuBudget(const CpuBudget&) = delete;
+  CpuBudget& operator=(const CpuBudget&) = delete;
+
+ private:
+  double start_;
+};
+
 }  // namespace
 
 int Movie(const uint8_t* data, size_t size) {
   namespace b = player::budget;
+  const CpuBudget cpu;
   try {
     // Read, four frames of ticks, go-tos to every named clip, pointer moves and a press, and a
     // small render each.
@@ -51,6 +79,7 @@ int Movie(const uint8_t* data, size_t size) {
 }
 
 int Form(const uint8_t* data, size_t size) {
+  const CpuBudget cpu;
   const std::span<const uint8_t> bytes(data, size);
   try {
     const saver::FormDescription f = saver::ReadFormDescription(bytes);

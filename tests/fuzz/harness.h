@@ -5,8 +5,9 @@
 //
 // A refusal is the expected outcome of most inputs. A finding is anything else: a crash, a
 // sanitizer report, an exception of another kind, a budget passed (the movie harness checks
-// what the player used against player/budgets.h), or an input that takes longer or more
-// memory than libFuzzer's -timeout and -rss_limit_mb allow.
+// what the player used against player/budgets.h), an input that takes more processor time
+// than its budget (measured here, the thread's own, whatever else the machine does), or one
+// that never ends or takes more memory than libFuzzer's -timeout and -rss_limit_mb allow.
 #pragma once
 
 #include <cstddef>
