@@ -1,6 +1,7 @@
 // Buttons: hit areas under their transform, the pointer state machine and the view mapping.
 #include <gtest/gtest.h>
 
+#include "player/budgets.h"
 #include "player/format/movie.h"
 #include "tests/player/player_fixture.h"
 
@@ -12,15 +13,15 @@ struct CondList {
   Bytes actions;
 };
 
-// A push button whose hit area is character 1; its up state draws character `up` if set.
-Bytes ButtonBody(uint16_t id, const std::vector<CondList>& lists, int up = -1) {
+// A push button whose hit area is character `hit`; its up state draws character `up` if set.
+Bytes ButtonBody(uint16_t id, const std::vector<CondList>& lists, int up = -1, uint16_t hit = 1) {
   BitWriter b;
   b.U16(id);
   b.Byte(0);
   b.U16(0);
   const size_t offset_at = 3;
   b.Byte(format::kButtonHitTest);
-  b.U16(1);
+  b.U16(hit);
   b.U16(1);
   WriteMatrix(b, Mx{});
   WriteCx(b, Cx{});
@@ -119,6 +120,50 @@ TEST(Buttons, QuadrantButtonSendsOnEnterAndPressOnly) {
       {"release", 'u', 10, 10, {}},
   };
   PlaySteps(*r, steps);
+}
+
+// A shape of exactly `edges` edges: a square 4,000 twips high whose bottom side is cut into
+// one-twip pieces, from (0, 0) to (edges - 3, 4000) twips.
+Bytes SquareOfEdges(uint16_t id, int edges) {
+  const int width = edges - 3;
+  BitWriter t;
+  t.U16(id);
+  WriteRect(t, 0, width, 0, 4000);
+  t.Byte(1), t.Byte(0x00), t.Byte(0), t.Byte(0), t.Byte(0);  // one solid black fill
+  t.Byte(0);                                                 // no lines
+  ShapeRecords s(1, 0);
+  s.Style(0, 0, -1, 1, -1);
+  for (int i = 0; i < width; ++i) s.Line(1, 0);
+  s.Line(0, 4000).Line(-width, 0).Line(0, -4000);
+  t.Append(s.End());
+  return t.bytes();
+}
+
+// One pointer event may test kHitTestEdges edges of hit areas, and no more: of ten buttons of
+// a tenth of that each, the one under the pointer, tested last, is hit; with one edge more in
+// its hit area it is not tested.
+TEST(Buttons, HitTestsStopAtTheirBudgetExactly) {
+  using namespace format;
+  constexpr int kEach = static_cast<int>(budget::kHitTestEdges / 10);
+  for (const int last : {kEach, kEach + 1}) {
+    SCOPED_TRACE(last);
+    const Mx far{1, 0, 0, 1, 0, 1000000};  // nowhere near the pointer
+    MovieBytes movie(1);
+    movie.Tag(Tag::DefineShape, SquareOfEdges(1, kEach))
+        .Tag(Tag::DefineShape, SquareOfEdges(4, last))
+        .Tag(Tag::DefineButton2, ButtonBody(2, {{kIdleToOverUp, Send("far")}}))
+        .Tag(Tag::DefineButton2, ButtonBody(3, {{kIdleToOverUp, Send("hit")}}, -1, 4));
+    movie.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 1, .character = 3}));
+    for (uint16_t depth = 2; depth <= 10; ++depth)
+      movie.Tag(Tag::PlaceObject2, PlaceObject2({.depth = depth, .character = 2, .matrix = &far}));
+    movie.ShowFrame().End();
+    auto r = Load(movie.Build());
+    r->player->SetViewSize(640, 480);
+    r->player->PointerMove(50, 50);
+    EXPECT_EQ(r->CommandNames(),
+              (last == kEach ? std::vector<std::string>{"hit"} : std::vector<std::string>{}));
+    EXPECT_EQ(r->player->Usage().hit_test_edges, budget::kHitTestEdges);
+  }
 }
 
 TEST(Buttons, TransitionsOfThePointerStateMachine) {

@@ -1,8 +1,8 @@
 // Drawing: what Render asks of the painter, and which rectangles it redraws.
 #include <gtest/gtest.h>
 
-#include "tests/player/player_fixture.h"
 #include "testing/jpeg_bytes.h"
+#include "tests/player/player_fixture.h"
 
 namespace ws::player::test {
 namespace {
@@ -147,6 +147,41 @@ TEST(Render, TransformsComposeDownTheTreeAndHiddenClipsAreCleared) {
   p.Render(canvas.fb, painter, dirty);
   EXPECT_TRUE(painter.draws.empty());
   EXPECT_TRUE(Covers(dirty, {60, 50, 80, 70}));
+}
+
+// A turned and skewed shape in a turned and skewed clip is drawn under the two composed, every
+// term of it (values that binary fractions hold exactly; the view's twentieth rounds a little).
+TEST(Render, TurnedAndSkewedTransformsComposeTermByTerm) {
+  Bytes clip = U16Bytes(2);
+  const Bytes one = U16Bytes(1);
+  clip.insert(clip.end(), one.begin(), one.end());
+  const Mx inner{1.5, -0.25, 0.75, 1.25, 400, -200};
+  MovieBytes::AppendTag(clip, Tag::PlaceObject2,
+                        PlaceObject2({.depth = 1, .character = 1, .matrix = &inner}));
+  MovieBytes::AppendTag(clip, Tag::ShowFrame, {});
+  MovieBytes::AppendTag(clip, Tag::End, {});
+  MovieBytes m(1);
+  m.Tag(Tag::DefineShape, RectShape(1, 0, 0, 2000, 1000)).Tag(Tag::DefineSprite, clip);
+  const Mx outer{0.5, 0.25, -0.25, 0.75, 2000, 1000};
+  m.Tag(Tag::PlaceObject2, PlaceObject2({.depth = 1, .character = 2, .matrix = &outer}));
+  m.ShowFrame().End();
+  auto r = Load(m.Build());
+  r->player->SetViewSize(640, 480);  // a twentieth of the stage's twips
+  Canvas canvas(640, 480);
+  RecordingPainter painter;
+  std::vector<IntRect> dirty;
+  r->player->Render(canvas.fb, painter, dirty);
+  ASSERT_EQ(painter.draws.size(), 1u);
+  const Matrix& d = painter.draws[0].m;
+  // outer(inner(p)): a = .5 x 1.5 + -.25 x -.25, b = .25 x 1.5 + .75 x -.25,
+  // c = .5 x .75 + -.25 x 1.25, d = .25 x .75 + .75 x 1.25, tx = .5 x 400 + -.25 x -200 + 2000,
+  // ty = .25 x 400 + .75 x -200 + 1000; then a twentieth.
+  EXPECT_NEAR(d.a, 0.8125 / 20, 1e-12);
+  EXPECT_NEAR(d.b, 0.1875 / 20, 1e-12);
+  EXPECT_NEAR(d.c, 0.0625 / 20, 1e-12);
+  EXPECT_NEAR(d.d, 1.125 / 20, 1e-12);
+  EXPECT_NEAR(d.tx, 2250.0 / 20, 1e-9);
+  EXPECT_NEAR(d.ty, 950.0 / 20, 1e-9);
 }
 
 TEST(Render, TextDrawsEachGlyphInTheRunColour) {

@@ -327,6 +327,14 @@ TEST_F(FormBlock, EveryCheckOfTheReadersIsReached) {
       {"icon file length disagrees",
        [&](auto& b) { set32(b, SettingAt(b, 0x23) + 9, U32(b, SettingAt(b, 0x23) + 9) - 1); }},
       {"unknown window setting 0x1E", [](auto& b) { b[SettingAt(b, 0x1D)] = 0x1E; }},
+      {"window setting codes out of order at offset",
+       [&](auto& b) {  // the one-byte setting 0x1D twice, every length kept true
+         const size_t at = SettingAt(b, 0x1D);
+         const uint8_t entry[2] = {b[at], b[at + 1]};
+         b.insert(b.begin() + static_cast<long>(at + 2), entry, entry + 2);
+         set32(b, kOffsetSettingsLength, U32(b, kOffsetSettingsLength) + 2);
+         set32(b, kOffsetDescriptionLength, U32(b, kOffsetDescriptionLength) + 2);
+       }},
       {"window settings run past their stated length",
        [&](auto& b) {
          set32(b, kOffsetSettingsLength,

@@ -10,9 +10,9 @@
 
 #include "player/format/movie.h"
 #include "player/player.h"
-#include "tests/player/player_fixture.h"
 #include "testing/jpeg_bytes.h"
 #include "testing/swf_bytes.h"
+#include "tests/player/player_fixture.h"
 
 namespace ws::player::test {
 namespace {
@@ -533,6 +533,24 @@ std::vector<BadMovie> BadMovies() {
     MovieBytes m;
     m.Tag(Tag::DefineFont, FontBody(1, 2)).Tag(Tag::DefineText, text.bytes()).ShowFrame().End();
     cases.push_back({"glyph beyond its font", m.Build(), {"DefineText", "glyph 5"}});
+  }
+  {
+    // The second glyph's offset past the tag's end (the first glyph's shape ends there).
+    Bytes font = FontBody(1, 2);
+    font[4] = 0xFF, font[5] = 0x7F;
+    MovieBytes m;
+    m.Tag(Tag::DefineFont, font).ShowFrame().End();
+    cases.push_back(
+        {"glyph offset past its tag", m.Build(), {"DefineFont", "lies outside the tag"}});
+  }
+  {
+    // A label whose text has no NUL in its tag, though one follows in the next tag's bytes.
+    MovieBytes m;
+    const std::string at = std::to_string(m.NextTagOffset());
+    m.Tag(Tag::FrameLabel, Bytes{'a', 'b'}).ShowFrame().End();
+    cases.push_back({"string without its NUL in its tag",
+                     m.Build(),
+                     {"FrameLabel", "byte " + at, "string runs past the end"}});
   }
   {
     MovieBytes m;
