@@ -22,6 +22,9 @@ inline constexpr size_t kModelBytes = size_t{64} << 20;
 // One image, and one side of it.
 inline constexpr size_t kImagePixels = size_t{1} << 24;
 inline constexpr int kImageSide = 16384;
+// The scans of one JPEG image: each is a pass of decoding over the whole picture (a progressive
+// image's encoders make about ten).
+inline constexpr int kJpegScans = 64;
 // Sprites within sprites.
 inline constexpr int kSpriteNesting = 64;
 

@@ -153,6 +153,15 @@ bool JpegFrameSize(std::span<const uint8_t> stream, int& width, int& height, std
   return FrameSizeBeforeScan(stream, "image", false, width, height, error);
 }
 
+int JpegScans(std::span<const uint8_t> stream) {
+  // Within a scan's coded data a 0xFF byte is followed by 0x00 or a restart marker, so every
+  // FF DA pair starts a scan.
+  int scans = 0;
+  for (size_t i = 0; i + 1 < stream.size(); ++i)
+    scans += stream[i] == 0xFF && stream[i + 1] == kSOS;
+  return scans;
+}
+
 bool ProbeJpeg(std::span<const uint8_t> tables, std::span<const uint8_t> data, int& width,
                int& height, std::string* error) {
   // What merging the two streams checks, and the frame header, which only the image stream

@@ -137,6 +137,8 @@ Movie ReadMovie(std::span<const uint8_t> bytes);
 // `reuse`, when given, is a buffer it may take the memory of.
 bool DecodeJpeg(JpegImage& image, std::string* error, std::vector<uint32_t>* reuse = nullptr);
 
+// The scans of a JPEG stream, each a pass of decoding over the whole picture.
+int JpegScans(std::span<const uint8_t> stream);
 // Reads a JPEG stream's dimensions (after the tables stream, if any). Throws MovieError-free:
 // returns false when the stream has no readable frame header.
 bool ProbeJpeg(std::span<const uint8_t> tables, std::span<const uint8_t> data, int& width,

@@ -754,6 +754,10 @@ void Reader::ReadBits(ByteReader& r, bool own_tables) {
   std::string error;
   if (!ProbeJpeg(image->tables, image->data, w, h, &error))
     r.Fail("unreadable JPEG image: " + error);
+  if (const int scans = JpegScans(image->data); scans > budget::kJpegScans) {
+    r.Fail("JPEG image of " + std::to_string(scans) + " scans, more than its budget of " +
+           std::to_string(budget::kJpegScans));
+  }
   if (w <= 0 || h <= 0 || w > budget::kImageSide || h > budget::kImageSide ||
       static_cast<size_t>(w) * static_cast<size_t>(h) > budget::kImagePixels) {
     r.Fail("JPEG image of " + std::to_string(w) + "x" + std::to_string(h) + " pixels is too large");

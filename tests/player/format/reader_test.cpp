@@ -1,5 +1,6 @@
 // The movie reader: tags and records from hand-written bytes, and its refusals.
 #include <gtest/gtest.h>
+
 #include <zlib.h>
 
 #include <cctype>
@@ -8,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "player/budgets.h"
 #include "player/format/movie.h"
 #include "player/player.h"
 #include "testing/jpeg_bytes.h"
@@ -390,6 +392,36 @@ TEST(Reader, JpegWithSharedTablesDecodesOnDemand) {
   EXPECT_NEAR(static_cast<int>((px >> 16) & 0xFF), 200, 6);
   EXPECT_NEAR(static_cast<int>((px >> 8) & 0xFF), 40, 6);
   EXPECT_NEAR(static_cast<int>(px & 0xFF), 60, 6);
+}
+
+// Each scan of a JPEG image is a pass of decoding over all of it: an image of more scans than
+// the budget is refused as it is read, one at the budget is read.
+TEST(Reader, JpegScansAreHeldToTheirBudget) {
+  const JpegPair jpeg = EncodeJpeg(24, 16, 200, 40, 60);
+  const auto with_scans = [&](int scans) {
+    Bytes bits = U16Bytes(5);
+    bits.insert(bits.end(), jpeg.image.begin(), jpeg.image.end() - 2);  // up to its EOI
+    // Empty scans of the one component after the image's own: marker, length 8, one
+    // component, its tables, spectral selection 0 to 63, no approximation.
+    const Bytes scan = {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00};
+    for (int i = 1; i < scans; ++i) bits.insert(bits.end(), scan.begin(), scan.end());
+    bits.push_back(0xFF), bits.push_back(0xD9);
+    MovieBytes m;
+    m.Tag(Tag::JPEGTables, jpeg.tables, true).Tag(Tag::DefineBits, bits, true);
+    m.ShowFrame().End();
+    return m.Build();
+  };
+  EXPECT_EQ(format::JpegScans(jpeg.image), 1);
+  EXPECT_NO_THROW((void)ReadMovie(with_scans(budget::kJpegScans)));
+  try {
+    (void)ReadMovie(with_scans(budget::kJpegScans + 1));
+    ADD_FAILURE() << "read";
+  } catch (const MovieError& e) {
+    const std::string what = e.what();
+    EXPECT_NE(what.find("DefineBits"), std::string::npos) << what;
+    EXPECT_NE(what.find(std::to_string(budget::kJpegScans + 1) + " scans"), std::string::npos)
+        << what;
+  }
 }
 
 TEST(Reader, JpegDecodedAgainIntoReusedMemoryGivesTheSamePixels) {
