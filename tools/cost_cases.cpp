@@ -187,6 +187,25 @@ Bytes FrameTags() {
   });
 }
 
+// Thirty million two-byte tags that the reader passes over (a code no version defines), at
+// the top level and, as many again, inside one sprite.
+Bytes SkippedTags() {
+  const Bytes skipped = Tag(static_cast<T>(63), {});
+  constexpr size_t kTags = 15'000'000;
+  return CompressedMovie(1, [&](Deflater& d) {
+    d.Repeat(skipped, kTags);
+    // The sprite's body, written as it is deflated: id, frame count, the tags, ShowFrame, End.
+    d.Add(TagHeader(T::DefineSprite, 4 + kTags * skipped.size() + 4));
+    d.Add(U16Bytes(1));
+    d.Add(U16Bytes(1));
+    d.Repeat(skipped, kTags);
+    d.Add(Tag(T::ShowFrame, {}));
+    d.Add(Tag(T::End, {}));
+    d.Add(Tag(T::ShowFrame, {}));
+    d.Add(Tag(T::End, {}));
+  });
+}
+
 // One shape of forty million ten-bit edges (horizontal steps of one twip, back and forth).
 Bytes EdgeRecords() {
   constexpr size_t kBlocks = 5'000'000;  // eight edges each
@@ -644,6 +663,8 @@ const std::vector<CostCase>& CostCases() {
       {"sprite_breadth", "instances: a sprite placing the one below it 8 times, 10 deep",
        SpriteBreadth},
       {"frame_tags", "reader records: 30 million two-byte frame tags", FrameTags},
+      {"skipped_tags", "reader records: 30 million two-byte tags to pass over, half in a sprite",
+       SkippedTags},
       {"edge_records", "reader records: 40 million ten-bit edges", EdgeRecords},
       {"glyph_repeats", "drawing: a 5,000-edge glyph drawn 2 million times", GlyphRepeats},
       {"style_flood", "drawing: 30,000 fill and line styles over as many edges", StyleFlood},

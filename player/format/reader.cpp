@@ -122,6 +122,8 @@ class Reader {
   PlaceCommand ReadPlaceObject2(ByteReader& t);
   PlaceCommand ReadRemoveObject(ByteReader& t, Tag code);
   void ReadDefinition(Tag code, ByteReader& r);
+  // A tag the reader passes over, charged to the budget of its records.
+  void Skip(const ByteReader& t);
 
   Character& Define(ByteReader& r, uint16_t id, CharacterKind kind);
   const Character& Need(ByteReader& r, uint16_t id) const;
@@ -865,8 +867,15 @@ void Reader::ReadDefinition(Tag code, ByteReader& r) {
       movie_.background = r.ReadRGB();
       break;
     default:
-      break;  // anything else is skipped by its length
+      Skip(r);  // anything else is skipped by its length
+      break;
   }
+}
+
+void Reader::Skip(const ByteReader& t) {
+  // Skipping costs little but reading the tag's header; a movie of millions of tags to skip
+  // costs as much as one of millions to read: each is charged as a record, its bytes with it.
+  Charge(t, sizeof(TagHeader) + t.Remaining());
 }
 
 TagHeader Reader::ReadTagHeader(ByteReader& r, bool in_sprite) const {
@@ -978,7 +987,9 @@ void Reader::ReadTags(ByteReader& r, Timeline& tl, bool in_sprite) {
     } else if (ReadControlTag(h.code, t, tl, pending)) {
       pending_used = true;
     } else if (!in_sprite) {
-      ReadDefinition(h.code, t);  // definitions inside a sprite are skipped
+      ReadDefinition(h.code, t);
+    } else {
+      Skip(t);  // definitions inside a sprite are skipped
     }
   }
   if (pending_used) {

@@ -33,6 +33,7 @@ const Expect kExpected[] = {
     {"sprite_breadth", nullptr, "instances, its budget",
      [](const BudgetUse& u, const Played&) { return u.instances == b::kInstances; }},
     {"frame_tags", "records pass their budget of 64 MiB", nullptr, nullptr},
+    {"skipped_tags", "records pass their budget of 64 MiB", nullptr, nullptr},
     {"edge_records", "records pass their budget of 64 MiB", nullptr, nullptr},
     {"glyph_repeats", nullptr, "drawing cut off: a frame passed its budget",
      [](const BudgetUse& u, const Played& p) { return u.frame_work >= p.frame_budget; }},

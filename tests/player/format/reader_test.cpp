@@ -576,6 +576,13 @@ std::vector<BadMovie> BadMovies() {
         {"glyph offset past its tag", m.Build(), {"DefineFont", "lies outside the tag"}});
   }
   {
+    // Millions of tags that the reader passes over: each costs it something, and counts.
+    MovieBytes m;
+    for (int i = 0; i < 2'000'000; ++i) m.Tag(static_cast<Tag>(63), {});
+    m.ShowFrame().End();
+    cases.push_back({"tags to skip past the records' budget", m.Build(), {"budget"}});
+  }
+  {
     // A label whose text has no NUL in its tag, though one follows in the next tag's bytes.
     MovieBytes m;
     const std::string at = std::to_string(m.NextTagOffset());
