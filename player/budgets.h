@@ -58,10 +58,16 @@ inline constexpr size_t kDecodedPixels = size_t{16} << 20;
 
 // --- drawing ----------------------------------------------------------------------------------
 // Painting work of one frame, in units of about one pixel painted (a segment of an outline or
-// a cell of coverage counts a few): a fixed part and a part for every pixel of the view.
-// Whatever a frame would draw beyond it is not drawn.
+// a cell of coverage counts a few): a fixed part and a part for every pixel of the view, up to
+// a most that holds on views of any size. Whatever a frame would draw beyond it is not drawn.
 inline constexpr uint64_t kFrameWorkBase = uint64_t{8} << 20;
 inline constexpr uint64_t kFrameWorkPerPixel = 32;
+inline constexpr uint64_t kFrameWorkMost = uint64_t{64} << 20;
+// The budget of one frame on a view of `pixels`.
+constexpr uint64_t FrameWork(uint64_t pixels) {
+  const uint64_t grown = kFrameWorkBase + kFrameWorkPerPixel * pixels;
+  return grown < kFrameWorkMost ? grown : kFrameWorkMost;
+}
 // Cells of coverage that one shape or one line style holds at once, 16 bytes each; a shape
 // that needs more is not drawn.
 inline constexpr size_t kShapeCells = size_t{4} << 20;

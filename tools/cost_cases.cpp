@@ -721,9 +721,8 @@ Played PlayMovie(std::span<const uint8_t> movie, int frames, int width, int heig
     p->Render(fb, *painter, dirty);
   }
   out.usage = p->Usage();
-  out.frame_budget = player::budget::kFrameWorkBase + player::budget::kFrameWorkPerPixel *
-                                                          static_cast<uint64_t>(width) *
-                                                          static_cast<uint64_t>(height);
+  out.frame_budget =
+      player::budget::FrameWork(static_cast<uint64_t>(width) * static_cast<uint64_t>(height));
   return out;
 }
 

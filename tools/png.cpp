@@ -37,6 +37,10 @@ bool WriteRows(FILE* file, const gfx::FrameBuffer& fb, const std::vector<uint8_t
   png_set_IHDR(png, info, static_cast<png_uint_32>(fb.width), static_cast<png_uint_32>(fb.height),
                8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
+  // The quickest compression: frames are written by the hundred, and a 4K one at the default
+  // level costs a third of a second.
+  png_set_compression_level(png, 1);
+  png_set_filter(png, 0, PNG_FILTER_SUB);
   png_write_info(png, info);
   for (int y = 0; y < fb.height; ++y)
     png_write_row(png, rgba.data() + static_cast<size_t>(y) * fb.width * 4);

@@ -24,8 +24,7 @@ player::ScaleMode ParseScale(const std::string& s) {
 
 void PrintBudgetUse(const player::BudgetUse& u, int width, int height, std::ostream& out) {
   namespace b = player::budget;
-  const uint64_t frame = b::kFrameWorkBase + b::kFrameWorkPerPixel * static_cast<uint64_t>(width) *
-                                                 static_cast<uint64_t>(height);
+  const uint64_t frame = b::FrameWork(static_cast<uint64_t>(width) * static_cast<uint64_t>(height));
   const std::pair<const char*, std::pair<uint64_t, uint64_t>> rows[] = {
       {"model_bytes", {u.model_bytes, b::kModelBytes}},
       {"instances", {u.instances, b::kInstances}},

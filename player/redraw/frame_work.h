@@ -17,8 +17,7 @@ class FrameWork {
       : painter_(painter),
         start_(painter.Work()),
         shapes_cut_before_(painter.ShapesCut()),
-        budget_(budget::kFrameWorkBase +
-                budget::kFrameWorkPerPixel * static_cast<uint64_t>(pixels > 0 ? pixels : 0)) {
+        budget_(budget::FrameWork(static_cast<uint64_t>(pixels > 0 ? pixels : 0))) {
     painter_.SetWorkLimit(limit());
   }
   ~FrameWork() { painter_.SetWorkLimit(UINT64_MAX); }
