@@ -16,6 +16,12 @@
 namespace ws::player::raster {
 namespace {
 
+// A device coordinate as a pixel edge, held well inside an int (the raster keeps far less of it);
+// a NaN is taken as the lowest.
+int PixelEdge(double v) {
+  return static_cast<int>(std::clamp(std::isnan(v) ? -1e8 : v, -1e8, 1e8));
+}
+
 class RasterPainter final : public Painter {
  public:
   explicit RasterPainter(Quality quality) : quality_(quality) {}
@@ -184,10 +190,8 @@ class RasterPainter final : public Painter {
     // Every pixel the shape can touch, antialiased edges included.
     BoundsBuilder bounds;
     bounds.Add(shape.bounds, m);
-    extent_ = {static_cast<int>(std::max(-1e8, std::floor(bounds.x0) - 1)),
-               static_cast<int>(std::max(-1e8, std::floor(bounds.y0) - 1)),
-               static_cast<int>(std::min(1e8, std::ceil(bounds.x1) + 1)),
-               static_cast<int>(std::min(1e8, std::ceil(bounds.y1) + 1))};
+    extent_ = {PixelEdge(std::floor(bounds.x0) - 1), PixelEdge(std::floor(bounds.y0) - 1),
+               PixelEdge(std::ceil(bounds.x1) + 1), PixelEdge(std::ceil(bounds.y1) + 1)};
     AssignSlots(shape, cx, solid);
     if (slots_used_ == 0) return;
     rast_.Reset(box_);
