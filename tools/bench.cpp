@@ -267,6 +267,25 @@ int Child(const std::string& kind, const std::string& size) {
   throw ToolError("bench: unknown --child \"" + kind + "\"");
 }
 
+// Each cost case played for ten frames at `w` x `h`: its processor time, and the slowest's.
+void CostCaseFigures(int w, int h, const std::string& suffix) {
+  double slowest = 0;
+  std::string slowest_name;
+  for (const costs::CostCase& c : costs::CostCases()) {
+    const std::vector<uint8_t> bytes = c.make();
+    const double t0 = ProcessCpuMs();
+    try {
+      (void)costs::PlayMovie(bytes, 10, w, h);
+    } catch (const player::MovieError&) {
+    }
+    const double ms = ProcessCpuMs() - t0;
+    std::cout << "cost_case_ms_" << c.name << suffix << " " << ms << "\n";
+    if (ms > slowest) slowest = ms, slowest_name = c.name;
+  }
+  std::cout << "cost_slowest_case_ms" << suffix << " " << slowest << "\n";
+  std::cout << "cost_slowest_case" << suffix << " " << slowest_name << "\n" << std::flush;
+}
+
 }  // namespace
 
 int Bench(const std::vector<std::string>& args) {
@@ -315,22 +334,11 @@ int Bench(const std::vector<std::string>& args) {
   }
   PrintPhotoPsnr(std::cout);
 
-  // The cost cases, each played as render plays it at 320x240 for ten frames (read, ticks,
-  // go-tos, pointer moves, renders; refused ones until the refusal): processor time of each,
-  // and of the slowest.
-  double slowest = 0;
-  for (const costs::CostCase& c : costs::CostCases()) {
-    const std::vector<uint8_t> bytes = c.make();
-    const double t0 = ProcessCpuMs();
-    try {
-      (void)costs::PlayMovie(bytes);
-    } catch (const player::MovieError&) {
-    }
-    const double ms = ProcessCpuMs() - t0;
-    std::cout << "cost_case_ms_" << c.name << " " << ms << "\n";
-    slowest = std::max(slowest, ms);
-  }
-  std::cout << "cost_slowest_case_ms " << slowest << "\n";
+  // The cost cases, each played as render plays it for ten frames (read, ticks, go-tos, pointer
+  // moves, renders; refused ones until the refusal), at 320x240 and at 3840x2160: processor time
+  // of each, and of the slowest at each size.
+  CostCaseFigures(320, 240, "");
+  CostCaseFigures(3840, 2160, "_3840x2160");
   return 0;
 }
 

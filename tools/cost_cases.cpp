@@ -130,8 +130,9 @@ Bytes Forever(const Script& body) {
   return s.Done();
 }
 
-// A JPEG in interchange form (its own tables): a uniform grey `w` x `h` picture.
-Bytes GreyJpeg(int w, int h) {
+// A JPEG in interchange form (its own tables): a uniform grey `w` x `h` picture, sequential or
+// progressive.
+Bytes GreyJpeg(int w, int h, bool progressive = false) {
   jpeg_compress_struct c;
   jpeg_error_mgr e;
   c.err = jpeg_std_error(&e);
@@ -142,6 +143,7 @@ Bytes GreyJpeg(int w, int h) {
   c.in_color_space = JCS_GRAYSCALE;
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, 50, TRUE);
+  if (progressive) jpeg_simple_progression(&c);
   unsigned char* buf = nullptr;
   unsigned long size = 0;
   jpeg_mem_dest(&c, &buf, &size);
@@ -456,6 +458,35 @@ Bytes ImageFlood() {
   });
 }
 
+// A progressive 4096 x 4096 grey JPEG of `scans` scans in all: its own, then empty first passes
+// over the AC coefficients of its one component before its end. They hold no data, but a
+// decoder that takes one visits every one of the picture's 262,144 blocks for it.
+Bytes ProgressiveJpegOfScans(int scans) {
+  Bytes jpeg = GreyJpeg(4096, 4096, true);
+  int own = 0;
+  for (size_t i = 0; i + 1 < jpeg.size(); ++i) own += jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA;
+  const Bytes empty_scan = {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x01, 0x3F, 0x00};
+  Bytes more;
+  for (int i = own; i < scans; ++i) Append(more, empty_scan);
+  jpeg.insert(jpeg.end() - 2, more.begin(), more.end());  // before the end of image
+  return jpeg;
+}
+
+// One such picture on stage, small.
+Bytes ProgressiveMovie(int scans) {
+  const Bytes jpeg = ProgressiveJpegOfScans(scans);
+  return CompressedMovie(1, [&](Deflater& d) {
+    Bytes body = U16Bytes(1);
+    Append(body, jpeg);
+    d.Add(TagHeader(T::DefineBitsJPEG2, body.size()));
+    d.Add(body);
+    const Mx small{0.05, 0, 0, 0.05, 200, 200};
+    d.Add(Place2({.depth = 1, .character = 1, .matrix = &small}));
+    d.Add(Tag(T::ShowFrame, {}));
+    d.Add(Tag(T::End, {}));
+  });
+}
+
 // A shape whose edges use thirty thousand bitmap fills of one 4096 x 4096 image.
 Bytes BitmapFillFlood() {
   constexpr int kFills = 30000;
@@ -685,6 +716,11 @@ const std::vector<CostCase>& CostCases() {
        OutlineFlood},
       {"hit_test_flood", "pointer: 200 buttons with a 100,000-edge hit area", HitTestFlood},
       {"bitmap_ids", "reader: one shape with bitmap fills of 32,000 images", BitmapIds},
+      {"progressive_scans", "decoding: a 16-megapixel progressive JPEG with 100,000 empty scans",
+       [] { return ProgressiveMovie(100000); }},
+      {"progressive_at_budget",
+       "decoding: a 16-megapixel progressive JPEG with as many scans as its budget allows",
+       [] { return ProgressiveMovie(player::budget::kJpegScans); }},
   };
   return cases;
 }

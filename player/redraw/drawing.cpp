@@ -673,25 +673,25 @@ void Redraw::EnsureImages(const format::Character& def) {
 constexpr size_t kMostSparePixels = size_t{4} << 20;
 
 // The decoded pixels of images that no shown leaf uses go (the painter lets go of what it
-// resampled from them); they are decoded again when they show again.
+// resampled from them); they are decoded again when they show again. The images the shown
+// leaves use are gathered once and sorted, so that a shape of thousands of bitmap fills costs
+// a sort, not a search per decoded image.
 void Redraw::ReleaseHiddenImages() {
   if (decoded_.empty()) return;
-  auto uses = [](const format::Character& def, const format::JpegImage* img) {
-    for (const auto& i : def.images)
-      if (i.get() == img) return true;
-    return false;
+  shown_images_.clear();
+  auto gather = [this](const format::Character& def) {
+    for (const auto& i : def.images) shown_images_.push_back(i.get());
   };
-  auto shown = [&](const format::JpegImage* img) {
-    for (const Leaf& leaf : leaves_) {
-      const format::Character& def = *leaf.inst->def;
-      if (uses(def, img)) return true;
-      if (def.kind != CharacterKind::Button || !def.button) continue;
-      for (const format::ButtonRecord& rec : def.button->records) {
-        const format::Character* d = movie_.Find(rec.character);
-        if (d && uses(*d, img)) return true;
-      }
-    }
-    return false;
+  for (const Leaf& leaf : leaves_) {
+    const format::Character& def = *leaf.inst->def;
+    gather(def);
+    if (def.kind != CharacterKind::Button || !def.button) continue;
+    for (const format::ButtonRecord& rec : def.button->records)
+      if (const format::Character* d = movie_.Find(rec.character)) gather(*d);
+  }
+  std::sort(shown_images_.begin(), shown_images_.end());
+  auto shown = [this](const format::JpegImage* img) {
+    return std::binary_search(shown_images_.begin(), shown_images_.end(), img);
   };
   std::erase_if(decoded_, [&](const std::shared_ptr<format::JpegImage>& img) {
     if (shown(img.get())) return false;

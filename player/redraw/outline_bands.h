@@ -28,9 +28,10 @@ class OutlineBands {
   void AddSegment(Point a, Point b) {
     if (a.y > b.y) std::swap(a, b);
     if (!(a.y < Bottom()) || !(b.y >= y0_) || lo_.empty()) return;  // NaN or off the rows
-    const int last = static_cast<int>(lo_.size()) - 1;
-    const int k0 = std::clamp(static_cast<int>(std::floor(a.y - y0_)), 0, last);
-    const int k1 = std::clamp(static_cast<int>(std::floor(b.y - y0_)), 0, last);
+    // The rows, clamped before they become integers: a point may lie 1e300 pixels away.
+    const double last = static_cast<double>(lo_.size() - 1);
+    const int k0 = static_cast<int>(std::clamp(std::floor(a.y - y0_), 0.0, last));
+    const int k1 = static_cast<int>(std::clamp(std::floor(b.y - y0_), 0.0, last));
     const double dy = b.y - a.y;
     for (int k = k0; k <= k1; ++k) {
       double xa = a.x, xb = b.x;

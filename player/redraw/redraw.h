@@ -203,6 +203,7 @@ class Redraw {
   Shape switch_before_, switch_after_;                       // the two sides of a replacement
   Shape occluder_scratch_;                                   // a morph at one ratio
   std::vector<std::shared_ptr<format::JpegImage>> decoded_;  // images whose pixels are kept
+  std::vector<const format::JpegImage*> shown_images_;       // this frame's, sorted
 
   Shape morph_scratch_;  // a morph at one ratio, for drawing
 

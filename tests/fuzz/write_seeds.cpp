@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "authoring/form/form_writer.h"
+#include "testing/extreme_movies.h"
 #include "testing/jpeg_bytes.h"
 #include "testing/swf_bytes.h"
 #include "tools/cost_cases.h"
@@ -209,6 +210,8 @@ int main(int argc, char** argv) {
   for (const auto& [name, bytes] : movies) Write(dir + "/movie/" + name + ".swf", bytes);
   for (const ws::costs::CostCase& c : ws::costs::CostCases())
     Write(dir + "/movie/cost_" + c.name + ".swf", c.make());
+  for (const ws::player::test::ExtremeMovie& e : ws::player::test::ExtremeMovies())
+    Write(dir + "/movie/" + e.name + ".swf", e.make());
   for (const auto& [name, bytes] : movies)
     Write(dir + "/form/" + name + ".bin", ws::authoring::form::WriteFormDescription(bytes));
   const std::vector<std::string> args = {

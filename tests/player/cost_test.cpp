@@ -18,7 +18,7 @@ using player::BudgetUse;
 struct Expect {
   const char* name;
   const char* refusal;  // part of the error when the movie is refused; null when it plays
-  const char* report;   // part of a diagnostic when it plays
+  const char* report;   // part of a diagnostic when it plays; null when it plays unreported
   // The budget it meets, from what the movie used: true when used up to the limit.
   std::function<bool(const BudgetUse&, const Played&)> reached;
 };
@@ -79,6 +79,11 @@ const Expect kExpected[] = {
      [](const BudgetUse& u, const Played&) { return u.hit_test_edges == b::kHitTestEdges; }},
     {"bitmap_ids", nullptr, "drawing cut off",
      [](const BudgetUse& u, const Played& p) { return u.frame_work > p.frame_budget / 4; }},
+    {"progressive_scans", "JPEG image of 100000 scans, more than its budget of 64", nullptr,
+     nullptr},
+    // As many scans as the budget allows: the picture is decoded, whole.
+    {"progressive_at_budget", nullptr, nullptr,
+     [](const BudgetUse& u, const Played&) { return u.decoded_pixels == 4096u * 4096u; }},
 };
 
 TEST(CostCases, EveryCaseIsExpected) {
@@ -107,8 +112,12 @@ TEST_P(CostCase, IsRefusedOrCutOffAtItsBudget) {
     return;
   }
   const Played p = PlayMovie(movie);
-  EXPECT_TRUE(Has(p.diagnostics, e.report))
-      << "no report \"" << e.report << "\" among " << p.diagnostics.size();
+  if (e.report) {
+    EXPECT_TRUE(Has(p.diagnostics, e.report))
+        << "no report \"" << e.report << "\" among " << p.diagnostics.size();
+  } else {
+    EXPECT_TRUE(p.diagnostics.empty()) << p.diagnostics.front();
+  }
   EXPECT_TRUE(e.reached(p.usage, p));
   // Whatever the case, nothing passes the budgets that bound memory.
   const BudgetUse& u = p.usage;
