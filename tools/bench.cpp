@@ -14,23 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/sim_platform.h"
 #include "player/player.h"
-#include "saver/saver_program.h"
 #include "tools/cost_cases.h"
+#include "tools/headless_saver.h"
 #include "tools/raster/bench.h"
 #include "tools/tool_common.h"
 
 namespace ws::tool {
 namespace {
-
-using platform::sim::kMicrosPerSecond;
-using platform::sim::Micros;
-
-constexpr Micros kCycle = 105'560'000;       // one cycle of the four watches
-constexpr Micros kWatchVisible = 1'000'000;  // Veloria uncovered, its hands set
-constexpr Micros kMidReveal = 200'000;       // Veloria's reveal, bars at their triangles
-const platform::sim::CivilTime kStart{2026, 3, 5, 13, 7, 42, 0};
 
 double ThreadCpuMs() {
   timespec ts{};
@@ -44,56 +35,19 @@ double ProcessCpuMs() {
   return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
-std::string SizeKey(int w, int h) {
-  return std::to_string(w) + "x" + std::to_string(h);
-}
+std::string ReferenceFigures(const std::vector<std::string>& args);
 
-// The whole saver on the simulated platform, started at a fixed local time.
-struct HeadlessSaver {
-  platform::sim::SimPlatform platform;
-  saver::SaverProgram program;
-
-  static platform::sim::SimOptions Options(int w, int h, bool present, bool keep_screen) {
-    platform::sim::SimOptions o;
-    o.screen_width = w;
-    o.screen_height = h;
-    o.start = kStart;
-    o.present = present;
-    o.keep_screen = keep_screen;
-    return o;
-  }
-  HeadlessSaver(int w, int h, bool present, bool keep_screen = true)
-      : platform(Options(w, h, present, keep_screen)), program(platform, saver::EmbeddedForm()) {}
-
-  void RunUntil(Micros t) {
-    platform.SetUntil(t);
-    platform.RunEventLoop();
-  }
-};
-
-// The saver's engine as it stands at `t`, its view set to w x h.
-std::unique_ptr<HeadlessSaver> SaverAt(int w, int h, Micros t) {
-  auto s = std::make_unique<HeadlessSaver>(w, h, false);
-  s->program.Start();
-  s->RunUntil(t);
-  return s;
-}
-
-// Full redraws of the saver's frame at `t`, ours against Cairo and memset.
+// Full redraws of the saver's frame at `t`, ours against memset, then the developer's reference
+// figures for the same frame (Cairo's) where they are built.
 void RedrawFigures(int w, int h, Micros t, const std::string& label,
                    player::RedrawBenchOptions options) {
   auto saver = SaverAt(w, h, t);
-  player::Player& engine = saver->program.player().engine();
-  engine.SetViewSize(w, h);
   std::vector<gfx::IntRect> dirty;
   options.label = label;
-  player::RunRedrawBench(
-      w, h,
-      [&](player::Painter& painter, gfx::FrameBuffer& target) {
-        engine.ForceRedraw();
-        engine.Render(target, painter, dirty);
-      },
-      std::cout, options);
+  player::RunRedrawBench(w, h, FullRedraw(*saver, w, h, dirty), std::cout, options);
+  std::vector<std::string> args = {"redraw", SizeKey(w, h), label.empty() ? "watch" : label};
+  if (options.runs < player::RedrawBenchOptions{}.runs) args.push_back("--quick");
+  std::cout << ReferenceFigures(args);
 }
 
 // Runs the saver, standing at `from`, on to `to` (simulated microseconds) and returns this
@@ -205,19 +159,25 @@ void ClockSecondFigure() {
   std::cout << "clock_second_us " << MsPerSimSecond(saver, 0, 10 * kCycle) * 1e3 << "\n";
 }
 
-// Runs this program again as `bench --child KIND WxH` and returns what it printed: each
-// whole-program figure comes from a fresh process.
-std::string RunChild(const std::string& kind, const std::string& size) {
+// Runs the program at `path` with `args` and returns what it printed; `what` names the run in
+// an error.
+std::string RunProgram(const std::string& path, const std::vector<std::string>& args,
+                       const std::string& what) {
   int fds[2];
   if (pipe(fds) != 0) throw ToolError("bench: cannot make a pipe");
+  std::vector<char*> argv;
+  std::string name = path.substr(path.rfind('/') + 1);
+  argv.push_back(name.data());
+  std::vector<std::string> copies = args;
+  for (std::string& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid < 0) throw ToolError("bench: cannot start a process");
   if (pid == 0) {
     dup2(fds[1], STDOUT_FILENO);
     close(fds[0]);
     close(fds[1]);
-    execl("/proc/self/exe", "watchsaver-tool", "bench", "--child", kind.c_str(), size.c_str(),
-          static_cast<char*>(nullptr));
+    execv(path.c_str(), argv.data());
     _exit(127);
   }
   close(fds[1]);
@@ -228,10 +188,39 @@ std::string RunChild(const std::string& kind, const std::string& size) {
   close(fds[0]);
   int status = 0;
   waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    throw ToolError("bench: the " + kind + " run at " + size + " failed");
-  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw ToolError("bench: " + what + " failed");
   return out;
+}
+
+// Runs this program again as `bench --child KIND WxH` and returns what it printed: each
+// whole-program figure comes from a fresh process.
+std::string RunChild(const std::string& kind, const std::string& size) {
+  return RunProgram("/proc/self/exe", {"bench", "--child", kind, size},
+                    "the " + kind + " run at " + size);
+}
+
+// The developer's reference figures (Cairo's redraw, the photographs' PSNR), from the program
+// ws_bench_reference beside this one: it links Cairo and the build-time picture painter, which
+// the installed tool does not. Where it is not there, says so once and gives nothing.
+std::string ReferenceFigures(const std::vector<std::string>& args) {
+  static const std::string path = [] {
+    std::string self(4096, '\0');
+    const ssize_t n = readlink("/proc/self/exe", self.data(), self.size() - 1);
+    if (n <= 0) return std::string();
+    self.resize(static_cast<size_t>(n));
+    return self.substr(0, self.rfind('/') + 1) + "ws_bench_reference";
+  }();
+  if (path.empty() || access(path.c_str(), X_OK) != 0) {
+    static bool said = false;
+    if (!said) {
+      std::cerr << "watchsaver-tool: bench: the reference figures (redraw_cairo_ms_*, "
+                   "redraw_speedup_vs_cairo_*, photo_psnr_*) are not built into this tool; a "
+                   "build tree of the project has them (tools/ws_bench_reference)\n";
+      said = true;
+    }
+    return "";
+  }
+  return RunProgram(path, args, "the reference figures (" + args.front() + ")");
 }
 
 // The child's side: "first-frame" prints the processor time from the start of the program's
@@ -332,7 +321,7 @@ int Bench(const std::vector<std::string>& args) {
     SteadyFigures(w, h);
     std::cout << RunChild("cold-cycle", SizeKey(w, h)) << std::flush;
   }
-  PrintPhotoPsnr(std::cout);
+  std::cout << ReferenceFigures({"photos"}) << std::flush;
 
   // The cost cases, each played as render plays it for ten frames (read, ticks, go-tos, pointer
   // moves, renders; refused ones until the refusal), at 320x240 and at 3840x2160: processor time

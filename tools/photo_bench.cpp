@@ -1,7 +1,7 @@
-// watchsaver-tool bench, the photographs on a 4K screen: each watch's picture as the player
-// enlarges it for a 3840x2160 screen, against the same watch drawn directly at that size by
-// the picture painter that made it. The figure is the PSNR over the picture (red, green and
-// blue), for bilinear resampling and for the filter the player uses.
+// The photographs on a 4K screen (a reference figure of watchsaver-tool bench): each watch's
+// picture as the player enlarges it for a 3840x2160 screen, against the same watch drawn directly
+// at that size by the picture painter that made it. The figure is the PSNR over the picture (red,
+// green and blue), for bilinear resampling and for the filter the player uses.
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -14,6 +14,7 @@
 #include "player/format/movie.h"
 #include "player/player.h"
 #include "saver/saver_program.h"
+#include "tools/photo_bench.h"
 #include "tools/tool_common.h"
 
 namespace ws::tool {

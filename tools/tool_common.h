@@ -27,8 +27,5 @@ void ParseSize(const std::string& text, int& width, int& height);
 int Simulate(const std::vector<std::string>& args);
 int Render(const std::vector<std::string>& args);
 int Bench(const std::vector<std::string>& args);
-// The photographs as enlarged for a 3840x2160 screen against the same watches drawn at that
-// size: "photo_psnr_bilinear_3840x2160", "photo_psnr_3840x2160" lines.
-void PrintPhotoPsnr(std::ostream& out);
 
 }  // namespace ws::tool

@@ -6,10 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/raster/cairo_painter.h"
-
 namespace ws::player {
-namespace {
 
 // Processor time of the calling thread, in milliseconds: on a shared machine it counts only
 // the work done, not the time spent waiting for a core.
@@ -19,8 +16,7 @@ double ThreadMs() {
   return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
-template <typename F>
-double MedianMs(const RedrawBenchOptions& options, F&& run) {
+double MedianMs(const RedrawBenchOptions& options, const std::function<void()>& run) {
   for (int i = 0; i < options.warmup; ++i) run();
   std::vector<double> times;
   for (int i = 0; i < std::max(1, options.runs); ++i) {
@@ -32,14 +28,16 @@ double MedianMs(const RedrawBenchOptions& options, F&& run) {
   return times[times.size() / 2];
 }
 
-}  // namespace
+std::string SizeKey(int width, int height, const RedrawBenchOptions& options) {
+  return (options.label.empty() ? "" : options.label + "_") + std::to_string(width) + "x" +
+         std::to_string(height);
+}
 
 void RunRedrawBench(int width, int height, const DrawFrame& draw_frame, std::ostream& out,
                     const RedrawBenchOptions& options) {
   std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
   FrameBuffer fb{pixels.data(), width, height, width};
-  const std::string size = (options.label.empty() ? "" : options.label + "_") +
-                           std::to_string(width) + "x" + std::to_string(height);
+  const std::string size = SizeKey(width, height, options);
 
   auto ours = MakePainter(Quality::High);
   const double ours_ms = MedianMs(options, [&] { draw_frame(*ours, fb); });
@@ -48,8 +46,6 @@ void RunRedrawBench(int width, int height, const DrawFrame& draw_frame, std::ost
     auto fresh = MakePainter(Quality::High);
     draw_frame(*fresh, fb);
   });
-  auto cairo = MakeCairoPainter(Quality::High);
-  const double cairo_ms = MedianMs(options, [&] { draw_frame(*cairo, fb); });
   volatile uint32_t sink = 0;
   int fill = 0;
   const double memset_ms = MedianMs(options, [&] {
@@ -59,8 +55,6 @@ void RunRedrawBench(int width, int height, const DrawFrame& draw_frame, std::ost
 
   out << "redraw_ms_" << size << " " << ours_ms << "\n";
   out << "redraw_first_frame_ms_" << size << " " << cold_ms << "\n";
-  out << "redraw_cairo_ms_" << size << " " << cairo_ms << "\n";
-  out << "redraw_speedup_vs_cairo_" << size << " " << cairo_ms / ours_ms << "\n";
   out << "memset_ms_" << size << " " << memset_ms << "\n";
   out << "redraw_vs_memset_" << size << " " << ours_ms / memset_ms << "\n";
 }

@@ -1,5 +1,6 @@
-// The redraw benchmark: one full frame drawn through our painter and through the Cairo
-// reference painter, against a memset of the same buffer.
+// The redraw benchmark: one full frame drawn through our painter, against a memset of the same
+// buffer. The same frame through the Cairo reference painter is reference_bench.h's, apart, so
+// that what runs our figures links no Cairo.
 #pragma once
 
 #include <functional>
@@ -19,13 +20,19 @@ struct RedrawBenchOptions {
   std::string label;  // when set, every key carries "_label" before its size
 };
 
+// Processor time of the calling thread, in milliseconds: on a shared machine it counts only
+// the work done, not the time spent waiting for a core.
+double ThreadMs();
+// The median of `options.runs` timed runs of `run`, after `options.warmup` untimed ones.
+double MedianMs(const RedrawBenchOptions& options, const std::function<void()>& run);
+// "WxH", or "LABEL_WxH" with a label.
+std::string SizeKey(int width, int height, const RedrawBenchOptions& options);
+
 // Times are the median processor time of the calling thread, in milliseconds.
 // Prints, one "KEY VALUE" per line, for a w x h frame (with a label: redraw_ms_LABEL_WxH...):
 //   redraw_ms_WxH                  our painter, full redraw, steady state
 //   redraw_first_frame_ms_WxH      the same frame from a fresh painter (no resampled images
 //                                  kept yet)
-//   redraw_cairo_ms_WxH            the Cairo reference painter on the same draw calls
-//   redraw_speedup_vs_cairo_WxH    redraw_cairo_ms / redraw_ms
 //   memset_ms_WxH                  a memset of the same buffer: the floor
 //   redraw_vs_memset_WxH           redraw_ms / memset_ms
 void RunRedrawBench(int width, int height, const DrawFrame& draw_frame, std::ostream& out,

@@ -1,11 +1,11 @@
-// raster_bench [WxH ...]: the redraw benchmark on the sample scene (default 1920x1080 and
-// 3840x2160).
+// raster_bench [WxH ...]: the redraw benchmark on the sample scene, ours and Cairo's (default
+// 1920x1080 and 3840x2160).
 #include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "tools/raster/bench.h"
+#include "tools/raster/reference_bench.h"
 
 int main(int argc, char** argv) {
   std::vector<std::pair<int, int>> sizes;
@@ -19,7 +19,9 @@ int main(int argc, char** argv) {
     sizes.emplace_back(w, h);
   }
   if (sizes.empty()) sizes = {{1920, 1080}, {3840, 2160}};
-  for (auto [w, h] : sizes)
+  for (auto [w, h] : sizes) {
     ws::player::RunRedrawBench(w, h, ws::player::DrawSampleScene, std::cout);
+    ws::player::RunReferenceRedrawBench(w, h, ws::player::DrawSampleScene, std::cout);
+  }
   return 0;
 }
