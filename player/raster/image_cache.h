@@ -15,9 +15,11 @@ namespace ws::player::raster {
 
 // Images resampled once for a scale and sub-pixel position that keeps coming back. A
 // bitmap drawn again at the same scale, moved by whole pixels only (a photo that stays put
-// from frame to frame), then copies rows instead of filtering again. An image is resampled
-// only when the same placement is seen a second time, so a picture that is zoomed frame by
-// frame never pays for it.
+// from frame to frame), then copies rows instead of filtering again. An image enlarged with
+// the sharper filter is resampled when first seen, so that every frame shows the same
+// picture; one sampled bilinearly is kept only when the same placement is seen a second time
+// (its direct samples are the same within a level), so that a picture zoomed frame by frame
+// does not fill the cache.
 class ScaledImageCache {
  public:
   struct Entry {

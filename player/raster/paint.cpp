@@ -166,10 +166,14 @@ void Paint::UseCache(ScaledImageCache& cache, const std::shared_ptr<const Bitmap
   std::shared_ptr<ScaledImageCache::Entry> e = cache.Find(source, m.a, m.d, phase_x, phase_y);
   origin_x_ = static_cast<int>(ox);
   origin_y_ = static_cast<int>(oy);
+  // Enlarged with the sharper filter, a picture is resampled when first seen, so that every
+  // frame shows the same picture, the first included. Otherwise the direct samples are the
+  // cached ones, and only a placement seen a second time is kept.
+  const bool sharpened = cache.upscale() == UpscaleFilter::CatmullRom && m.a > 1 && m.d > 1;
   if (e->pixels.empty()) {
     if (!e->seen) {
       e->seen = true;
-      if (!cache.lasting()) return;
+      if (!cache.lasting() && !sharpened) return;
     }
     // The image's footprint, from its whole-pixel origin.
     const double w = m.a * bitmap_->width, h = m.d * bitmap_->height;
@@ -186,7 +190,7 @@ void Paint::UseCache(ScaledImageCache& cache, const std::shared_ptr<const Bitmap
     e->height = static_cast<int>(yb - ya);
     cache.Allocate(e->pixels, static_cast<size_t>(e->width) * e->height);
     const int x = origin_x_ + e->x0, y = origin_y_ + e->y0;
-    if (cache.upscale() == UpscaleFilter::CatmullRom && m.a > 1 && m.d > 1) {
+    if (sharpened) {
       // Enlarged: resampled once with the sharper filter (pixel centres on whole numbers).
       ResampleCatmullRom(*bitmap_, inv_.a * (x + 0.5) + inv_.tx - 0.5, inv_.a,
                          inv_.d * (y + 0.5) + inv_.ty - 0.5, inv_.d, e->width, e->height,

@@ -292,25 +292,49 @@ TEST(SaverWindow, ADisplayChangeLaysTheWindowOutAgain) {
         << where;
     ASSERT_EQ(changed.size(), static_cast<size_t>(w) * static_cast<size_t>(h)) << where;
     ASSERT_EQ(fresh.size(), changed.size()) << where;
-    // Drawn a change at a time the picture may differ from a whole redraw a little here and
-    // there (the first frame at a new scale filters a photograph otherwise than it does once
-    // it is kept resampled: up to 17 levels on sharp edges). A layout left from before, or a
-    // part of the screen left bare, differs by far more.
-    int most = 0;
-    for (size_t i = 0; i < fresh.size(); ++i) {
-      for (int shift = 0; shift < 24; shift += 8) {
-        const int d = static_cast<int>((fresh[i] >> shift) & 0xFFu) -
-                      static_cast<int>((changed[i] >> shift) & 0xFFu);
-        most = std::max(most, std::abs(d));
-      }
-    }
-    EXPECT_LE(most, 32) << where << ": the picture differs from a fresh start's";
+    // Drawn a change at a time, the picture is the one a fresh start draws at that size, pixel
+    // for pixel: a layout left from before, or a part of the screen left bare, differs.
+    EXPECT_EQ(most, 0) << where << ": the picture differs from a fresh start's";
     // The pointer in the new layout's corner is the window's, and ends the saver.
     p.platform.ScheduleInput({InputEvent::Kind::Move, 7'500'000, w - 2, h - 2, 0});
     p.platform.SetUntil(8'000'000);
     p.platform.RunEventLoop();
     EXPECT_TRUE(p.platform.ended()) << where;
     EXPECT_EQ(p.platform.Now(), 7'500'000) << where;
+  }
+}
+
+// Pixels of two screens that differ: `a` premultiplied 0xAARRGGBB (Screen), `b` as presented
+// (0x00RRGGBB); every pixel the player draws is opaque.
+size_t PixelsDiffering(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  size_t n = 0;
+  for (size_t i = 0; i < a.size(); ++i) n += (a[i] & 0xFFFFFFu) != (b[i] & 0xFFFFFFu);
+  return n;
+}
+
+TEST(SaverWindow, ASnapshotAloneEqualsTheScreenOfARunThatDrewEveryFrame) {
+  // A photograph enlarged for the screen is drawn from one resampled picture from its first
+  // frame on: the screen looked at once, at any moment, is the screen that was presented frame
+  // after frame up to it. Each watch, on two screen shapes that enlarge the photographs.
+  for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{2560, 1600}}) {
+    for (const platform::sim::Micros t : {1'000'000, 30'000'000, 58'000'000, 85'000'000}) {
+      const std::string where = std::to_string(w) + "x" + std::to_string(h) + " at " +
+                                std::to_string(t / 1'000'000) + " s";
+      SimOptions presenting = Options(w, h);
+      presenting.present = true;
+      Program every(presenting);
+      Program alone(Options(w, h));
+      std::vector<uint32_t> drawn, snapshot;
+      every.platform.ScheduleObservation(t, [&] { drawn = every.platform.presented(); });
+      alone.platform.ScheduleObservation(t, [&] { snapshot = alone.platform.Screen(); });
+      for (Program* p : {&every, &alone}) {
+        p->program.Start();
+        p->platform.SetUntil(t + 1);
+        p->platform.RunEventLoop();
+      }
+      ASSERT_EQ(drawn.size(), snapshot.size()) << where;
+      EXPECT_EQ(PixelsDiffering(snapshot, drawn), 0u) << where;
+    }
   }
 }
 

@@ -276,6 +276,9 @@ TEST_P(CompareWithCairo, MatchesAwayFromEdgesAndCloselyAtEdges) {
   const Case& c = GetParam();
   const std::vector<Draw> draws = c.make();
   auto ours = MakePainter(Quality::High);
+  // Cairo enlarges pictures bilinearly: ours does the same here (its sharper enlargement has
+  // tests of its own, in painter_test).
+  ours->SetUpscaleFilter(UpscaleFilter::Bilinear);
   auto cairo = MakeCairoPainter(Quality::High);
   const Image a = Render(*ours, draws, c.width, c.height);
   const Image b = Render(*cairo, draws, c.width, c.height);

@@ -318,7 +318,7 @@ Shape PhotoRect(std::shared_ptr<const Bitmap> bmp) {
 TEST(ImageCache, RepeatedPlacementsDrawAsAFreshPainterDoes) {
   // One long-lived painter draws each placement three times (the image is resampled on the
   // second sight and copied on the third); a fresh painter filters directly. Both filter
-  // bilinearly here: enlarged pictures are resampled differently by default (below).
+  // bilinearly here: enlarged pictures are resampled on first sight by default (below).
   const auto bmp = TestBitmap(30, 26, true);
   const Shape photo = PhotoRect(bmp);
   const Matrix base = Matrix::Scale(1.5 / 20, 1.5 / 20);
@@ -336,6 +336,7 @@ TEST(ImageCache, RepeatedPlacementsDrawAsAFreshPainterDoes) {
     Image last;
     for (int k = 0; k < 3; ++k) last = Render(*kept, {Make(photo, placements[i])}, 48, 48);
     auto fresh = MakePainter(Quality::High);
+    fresh->SetUpscaleFilter(UpscaleFilter::Bilinear);
     const Image direct = Render(*fresh, {Make(photo, placements[i])}, 48, 48);
     int worst = 0;
     for (size_t p = 0; p < last.pixels.size(); ++p)
@@ -426,18 +427,26 @@ TEST(Upscale, SmoothAndTranslucentPicturesStayTrue) {
 
 // What a painter is told will last is drawn at once as it keeps a placement that comes back,
 // not the quicker way it draws one seen once.
-TEST(ImageCache, ALastingDrawShowsTheKeptPictureAtOnce) {
+TEST(ImageCache, AnEnlargedPictureShowsTheKeptPictureAtOnce) {
+  // Whatever came before: the first draw of a fresh painter, lasting or not, shows what a
+  // painter that has kept the resampled picture shows. Bilinear pictures are kept from their
+  // second sight, and a lasting draw keeps them at once.
   const auto bmp = SquareOnWhite(24, 8, 16, 0xFF402010u);
-  const Image kept = Enlarged(bmp, 2.3, UpscaleFilter::CatmullRom, 56);
   Shape s;
   s.fills = {BitmapFill(bmp, Matrix::Scale(20, 20), false, true)};
   AddRect(s, 0, 0, 480, 480, 1);
   const Matrix m = Then(Matrix::Translate(0.25, 0.25), Matrix::Scale(2.3 / 20, 2.3 / 20));
-  auto once = MakePainter(Quality::High);
-  EXPECT_NE(Render(*once, {Make(s, m)}, 56, 56).pixels, kept.pixels);  // drawn the quick way
-  auto lasting = MakePainter(Quality::High);
-  lasting->SetLasting(true);
-  EXPECT_EQ(Render(*lasting, {Make(s, m)}, 56, 56).pixels, kept.pixels);
+  const std::pair<UpscaleFilter, bool> cases[] = {{UpscaleFilter::CatmullRom, false},
+                                                   {UpscaleFilter::CatmullRom, true},
+                                                   {UpscaleFilter::Bilinear, true}};
+  for (const auto& [filter, lasting] : cases) {
+    const Image kept = Enlarged(bmp, 2.3, filter, 56);
+    auto fresh = MakePainter(Quality::High);
+    fresh->SetUpscaleFilter(filter);
+    fresh->SetLasting(lasting);
+    EXPECT_EQ(Render(*fresh, {Make(s, m)}, 56, 56).pixels, kept.pixels)
+        << "Catmull-Rom " << (filter == UpscaleFilter::CatmullRom) << ", lasting " << lasting;
+  }
 }
 
 TEST(ImageCache, AnImageReplacedAtTheSamePlacementShowsTheNewPixels) {
