@@ -1,7 +1,8 @@
 // The movie format's numbers, in one place: tag codes, action codes, and the bits of a button's
 // records and transitions, as the published format has them. The reader, the action machine,
-// the player, the engine's tests and the hand-written movies of testing/ all use this table. The build-time movie writer keeps its own copy on purpose: the clock
-// movie's tests read what it writes with this reader, so a number wrong in one cannot hide.
+// the player, the engine's tests and the hand-written movies of testing/ all use this table. The
+// build-time movie writer keeps its own copy on purpose: the clock movie's tests read what it
+// writes with this reader, so a number wrong in one cannot hide.
 #pragma once
 
 #include <cstdint>

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "tools/raster/bench.h"
 #include "tests/support/allocation_count.h"
+#include "tools/raster/bench.h"
 
 namespace ws::player {
 namespace {

@@ -4,9 +4,9 @@
 #include <limits>
 #include <string>
 
-#include "tools/raster/cairo_painter.h"
 #include "player/raster/geometry.h"
 #include "tests/player/raster/model_shapes.h"
+#include "tools/raster/cairo_painter.h"
 
 namespace ws::player::testing {
 namespace {
@@ -437,8 +437,8 @@ TEST(ImageCache, AnEnlargedPictureShowsTheKeptPictureAtOnce) {
   AddRect(s, 0, 0, 480, 480, 1);
   const Matrix m = Then(Matrix::Translate(0.25, 0.25), Matrix::Scale(2.3 / 20, 2.3 / 20));
   const std::pair<UpscaleFilter, bool> cases[] = {{UpscaleFilter::CatmullRom, false},
-                                                   {UpscaleFilter::CatmullRom, true},
-                                                   {UpscaleFilter::Bilinear, true}};
+                                                  {UpscaleFilter::CatmullRom, true},
+                                                  {UpscaleFilter::Bilinear, true}};
   for (const auto& [filter, lasting] : cases) {
     const Image kept = Enlarged(bmp, 2.3, filter, 56);
     auto fresh = MakePainter(Quality::High);
