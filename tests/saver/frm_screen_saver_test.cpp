@@ -266,6 +266,14 @@ TEST(SaverWindow, EveryWatchShowsWholeOnScreensOfAnyShape) {
 // When the screen changes size while the saver runs, the window and the player are laid out
 // for the new size: the same picture as a saver started on that screen shows at that moment,
 // and the saver goes on until the user comes back.
+// Pixels of two screens that differ: `a` premultiplied 0xAARRGGBB (Screen), `b` as presented
+// (0x00RRGGBB); every pixel the player draws is opaque.
+size_t PixelsDiffering(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  size_t n = 0;
+  for (size_t i = 0; i < a.size(); ++i) n += (a[i] & 0xFFFFFFu) != (b[i] & 0xFFFFFFu);
+  return n;
+}
+
 TEST(SaverWindow, ADisplayChangeLaysTheWindowOutAgain) {
   const std::pair<int, int> changes[] = {{1920, 1080}, {800, 600}, {1080, 1920}};
   for (const auto& [w, h] : changes) {
@@ -294,7 +302,7 @@ TEST(SaverWindow, ADisplayChangeLaysTheWindowOutAgain) {
     ASSERT_EQ(fresh.size(), changed.size()) << where;
     // Drawn a change at a time, the picture is the one a fresh start draws at that size, pixel
     // for pixel: a layout left from before, or a part of the screen left bare, differs.
-    EXPECT_EQ(most, 0) << where << ": the picture differs from a fresh start's";
+    EXPECT_EQ(PixelsDiffering(fresh, changed), 0u) << where << ": not what a fresh start draws";
     // The pointer in the new layout's corner is the window's, and ends the saver.
     p.platform.ScheduleInput({InputEvent::Kind::Move, 7'500'000, w - 2, h - 2, 0});
     p.platform.SetUntil(8'000'000);
@@ -302,14 +310,6 @@ TEST(SaverWindow, ADisplayChangeLaysTheWindowOutAgain) {
     EXPECT_TRUE(p.platform.ended()) << where;
     EXPECT_EQ(p.platform.Now(), 7'500'000) << where;
   }
-}
-
-// Pixels of two screens that differ: `a` premultiplied 0xAARRGGBB (Screen), `b` as presented
-// (0x00RRGGBB); every pixel the player draws is opaque.
-size_t PixelsDiffering(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
-  size_t n = 0;
-  for (size_t i = 0; i < a.size(); ++i) n += (a[i] & 0xFFFFFFu) != (b[i] & 0xFFFFFFu);
-  return n;
 }
 
 TEST(SaverWindow, ASnapshotAloneEqualsTheScreenOfARunThatDrewEveryFrame) {
