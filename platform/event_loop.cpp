@@ -43,19 +43,30 @@ void EventLoopPlatform::PostEvent(std::function<void()> event) {
 }
 
 void EventLoopPlatform::DoEvents() {
-  clock_ticks_.CatchUp();
+  if (!display_asleep_) clock_ticks_.CatchUp();
   HandleNativeEvents();
-  timers_.RunDue(now_ms_());
+  if (!display_asleep_) timers_.RunDue(now_ms_());
   posted_.RunQueued();
-  Present();
+  if (!display_asleep_) Present();
+}
+
+void EventLoopPlatform::Turn() {
+  const bool busy = !posted_.empty() || (!display_asleep_ && PresentPending());
+  const std::optional<uint64_t> deadline =
+      display_asleep_ ? DisplayCheckDeadline() : timers_.NextDeadline();
+  WaitForNative(busy ? std::optional<uint64_t>(0) : deadline);
+  DoEvents();
 }
 
 void EventLoopPlatform::RunEventLoop() {
-  for (;;) {
-    const bool busy = !posted_.empty() || PresentPending();
-    WaitForNative(busy ? std::optional<uint64_t>(0) : timers_.NextDeadline());
-    DoEvents();
-  }
+  for (;;) Turn();
+}
+
+void EventLoopPlatform::SetDisplayAsleep(bool asleep) {
+  if (asleep == display_asleep_) return;
+  display_asleep_ = asleep;
+  // Awake again: the clock driver's next tick is due now, whatever it slept through.
+  if (!asleep) clock_ticks_.NoteChange();
 }
 
 TimeOfDay EventLoopPlatform::Time() {

@@ -31,10 +31,16 @@ class EventLoopPlatform : public Platform {
                                               std::function<void(int64_t)> on_tick) override;
   void PostEvent(std::function<void()> event) override;
   // One pass: the clock driver's slept-through ticks, the native events, the timers that are
-  // due, the posted events, then the present.
+  // due, the posted events, then the present. While the display sleeps: the native and the
+  // posted events only.
   void DoEvents() override;
   // Sleeps until there is something to do, then makes a pass; again until the program ends.
   [[noreturn]] void RunEventLoop() override;
+  // One turn of that loop.
+  void Turn();
+
+  // Whether the display is powered down, as the native side last heard.
+  bool display_asleep() const { return display_asleep_; }
 
   TimeOfDay Time() override;
   CalendarDate Date() override;
@@ -54,11 +60,25 @@ class EventLoopPlatform : public Platform {
   virtual void Present() = 0;
   // Whether Present has something to do now.
   virtual bool PresentPending() const = 0;
+  // While the display sleeps, when the native side wants to look at its power again (none:
+  // only when a native event comes).
+  virtual std::optional<uint64_t> DisplayCheckDeadline() const { return std::nullopt; }
+
+  // The display powered down, or up again, as the native side hears of it. While it sleeps
+  // nothing is drawn or presented and no timer runs: the loop sleeps until a native event (the
+  // user's input, which ends the saver) or the native side's check. On waking the timers run at
+  // once, each a tick, the clock's reading the time it is now, and what they changed is
+  // presented; nothing slept through is made up.
+  void SetDisplayAsleep(bool asleep);
+  // The wall clock was set, or jumped on resume: the clock driver's next tick is due on its
+  // grid, not when the second it last read would have been over.
+  void NoteClockChange() { clock_ticks_.NoteChange(); }
 
   InputRouter input_;
   WindowEvents* events_ = nullptr;
   ChildWindow* child_ = nullptr;
   bool child_dirty_ = false;  // the child's pixels changed since the last present
+  bool display_asleep_ = false;
   uint64_t (*now_ms_)();
   TimerQueue timers_;
   ClockTicks clock_ticks_;

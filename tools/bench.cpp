@@ -141,6 +141,22 @@ void QuietTickFigure() {
 
 // A second of the saver in which only the hands move (ten clock ticks, the second hand's
 // redraw and its present), averaged over the quiet seconds of the first watch.
+// A minute with the display powered down, the whole saver presenting: its processor time and
+// the loop's wakeups (events handled) per simulated second.
+void AsleepFigures(int w, int h) {
+  HeadlessSaver saver(w, h, true);
+  constexpr Micros kOff = 5'000'000, kFrom = 6'000'000, kTo = 66'000'000;
+  saver.platform.ScheduleDisplayPower(kOff, false);
+  saver.program.Start();
+  saver.RunUntil(kFrom);
+  const int64_t events = saver.platform.events_handled();
+  const double ms_per_s = MsPerSimSecond(saver, kFrom, kTo);
+  const double seconds = static_cast<double>(kTo - kFrom) / kMicrosPerSecond;
+  std::cout << "asleep_cpu_ms_per_s_" << SizeKey(w, h) << " " << ms_per_s << "\n";
+  std::cout << "asleep_wakeups_per_s_" << SizeKey(w, h) << " "
+            << static_cast<double>(saver.platform.events_handled() - events) / seconds << "\n";
+}
+
 void QuietSecondFigure(int w, int h) {
   HeadlessSaver saver(w, h, true);
   saver.program.Start();
@@ -307,6 +323,7 @@ int Bench(const std::vector<std::string>& args) {
   std::cout << "load_ms " << load_ms[load_ms.size() / 2] << "\n";
 
   QuietTickFigure();
+  AsleepFigures(1920, 1080);
   ClockSecondFigure();
   std::cout << RunChild("first-frame", "1920x1080") << std::flush;
   std::cout << RunChild("cycle", "3840x2160") << std::flush;

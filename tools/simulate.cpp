@@ -81,12 +81,20 @@ void ParseInput(const std::string& path, SimPlatform& platform) {
                     bad("bad number \"" + s + "\"");
                   return static_cast<int>(v);
                 };
-                if (w.size() < 2) bad("expected \"T move|down|up|wheel X Y\" or \"T key CODE\"");
+                if (w.size() < 2)
+                  bad("expected \"T move|down|up|wheel X Y\", \"T key CODE\" or \"T monitor "
+                      "off|on\"");
                 InputEvent e;
                 try {
                   e.at = ParseSeconds(w[0], "time");
                 } catch (const ToolError& err) {
                   bad(err.what());
+                }
+                if (w[1] == "monitor") {
+                  if (w.size() != 3 || (w[2] != "off" && w[2] != "on"))
+                    bad("expected \"T monitor off|on\"");
+                  platform.ScheduleDisplayPower(e.at, w[2] == "on");
+                  return;
                 }
                 if (w[1] == "key") {
                   if (w.size() != 3) bad("expected \"T key CODE\"");

@@ -1,6 +1,7 @@
 #include "platform/sim/sim_platform.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "gfx/pixel_convert.h"
 
@@ -85,6 +86,21 @@ void SimPlatform::ScheduleScreenChange(Micros at, int width, int height) {
   });
 }
 
+void SimPlatform::ScheduleDisplayPower(Micros at, bool on) {
+  Schedule(at, [this, on] {
+    if (display_asleep_ == !on) return;
+    display_asleep_ = !on;
+    if (display_asleep_) return;
+    for (const auto& [grid, index] : std::exchange(parked_, {})) {
+      if (grid) {
+        Schedule(now_us_, [this, i = index] { FireGridPoint(i); });
+      } else {
+        Schedule(now_us_, [this, i = index] { FireTimer(i); });
+      }
+    }
+  });
+}
+
 void SimPlatform::ScheduleCall(Micros at, std::function<void()> call) {
   Schedule(at, std::move(call));
 }
@@ -101,6 +117,10 @@ void SimPlatform::StartTimer(int interval_ms, std::function<void()> on_tick, Tic
 }
 
 void SimPlatform::FireTimer(size_t index) {
+  if (display_asleep_) {
+    parked_.emplace_back(false, index);
+    return;
+  }
   // The next tick is queued before this one runs, so that a handler that pumps events still
   // sees the timer going on.
   Schedule(now_us_ + timers_[index].interval_us, [this, index] { FireTimer(index); });
@@ -147,6 +167,10 @@ std::unique_ptr<FrameTimer> SimPlatform::StartFrameTimer(int interval_ms,
 }
 
 void SimPlatform::FireGridPoint(size_t index) {
+  if (display_asleep_) {
+    parked_.emplace_back(true, index);
+    return;
+  }
   // As FireTimer: the next point is queued before this one runs.
   Schedule(now_us_ + grid_timers_[index].interval_us, [this, index] { FireGridPoint(index); });
   ++grid_timers_[index].passed;
@@ -155,7 +179,7 @@ void SimPlatform::FireGridPoint(size_t index) {
 
 void SimPlatform::TickIfDue(size_t index) {
   GridTimer& t = grid_timers_[index];
-  if (t.passed < t.next) return;
+  if (t.passed < t.next || display_asleep_) return;
   const int64_t taken = t.passed;
   t.passed = 0;
   t.next = 1;
@@ -170,8 +194,9 @@ void SimPlatform::PostEvent(std::function<void()> event) {
 void SimPlatform::Dispatch(Queue::iterator it) {
   std::function<void()> event = std::move(it->second);
   queue_.erase(it);
+  ++events_handled_;
   event();
-  if (options_.present && shown_) Present();
+  if (options_.present && shown_ && !display_asleep_) Present();
   if (after_event_) after_event_();
 }
 

@@ -63,6 +63,10 @@ class SimPlatform : public Platform {
   // The screen becomes width x height pixels at `at`, as a display change does; the window
   // hears of it (WindowEvents::Resize).
   void ScheduleScreenChange(Micros at, int width, int height);
+  // The display powers down (`on` false) or up at `at`, as a monitor's power saving does: while
+  // it is down, no timer runs and nothing is presented; on powering up every timer ticks at
+  // once and then on its interval from there, the time slept through not made up.
+  void ScheduleDisplayPower(Micros at, bool on);
   void ScheduleCall(Micros at, std::function<void()> call);
   // Runs `look` at `at` after every other event due then, those that it makes due included:
   // a look at the screen at the time a frame is due sees that frame.
@@ -89,6 +93,9 @@ class SimPlatform : public Platform {
   int screen_width() const { return options_.screen_width; }
   int screen_height() const { return options_.screen_height; }
   int do_events_calls() const { return do_events_calls_; }
+  // Events the loop has handled, each a wakeup of a real platform's loop.
+  int64_t events_handled() const { return events_handled_; }
+  bool display_asleep() const { return display_asleep_; }
   // Ticks delivered by frame timers (StartFrameTimer) to their owners.
   int64_t frame_ticks() const { return frame_ticks_; }
   // The screen as shown: the window's background with the player's pixels in their place;
@@ -182,6 +189,10 @@ class SimPlatform : public Platform {
   bool shown_ = false;
   int cursor_count_ = 0;
   int do_events_calls_ = 0;
+  int64_t events_handled_ = 0;
+  bool display_asleep_ = false;
+  // Timers that came due while the display slept, waiting for it to wake: (grid?, index).
+  std::vector<std::pair<bool, size_t>> parked_;
   int64_t frame_ticks_ = 0;
   WindowState window_state_ = WindowState::Normal;
   float window_width_ = 0, window_height_ = 0;

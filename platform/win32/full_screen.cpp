@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "platform/local_clock.h"
@@ -14,8 +15,14 @@ namespace {
 constexpr wchar_t kWindowClass[] = L"WatchSaverWindow";
 constexpr wchar_t kPlayerClass[] = L"WatchSaverPlayer";
 constexpr wchar_t kTitle[] = L"Watch Saver";
-// Longest sleep of the loop when no timer is due sooner.
+// Longest sleep of the loop when no timer is due sooner; while the display sleeps, when the
+// loop only looks for display changes that the system does not tell of.
 constexpr int kMaxWaitMs = 1000;
+constexpr int kAsleepMaxWaitMs = 10'000;
+// The console display's state (off, on, dimmed), as power-setting notifications name it
+// (GUID_CONSOLE_DISPLAY_STATE).
+constexpr GUID kConsoleDisplayState = {
+    0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
 
 // Twips per pixel along one axis, from the screen's pixels per inch.
 float TwipsPerPixel(int caps_index) {
@@ -90,6 +97,9 @@ FullScreenPlatform::FullScreenPlatform(HINSTANCE instance)
       Create(Role::Player, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, RECT{0, 0, 0, 0}, window_);
   CoverOtherMonitors();
   NotePointerResting();
+  // The display's power: while it is off, nothing is drawn.
+  power_notify_ =
+      RegisterPowerSettingNotification(window_, &kConsoleDisplayState, DEVICE_NOTIFY_WINDOW_HANDLE);
 }
 
 void FullScreenPlatform::NotePointerResting() {
@@ -102,6 +112,7 @@ void FullScreenPlatform::NotePointerResting() {
 }
 
 FullScreenPlatform::~FullScreenPlatform() {
+  if (power_notify_) UnregisterPowerSettingNotification(power_notify_);
   for (HWND m : monitors_) DestroyWindow(m);
   if (window_) DestroyWindow(window_);
   if (back_brush_) DeleteObject(back_brush_);
@@ -228,6 +239,24 @@ LRESULT FullScreenPlatform::Handle(HWND hwnd, Role role, UINT msg, WPARAM wparam
       // The screen's size or the set of monitors changed.
       if (role == Role::Window) FollowDisplay();
       break;
+    case WM_TIMECHANGE:
+      // The clock was set: the hands follow at the next tick, not at the next second.
+      NoteClockChange();
+      break;
+    case WM_POWERBROADCAST:
+      if (role != Role::Window) break;
+      if (wparam == PBT_APMRESUMEAUTOMATIC || wparam == PBT_APMRESUMESUSPEND) {
+        NoteClockChange();  // the clock went on while the machine slept
+      } else if (wparam == PBT_POWERSETTINGCHANGE) {
+        const auto* setting = reinterpret_cast<const POWERBROADCAST_SETTING*>(lparam);
+        if (setting && IsEqualGUID(setting->PowerSetting, kConsoleDisplayState) &&
+            setting->DataLength >= sizeof(DWORD)) {
+          DWORD state = 0;
+          std::memcpy(&state, setting->Data, sizeof state);
+          SetDisplayAsleep(state == 0);  // 0 off, 1 on, 2 dimmed (still shown)
+        }
+      }
+      return TRUE;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
       // The window's key preview: every key goes to its handler, whichever window has focus.
@@ -402,7 +431,7 @@ void FullScreenPlatform::HandleNativeEvents() {
 }
 
 void FullScreenPlatform::WaitForNative(std::optional<uint64_t> deadline_ms) {
-  WaitForMessages(deadline_ms, kMaxWaitMs);
+  WaitForMessages(deadline_ms, display_asleep() ? kAsleepMaxWaitMs : kMaxWaitMs);
   // Not every system tells of a display change (Wine does not): the loop, which wakes at
   // least once a second, looks for one itself.
   if (shown_ && !(DisplayShape::Now() == display_)) FollowDisplay();

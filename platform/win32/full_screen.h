@@ -91,6 +91,7 @@ class FullScreenPlatform final : public EventLoopPlatform {
   DisplayShape display_;  // as the windows cover it
   std::vector<std::unique_ptr<WindowData>> window_data_;
   HWND window_ = nullptr;
+  HPOWERNOTIFY power_notify_ = nullptr;  // the display's power, told to window_
   HWND player_ = nullptr;
   std::vector<HWND> monitors_;
   RECT primary_{};  // the primary monitor, virtual-screen pixels

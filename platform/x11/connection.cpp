@@ -130,9 +130,10 @@ void Connection::Wait(std::optional<uint64_t> deadline_ms) {
     limit.tv_nsec = static_cast<long>(ms % 1000) * 1'000'000;
     timeout = &limit;
   }
-  pollfd pfd{ConnectionNumber(dpy_), POLLIN, 0};
+  pollfd pfd[2] = {{ConnectionNumber(dpy_), POLLIN, 0}, {also_fd_, POLLIN, 0}};
   // 0: the time is up and nothing came; -1 (EINTR): a stop signal, seen by the caller.
-  idle_seen_ = ppoll(&pfd, 1, timeout, &wait_mask_) == 0;
+  const int ready = ppoll(pfd, also_fd_ >= 0 ? 2 : 1, timeout, &wait_mask_);
+  idle_seen_ = ready == 0 || (ready > 0 && pfd[0].revents == 0);
 }
 
 std::optional<XErrorSeen> Connection::TakeError() {

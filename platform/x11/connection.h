@@ -61,6 +61,8 @@ class Connection {
   // `deadline_ms` (nothing: no limit) or a stop signal arrives. Returns at once when events
   // are queued already or the deadline has passed.
   void Wait(std::optional<uint64_t> deadline_ms);
+  // A descriptor of the program's own that also ends a wait when it has data (-1: none).
+  void AlsoWaitFor(int fd) { also_fd_ = fd; }
 
   // The first error that the server reported since the last call, if any.
   std::optional<XErrorSeen> TakeError();
@@ -76,7 +78,8 @@ class Connection {
   Display* dpy_ = nullptr;
   unsigned long flushed_before_ = 0;  // the number of the first request not yet flushed
   bool idle_seen_ = false;            // the last wait ended with nothing on the connection
-  sigset_t wait_mask_{};              // the signal mask while waiting: the stop signals let through
+  int also_fd_ = -1;
+  sigset_t wait_mask_{};  // the signal mask while waiting: the stop signals let through
   sigset_t saved_mask_{};
 };
 

@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
+#include <X11/extensions/dpms.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -27,6 +28,11 @@ constexpr long kInputEvents = KeyPressMask | ButtonPressMask | ButtonReleaseMask
                               PointerMotionMask | EnterWindowMask | LeaveWindowMask;
 constexpr int kGrabAttempts = 20;
 constexpr useconds_t kGrabRetryUs = 50'000;
+// How often the display's power is looked at (a round trip each time): awake, on a wakeup
+// that comes anyway, at most once a minute; asleep, every quarter of a minute, the only
+// wakeup then, for a display powered up again without input (input ends the saver).
+constexpr uint64_t kPowerCheckAwakeMs = 60'000;
+constexpr uint64_t kPowerCheckAsleepMs = 15'000;
 
 // X's state bits and buttons, and what the window's handlers call them.
 struct Bit {
@@ -139,6 +145,8 @@ FullScreenPlatform::FullScreenPlatform()
   presenter_ = std::make_unique<Presenter>(dpy_, window_, visual_, depth_);
   int event_base = 0, error_base = 0;
   has_xfixes_ = XFixesQueryExtension(dpy_, &event_base, &error_base) == True;
+  has_dpms_ = DPMSQueryExtension(dpy_, &event_base, &error_base) == True && DPMSCapable(dpy_);
+  conn_.AlsoWaitFor(clock_watch_.fd());
   blank_cursor_ = MakeBlankCursor(dpy_, window_);
 
   NotePointerResting();
@@ -344,6 +352,24 @@ void FullScreenPlatform::CheckConnection() {
 void FullScreenPlatform::HandleNativeEvents() {
   conn_.Drain([this](XEvent& event) { Handle(event); });
   CheckConnection();
+  if (clock_watch_.Changed()) NoteClockChange();
+  CheckDisplayPower();
+}
+
+void FullScreenPlatform::CheckDisplayPower() {
+  if (!has_dpms_ || !shown_) return;
+  const uint64_t now = now_ms_();
+  if (now < next_power_check_ms_) return;
+  CARD16 level = DPMSModeOn;
+  BOOL enabled = False;
+  const bool asleep = DPMSInfo(dpy_, &level, &enabled) && enabled && level != DPMSModeOn;
+  SetDisplayAsleep(asleep);
+  next_power_check_ms_ = now + (asleep ? kPowerCheckAsleepMs : kPowerCheckAwakeMs);
+}
+
+std::optional<uint64_t> FullScreenPlatform::DisplayCheckDeadline() const {
+  if (!has_dpms_) return std::nullopt;
+  return next_power_check_ms_;
 }
 
 void FullScreenPlatform::WaitForNative(std::optional<uint64_t> deadline_ms) {

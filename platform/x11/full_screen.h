@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/event_loop.h"
+#include "platform/wall_clock_watch.h"
 #include "platform/x11/connection.h"
 #include "platform/x11/monitors.h"
 #include "platform/x11/presenter.h"
@@ -72,8 +73,11 @@ class FullScreenPlatform final : public EventLoopPlatform {
   void FollowMonitors();
   // Ends the program on a stop signal; throws X11Error on an error the server reported.
   void CheckConnection();
-  // The X events that have arrived, then the connection's state.
+  // The X events that have arrived, then the connection's state, a change of the wall clock,
+  // and now and then the display's power (DPMS): while it is off, nothing is drawn.
   void HandleNativeEvents() override;
+  void CheckDisplayPower();
+  std::optional<uint64_t> DisplayCheckDeadline() const override;
   void WaitForNative(std::optional<uint64_t> deadline_ms) override;
   // Draws what changed (everything when a full redraw is pending) and sends it.
   void Present() override;
@@ -85,6 +89,7 @@ class FullScreenPlatform final : public EventLoopPlatform {
 
   Connection conn_;
   Display* dpy_;
+  WallClockWatch clock_watch_;  // the wall clock set: the hands follow at once
   std::optional<MonitorWatch> monitor_watch_;
   MonitorLayout monitors_;  // as the windows cover them
   Window window_ = 0;
@@ -93,6 +98,8 @@ class FullScreenPlatform final : public EventLoopPlatform {
   int depth_ = 0;
   std::unique_ptr<Presenter> presenter_;
   bool has_xfixes_ = false;
+  bool has_dpms_ = false;  // the server can tell the display's power
+  uint64_t next_power_check_ms_ = 0;
   Cursor blank_cursor_ = 0;
 
   int screen_w_ = 0, screen_h_ = 0;                                // the primary monitor, pixels

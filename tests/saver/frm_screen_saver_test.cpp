@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <span>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -336,6 +337,54 @@ TEST(SaverWindow, ASnapshotAloneEqualsTheScreenOfARunThatDrewEveryFrame) {
       EXPECT_EQ(PixelsDiffering(snapshot, drawn), 0u) << where;
     }
   }
+}
+
+TEST(SaverWindow, NothingIsDrawnWhileTheDisplaySleepsAndOnWakingTheHandsShowTheTimeAtOnce) {
+  SimOptions o = Options(1920, 1080);  // starts at 00:00:10
+  o.present = true;
+  Program p(o);
+  p.platform.SetTraceGotos(true);
+  std::vector<std::pair<platform::sim::Micros, std::string>> gotos;
+  p.platform.SetTraceSink([&](platform::sim::Micros t, std::string_view e) {
+    if (e.starts_with("goto Veloria/seconde ")) gotos.emplace_back(t, std::string(e));
+  });
+  int presents = 0;
+  p.platform.SetPresentHook([&](std::span<const gfx::IntRect>) { ++presents; });
+  p.program.Start();
+  constexpr platform::sim::Micros kOff = 5'000'000, kOn = 3'605'050'000;  // an hour asleep
+  p.platform.ScheduleDisplayPower(kOff, false);
+  p.platform.ScheduleDisplayPower(kOn, true);
+  int64_t handled_when_off = 0;
+  int presents_when_off = 0;
+  p.platform.ScheduleObservation(kOff, [&] {
+    handled_when_off = p.platform.events_handled();
+    presents_when_off = presents;
+    gotos.clear();
+  });
+  int64_t handled_asleep = -1;
+  p.platform.ScheduleObservation(kOn - 1, [&] {
+    handled_asleep = p.platform.events_handled() - handled_when_off;
+    EXPECT_EQ(presents, presents_when_off) << "presented while the display slept";
+    EXPECT_TRUE(gotos.empty()) << "the clock driver ran while the display slept";
+  });
+  p.platform.SetUntil(kOn + 200'000);
+  p.platform.RunEventLoop();
+  EXPECT_FALSE(p.platform.ended());
+  EXPECT_LE(handled_asleep, 1) << "the loop woke while the display slept";
+  // Awake at 01:00:15.05: the second hand is sent to 15 at once, and presented.
+  ASSERT_FALSE(gotos.empty());
+  EXPECT_EQ(gotos.front().first, kOn);
+  EXPECT_EQ(gotos.front().second, "goto Veloria/seconde 15");
+  EXPECT_GT(presents, presents_when_off);
+  // Input while the display sleeps ends the saver as ever.
+  Program q(o);
+  q.program.Start();
+  q.platform.ScheduleDisplayPower(kOff, false);
+  q.platform.ScheduleInput({InputEvent::Kind::Key, 60'000'000, 0, 0, 32});
+  q.platform.SetUntil(70'000'000);
+  q.platform.RunEventLoop();
+  EXPECT_TRUE(q.platform.ended());
+  EXPECT_EQ(q.platform.Now(), 60'000'000);
 }
 
 TEST(SaverWindow, StartUpCommandArrivesAfterTheLoadHandlerAndSpendsTheGrace) {

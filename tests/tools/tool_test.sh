@@ -86,6 +86,16 @@ printf '0.5 move 1 200\n' >"$work/margin"
 "$tool" simulate --screen 640x480 --until 3 --input - <"$work/margin" >"$work/t3"
 check '[ "$(tail -n 1 "$work/t3")" = "0.500 end" ]' "a margin move did not end the saver"
 
+# The display powered down: no go-tos until it is up again, then the hands at once.
+printf '1 monitor off\n# an hour later\n3601.05 monitor on\n' >"$work/asleep"
+"$tool" simulate --start "2026-03-05 13:07:42" --until 3601.2 --input "$work/asleep" \
+  --trace gotos >"$work/t5"
+check '[ -z "$(awk '"'"'$1 > 1.0 && $1 < 3601.05 && $2 == "goto"'"'"' "$work/t5")" ]' \
+  "go-tos while the display was powered down"
+check 'grep -q "^3601.050 goto Veloria/seconde 43$" "$work/t5"' "the hands did not follow on waking"
+printf '1 monitor dim\n' >"$work/bad-monitor"
+expect_error "a bad monitor line" "line 1" simulate --input "$work/bad-monitor" --until 2
+
 "$tool" simulate --screen 640x480 --until 0.25 --trace gotos >"$work/t4"
 check '[ "$(grep -c " goto " "$work/t4")" = 58 ]' "expected 2 ticks of 29 go-tos"
 check 'grep -q "^0.100 goto Veloria2/heure shadow" "$work/t4"' "Veloria2 commands are not sent"
