@@ -41,13 +41,14 @@ void Presenter::Release() {
     XSync(dpy_, False);  // the server lets go of the segment before it goes
     shmdt(shm_info_.shmaddr);
     shm_ = false;
-    shm_in_flight_ = false;
+    ring_bytes_ = ring_at_ = 0;
+    ring_last_put_ = 0;
   }
   image_->data = nullptr;  // the pixels are not Xlib's to free
   XDestroyImage(image_);
   image_ = nullptr;
   own_pixels_.reset();
-  converted_.Reserve(0, 0);
+  drawn_.Reserve(0, 0);
   target_ = {};
   direct_ = false;
   ready_ = false;
@@ -59,11 +60,15 @@ bool Presenter::Reserve(int width, int height) {
   Release();
   const auto w = static_cast<unsigned>(width), h = static_cast<unsigned>(height);
   if (try_shm_) {
+    // The ring's header: its size is set anew for each piece sent from the ring.
     image_ = XShmCreateImage(dpy_, visual_, static_cast<unsigned>(depth_), ZPixmap, nullptr,
-                             &shm_info_, w, h);
+                             &shm_info_, 1, 1);
     if (image_) {
-      const size_t bytes = static_cast<size_t>(image_->bytes_per_line) * h;
-      shm_info_.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+      // An eighth of a frame, a megabyte at least: a second hand's move is a few tens of
+      // kilobytes, the largest frame of a change of watch a few hundred.
+      const size_t frame_bytes = static_cast<size_t>(RowBytes(width)) * h;
+      ring_bytes_ = (std::max<size_t>(size_t{1} << 20, frame_bytes / 8) + 4095) & ~size_t{4095};
+      shm_info_.shmid = shmget(IPC_PRIVATE, ring_bytes_, IPC_CREAT | 0600);
       void* at = shm_info_.shmid >= 0 ? shmat(shm_info_.shmid, nullptr, 0) : nullptr;
       bool attached = false;
       if (at != nullptr && at != reinterpret_cast<void*>(-1)) {
@@ -76,14 +81,14 @@ bool Presenter::Reserve(int width, int height) {
       // The segment goes when both sides have let go of it.
       if (shm_info_.shmid >= 0) shmctl(shm_info_.shmid, IPC_RMID, nullptr);
       if (attached) {
-        // Not touched here: the first frame, drawn over a fill of the player's background
-        // colour, touches only the pages it draws, here and in the server; ReadyImage backs
-        // the others after it.
         shm_ = true;
+        ring_at_ = 0;
+        ring_last_put_ = 0;
       } else {
         // A display on another machine, or no shared memory: send the pixels instead, from now
         // on.
         try_shm_ = false;
+        ring_bytes_ = 0;
         image_->data = nullptr;
         XDestroyImage(image_);
         image_ = nullptr;
@@ -105,7 +110,7 @@ bool Presenter::Reserve(int width, int height) {
   }
   width_ = width;
   height_ = height;
-  direct_ = image_->bits_per_pixel == 32 && image_->byte_order == kNativeByteOrder &&
+  direct_ = !shm_ && image_->bits_per_pixel == 32 && image_->byte_order == kNativeByteOrder &&
             masks_.red == 0x00ff0000 && masks_.green == 0x0000ff00 && masks_.blue == 0x000000ff;
   if (direct_) {
     // The player's opaque 0xFFRRGGBB is the visual's pixel; the byte above the colour is
@@ -113,28 +118,31 @@ bool Presenter::Reserve(int width, int height) {
     target_ = {reinterpret_cast<uint32_t*>(image_->data), width, height,
                image_->bytes_per_line / 4};
   } else {
-    converted_.Reserve(width, height);
-    target_ = converted_.frame();
+    // Not touched here: the first frame, drawn over a fill of the player's background colour,
+    // touches only the pages it draws; ReadyImage backs the others after it.
+    drawn_.Reserve(width, height);
+    target_ = drawn_.frame();
   }
   return true;
+}
+
+size_t Presenter::RowBytes(int width) const {
+  const auto bits = static_cast<size_t>(width) * static_cast<size_t>(image_->bits_per_pixel);
+  const auto pad = static_cast<size_t>(image_->bitmap_pad > 0 ? image_->bitmap_pad : 32);
+  return (bits + pad - 1) / pad * (pad / 8);
 }
 
 gfx::FrameBuffer& Presenter::Target(int width, int height, bool& fresh) {
   fresh = Reserve(width, height) || unused_;
   unused_ = false;
-  if (shm_in_flight_) {
-    // The server reads the shared image when it gets to the request: it must be done with the
-    // last one before the pixels change under it.
-    XSync(dpy_, False);
-    shm_in_flight_ = false;
-  }
   return target_;
 }
 
 void Presenter::ReadyImage() {
   if (!image_ || ready_) return;
   ready_ = true;
-  ReadyPages(image_->data, static_cast<size_t>(image_->bytes_per_line) * height_);
+  ReadyPages(target_.pixels, static_cast<size_t>(target_.stride) * 4 * height_);
+  if (shm_) ReadyPages(shm_info_.shmaddr, ring_bytes_);
 }
 
 void Presenter::Fill(int x, int y, int width, int height, uint32_t rgb) {
@@ -142,6 +150,53 @@ void Presenter::Fill(int x, int y, int width, int height, uint32_t rgb) {
   XSetForeground(dpy_, gc_, Pixel(rgb));
   XFillRectangle(dpy_, drawable_, gc_, x, y, static_cast<unsigned>(width),
                  static_cast<unsigned>(height));
+}
+
+char* Presenter::RingRoom(size_t bytes) {
+  if (ring_at_ + bytes > ring_bytes_) {
+    // Round again, over what was sent on the last lap: the server must be done with it. It is
+    // known to be when it has answered or reported anything since the last piece was sent.
+    if (ring_last_put_ != 0 && LastKnownRequestProcessed(dpy_) < ring_last_put_) {
+      XSync(dpy_, False);
+      ++ring_waits_;
+    }
+    ring_last_put_ = 0;
+    ring_at_ = 0;
+  }
+  char* at = shm_info_.shmaddr + ring_at_;
+  ring_at_ += (bytes + 63) & ~size_t{63};  // each piece on a cache line of its own
+  return at;
+}
+
+void Presenter::PutThroughRing(const gfx::IntRect& r, int x, int y, uint32_t back_rgb) {
+  const int w = r.Width();
+  const size_t row = RowBytes(w);
+  const int most_rows = static_cast<int>(std::max<size_t>(1, ring_bytes_ / row));
+  const bool copy32 = image_->bits_per_pixel == 32 && image_->byte_order == kNativeByteOrder;
+  for (int y0 = r.y0; y0 < r.y1; y0 += most_rows) {
+    const int y1 = std::min(r.y1, y0 + most_rows), h = y1 - y0;
+    char* at = RingRoom(row * static_cast<size_t>(h));
+    image_->width = w;
+    image_->height = h;
+    image_->bytes_per_line = static_cast<int>(row);
+    image_->data = at;
+    if (copy32) {
+      gfx::CopyPixels(target_, {r.x0, y0, r.x1, y1}, reinterpret_cast<uint32_t*>(at), w, h,
+                      static_cast<int>(row / 4), -r.x0, -y0, masks_, back_rgb);
+    } else {
+      // Any other pixel format: one pixel at a time.
+      for (int py = y0; py < y1; ++py) {
+        const uint32_t* src = target_.pixels + static_cast<ptrdiff_t>(py) * target_.stride;
+        for (int px = r.x0; px < r.x1; ++px) {
+          XPutPixel(image_, px - r.x0, py - y0,
+                    gfx::PackRgb(gfx::OverBackground(src[px], back_rgb), masks_));
+        }
+      }
+    }
+    ring_last_put_ = NextRequest(dpy_);
+    XShmPutImage(dpy_, drawable_, gc_, image_, 0, 0, x + r.x0, y + y0, static_cast<unsigned>(w),
+                 static_cast<unsigned>(h), False);
+  }
 }
 
 void Presenter::Put(std::span<const gfx::IntRect> rects, int x, int y, int clip_width,
@@ -152,6 +207,10 @@ void Presenter::Put(std::span<const gfx::IntRect> rects, int x, int y, int clip_
     const gfx::IntRect c =
         gfx::Intersect(r, {0, 0, std::min(width_, clip_width), std::min(height_, clip_height)});
     if (c.Empty()) continue;
+    if (shm_) {
+      PutThroughRing(c, x, y, back_rgb);
+      continue;
+    }
     const int x0 = c.x0, y0 = c.y0, x1 = c.x1, y1 = c.y1;
     if (direct_) {
       // Drawn in place.
@@ -167,13 +226,8 @@ void Presenter::Put(std::span<const gfx::IntRect> rects, int x, int y, int clip_
         }
       }
     }
-    const auto w = static_cast<unsigned>(x1 - x0), h = static_cast<unsigned>(y1 - y0);
-    if (shm_) {
-      XShmPutImage(dpy_, drawable_, gc_, image_, x0, y0, x + x0, y + y0, w, h, False);
-      shm_in_flight_ = true;
-    } else {
-      XPutImage(dpy_, drawable_, gc_, image_, x0, y0, x + x0, y + y0, w, h);
-    }
+    XPutImage(dpy_, drawable_, gc_, image_, x0, y0, x + x0, y + y0, static_cast<unsigned>(x1 - x0),
+              static_cast<unsigned>(y1 - y0));
   }
 }
 

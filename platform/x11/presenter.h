@@ -1,9 +1,13 @@
-// Puts the player's pixels on an X drawable, damaged rectangles only. The player draws straight
-// into the image that is sent when that image has the player's pixel layout (32 bits in this
-// machine's byte order, red, green and blue from the high byte down: the usual 24-bit visual);
-// for any other layout it draws into a buffer whose damaged rectangles are converted into the
-// image before they are sent. The image lives in memory shared with the server when the MIT
-// shared-memory extension allows it and is sent over the connection otherwise.
+// Puts the player's pixels on an X drawable, damaged rectangles only. Where the MIT
+// shared-memory extension allows it, the player draws into a buffer of its own, and each frame's
+// damaged rectangles are copied, converted to the visual's layout where it differs, into a ring
+// of memory shared with the server, tightly packed one after another, and sent from there. The
+// server reads a rectangle when it gets to its request: the ring is written over only once the
+// server is known to have handled what was sent from it, which costs a round trip only when the
+// ring comes round (every few seconds while just a second hand moves), not every frame. Without
+// shared memory the image is sent over the connection, and the player draws straight into it
+// when it has the player's pixel layout (32 bits in this machine's byte order, red, green and
+// blue from the high byte down: the usual 24-bit visual).
 #pragma once
 
 #include <X11/Xlib.h>
@@ -28,16 +32,15 @@ class Presenter {
   Presenter& operator=(const Presenter&) = delete;
 
   // The pixels the player draws into, width x height, kept while the size stays. `fresh` is
-  // set when they are new and hold nothing yet. Waits, when the last image went through shared
-  // memory, until the server has read it.
+  // set when they are new and hold nothing yet. Never waits for the server.
   gfx::FrameBuffer& Target(int width, int height, bool& fresh);
-  // Makes the image for width x height ahead of the first Target, while nothing else waits
+  // Makes the buffers for width x height ahead of the first Target, while nothing else waits
   // for the server (attaching shared memory takes a round trip).
   void Prepare(int width, int height) { unused_ = Reserve(width, height) || unused_; }
-  // Backs every page of the image with memory now, once, keeping what it holds: for after the
-  // first frame, which touches only what it draws, so that later frames find their pages
-  // ready rather than fault them in one by one. The server may be reading the image: each
-  // page is written the byte it holds.
+  // Backs every page of the player's pixels with memory now, once, keeping what they hold: for
+  // after the first frame, which touches only what it draws, so that later frames find their
+  // pages ready rather than fault them in one by one. The server may be reading the image:
+  // each page is written the byte it holds.
   void ReadyImage();
 
   // Sends `rects` (coordinates of the target) to the drawable at (x + r.x0, y + r.y0), clipped
@@ -56,11 +59,21 @@ class Presenter {
   bool shared_memory() const { return shm_; }
   // Whether the player draws into the image that is sent.
   bool direct() const { return direct_; }
+  // Round trips made to wait for the server before the ring is written over, since the start.
+  uint64_t ring_waits() const { return ring_waits_; }
 
  private:
   // An image of width x height, kept while the size stays; true when it is new.
   bool Reserve(int width, int height);
   void Release();
+  // The player's pixels in `r` (of the target), copied into the ring and sent to the drawable
+  // at (x, y) of it, in bands of rows that fit the ring.
+  void PutThroughRing(const gfx::IntRect& r, int x, int y, uint32_t back_rgb);
+  // Room for `bytes` at the ring's cursor; waits for the server when the ring comes round and
+  // it may still be reading what was sent from it.
+  char* RingRoom(size_t bytes);
+  // The bytes of one row of `width` pixels as the server lays out a shared image.
+  size_t RowBytes(int width) const;
 
   Display* dpy_;
   Drawable drawable_;
@@ -69,17 +82,21 @@ class Presenter {
   GC gc_;
   gfx::PixelMasks masks_;
   bool try_shm_ = false;
-  bool shm_ = false;            // the current image lives in shared memory
-  bool shm_in_flight_ = false;  // the server may still be reading it
-  bool direct_ = false;         // the player draws into the image
-  bool unused_ = false;         // made by Prepare, and no Target has had it yet
-  bool ready_ = false;          // ReadyImage has backed the image's pages
+  bool shm_ = false;     // the image is a ring in shared memory
+  bool direct_ = false;  // the player draws into the image
+  bool unused_ = false;  // made by Prepare, and no Target has had it yet
+  bool ready_ = false;   // ReadyImage has backed the pixels' pages
   XShmSegmentInfo shm_info_{};
-  XImage* image_ = nullptr;
+  XImage* image_ = nullptr;  // over own_pixels_, or the ring's header, re-aimed at each piece
   std::unique_ptr<char[]> own_pixels_;  // the image's pixels when not shared
-  Surface converted_;                   // what the player draws when not direct
+  Surface drawn_;                       // what the player draws when not direct
   gfx::FrameBuffer target_;
   int width_ = 0, height_ = 0;
+  // The ring: its bytes, where the next piece goes, and the request that sent the last piece
+  // (0: nothing sent since the server was last known to be done with it).
+  size_t ring_bytes_ = 0, ring_at_ = 0;
+  unsigned long ring_last_put_ = 0;
+  uint64_t ring_waits_ = 0;
 };
 
 }  // namespace ws::platform::x11
