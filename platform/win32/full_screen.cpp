@@ -19,6 +19,8 @@ constexpr wchar_t kTitle[] = L"Watch Saver";
 // loop only looks for display changes that the system does not tell of.
 constexpr int kMaxWaitMs = 1000;
 constexpr int kAsleepMaxWaitMs = 10'000;
+// How often the loop looks for a display change that the system did not tell of.
+constexpr uint64_t kDisplayLookMs = 10'000;
 // The console display's state (off, on, dimmed), as power-setting notifications name it
 // (GUID_CONSOLE_DISPLAY_STATE).
 constexpr GUID kConsoleDisplayState = {
@@ -419,6 +421,8 @@ void FullScreenPlatform::SetChildBounds(int x, int y, int width, int height) {
 }
 
 void FullScreenPlatform::HandleNativeEvents() {
+  // The wait before found the queue empty all the time it slept: nothing to look at.
+  if (std::exchange(queue_empty_, false)) return;
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
@@ -431,10 +435,14 @@ void FullScreenPlatform::HandleNativeEvents() {
 }
 
 void FullScreenPlatform::WaitForNative(std::optional<uint64_t> deadline_ms) {
-  WaitForMessages(deadline_ms, display_asleep() ? kAsleepMaxWaitMs : kMaxWaitMs);
-  // Not every system tells of a display change (Wine does not): the loop, which wakes at
-  // least once a second, looks for one itself.
-  if (shown_ && !(DisplayShape::Now() == display_)) FollowDisplay();
+  queue_empty_ = !WaitForMessages(deadline_ms, display_asleep() ? kAsleepMaxWaitMs : kMaxWaitMs);
+  // Not every system tells of a display change (Wine does not): the loop looks for one itself,
+  // every ten seconds (under Wine each look is some twenty calls to its server, each a wakeup).
+  const uint64_t now = NowMs();
+  if (shown_ && now >= next_display_look_ms_) {
+    next_display_look_ms_ = now + kDisplayLookMs;
+    if (!(DisplayShape::Now() == display_)) FollowDisplay();
+  }
 }
 
 bool FullScreenPlatform::PresentPending() const {

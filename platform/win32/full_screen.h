@@ -89,6 +89,8 @@ class FullScreenPlatform final : public EventLoopPlatform {
 
   HINSTANCE instance_;
   DisplayShape display_;  // as the windows cover it
+  uint64_t next_display_look_ms_ = 0;
+  bool queue_empty_ = false;  // the last wait timed out with no message
   std::vector<std::unique_ptr<WindowData>> window_data_;
   HWND window_ = nullptr;
   HPOWERNOTIFY power_notify_ = nullptr;  // the display's power, told to window_

@@ -48,14 +48,14 @@ uint64_t NowMs() {
                                now.QuadPart % frequency * 1000 / frequency);
 }
 
-void WaitForMessages(std::optional<uint64_t> deadline_ms, int max_ms) {
+bool WaitForMessages(std::optional<uint64_t> deadline_ms, int max_ms) {
   DWORD wait = static_cast<DWORD>(std::max(max_ms, 0));
   if (deadline_ms) {
     const uint64_t now = NowMs();
     wait =
         *deadline_ms <= now ? 0 : static_cast<DWORD>(std::min<uint64_t>(*deadline_ms - now, wait));
   }
-  if (wait == 0) return;
+  if (wait == 0) return true;
   // The system's timer ticks every 15.6 ms unless some program asks for more: a wait for the
   // frame clock's next frame (40 ms) would end up to a tick late. Such short waits raise the
   // timer's rate to 1 ms for as long as they last; the long ones between the seconds of an idle
@@ -63,8 +63,10 @@ void WaitForMessages(std::optional<uint64_t> deadline_ms, int max_ms) {
   const bool fine = wait < kFineWaitMs;
   if (fine) timeBeginPeriod(1);
   // MWMO_INPUTAVAILABLE: also wake for input that is queued but was seen by a peek already.
-  MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  const DWORD woke =
+      MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
   if (fine) timeEndPeriod(1);
+  return woke != WAIT_TIMEOUT;
 }
 
 gfx::IntRect ClipToTarget(const gfx::FrameBuffer& fb, gfx::IntRect r, int target_w, int target_h) {

@@ -28,8 +28,10 @@ uint64_t NowMs();
 
 // Sleeps until a message arrives for the thread or `deadline_ms` (of NowMs) passes; without a
 // deadline, until a message arrives or at most `max_ms`. A short wait raises the system's
-// timer rate while it lasts, so that it ends on time.
-void WaitForMessages(std::optional<uint64_t> deadline_ms, int max_ms);
+// timer rate while it lasts, so that it ends on time. False when it slept its time out and no
+// message came: the thread's queue is empty, and looking into it would find nothing (under
+// Wine each look is a call to its server).
+bool WaitForMessages(std::optional<uint64_t> deadline_ms, int max_ms);
 
 // The part of `r` that lies in the frame and in a target of target_w x target_h pixels whose
 // top-left corner shows the frame's (0, 0).

@@ -328,8 +328,14 @@ case_resize() {
   for size in 800x600 1280x1024; do
     w=${size%x*} h=${size#*x}
     timeout 5 xrandr -s "$size" 2>/dev/null
-    sleep 3
-    geometry=$(xdotool search --onlyvisible --name '^Watch Saver$' getwindowgeometry)
+    # Wine tells the program nothing: the saver looks for a change every ten seconds.
+    local i
+    for i in $(seq 1 30); do
+      sleep 0.5
+      geometry=$(xdotool search --onlyvisible --name '^Watch Saver$' getwindowgeometry)
+      grep -q "Geometry: $size" <<<"$geometry" && break
+    done
+    sleep 1  # and draws the new picture
     grep -q "Geometry: $size" <<<"$geometry" && pass "$size: the saver's window covers the screen" \
       || fail "$size: window $geometry"
     if movie_shows "resize-$size" "$((w / 2))x$((h / 2))+$((w / 4))+$((h / 4))"; then
