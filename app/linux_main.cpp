@@ -1,15 +1,48 @@
-// watchsaver: the full-screen saver on Linux/X11. Every start shows the saver at once,
-// whatever the command line says.
+// watchsaver: the full-screen saver on Linux: on Wayland when the session is a Wayland one
+// ($WAYLAND_DISPLAY set), on X11 otherwise; --wayland or --x11 chooses instead. Every start
+// shows the saver at once, whatever else the command line says.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 
+#include "platform/wayland/full_screen.h"
 #include "platform/x11/full_screen.h"
 #include "saver/saver_program.h"
 
-int main(int /*argc*/, char** /*argv*/) {
+namespace {
+
+int RunOnX11() {
+  ws::platform::x11::FullScreenPlatform platform;
+  return ws::saver::RunSaver(platform);
+}
+
+int RunOnWayland() {
+  ws::platform::wayland::FullScreenPlatform platform;
+  return ws::saver::RunSaver(platform);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* session = std::getenv("WAYLAND_DISPLAY");
+  bool wayland = session && *session;
+  bool forced = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--wayland") == 0) wayland = forced = true;
+    if (std::strcmp(argv[i], "--x11") == 0) wayland = false, forced = true;
+  }
   try {
-    ws::platform::x11::FullScreenPlatform platform;
-    return ws::saver::RunSaver(platform);
+    if (!wayland) return RunOnX11();
+    try {
+      return RunOnWayland();
+    } catch (const ws::platform::wayland::WaylandError& e) {
+      // A Wayland session whose compositor cannot be had, and X11 may do (XWayland, say).
+      const char* display = std::getenv("DISPLAY");
+      if (forced || !display || !*display) throw;
+      std::fprintf(stderr, "watchsaver: %s; on X11 instead\n", e.what());
+      return RunOnX11();
+    }
   } catch (const std::exception& e) {
     // A failing handler ends the program with the reason.
     std::fprintf(stderr, "watchsaver: %s\n", e.what());

@@ -16,8 +16,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/key_codes.h"
 #include "platform/local_clock.h"
-#include "platform/x11/keys.h"
 #include "platform/x11/monitors.h"
 
 namespace ws::platform::x11 {
@@ -396,7 +396,9 @@ void FullScreenPlatform::Handle(XEvent& event) {
   const auto py = [this](int root_y) { return static_cast<float>(root_y - window_y_); };
   switch (event.type) {
     case KeyPress:
-      input_.Key(KeyUsage(event.xkey.keycode), ShiftState(event.xkey.state));
+      // X numbers keys by the kernel's codes plus 8.
+      input_.Key(event.xkey.keycode >= 8 ? KeyUsageOfKernelCode(event.xkey.keycode - 8) : 0,
+                 ShiftState(event.xkey.state));
       break;
     case MotionNotify:
       input_.PointerMove(px(event.xmotion.x_root), py(event.xmotion.y_root),

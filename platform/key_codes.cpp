@@ -1,9 +1,9 @@
-#include "platform/x11/keys.h"
+#include "platform/key_codes.h"
 
 #include <array>
 #include <utility>
 
-namespace ws::platform::x11 {
+namespace ws::platform {
 namespace {
 
 // (kernel key code, USB HID usage) for the keys of a full-size keyboard.
@@ -131,9 +131,8 @@ constexpr std::array<uint8_t, 128> kTable = MakeTable();
 
 }  // namespace
 
-int16_t KeyUsage(unsigned keycode) {
-  if (keycode < 8 || keycode - 8 >= kTable.size()) return 0;
-  return kTable[keycode - 8];
+int16_t KeyUsageOfKernelCode(unsigned code) {
+  return code < kTable.size() ? kTable[code] : 0;
 }
 
-}  // namespace ws::platform::x11
+}  // namespace ws::platform
