@@ -15,6 +15,20 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
+  for (const std::string_view a : args) {
+    if (a == "--help" || a == "-help" || a == "-h") {
+      std::fputs(
+          "usage: watchsaver-hack [-root] [-window-id ID] [option...]\n"
+          "  plays the watch movie in the window XScreenSaver gives it (XSCREENSAVER_WINDOW)\n"
+          "  or in the window ID, until SIGTERM\n",
+          stdout);
+      return 0;
+    }
+    if (a == "--version" || a == "-version") {
+      std::printf("watchsaver-hack %s\n", WS_VERSION);
+      return 0;
+    }
+  }
   std::string error;
   const auto target = ws::hack::ParseHackArgs(args, std::getenv("XSCREENSAVER_WINDOW"), error);
   if (!target) {

@@ -1,6 +1,6 @@
 // watchsaver: the full-screen saver on Linux: on Wayland when the session is a Wayland one
 // ($WAYLAND_DISPLAY set), on X11 otherwise; --wayland or --x11 chooses instead. Every start
-// shows the saver at once, whatever else the command line says.
+// shows the saver at once, whatever else the command line says, but for --help and --version.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +31,18 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--wayland") == 0) wayland = forced = true;
     if (std::strcmp(argv[i], "--x11") == 0) wayland = false, forced = true;
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(
+          "usage: watchsaver [--wayland | --x11]\n"
+          "  covers every monitor with the watch screen saver until the first key, pointer\n"
+          "  movement or click; on Wayland when WAYLAND_DISPLAY is set, on X11 otherwise\n",
+          stdout);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("watchsaver %s\n", WS_VERSION);
+      return 0;
+    }
   }
   try {
     if (!wayland) return RunOnX11();

@@ -59,6 +59,38 @@ constexpr const char* kUsage =
     "  bench [--quick]          print performance figures, one KEY VALUE a line\n"
     "  --help, --version\n";
 
+// Each command's own help, as its manual page has it.
+struct CommandHelp {
+  const char* name;
+  const char* text;
+};
+constexpr CommandHelp kCommandHelp[] = {
+    {"form",
+     "usage: watchsaver-tool form OUT\n"
+     "  writes the stored window description that the saver carries, byte for byte, to OUT\n"},
+    {"movie",
+     "usage: watchsaver-tool movie OUT\n"
+     "  writes the movie carried in the player's record, byte for byte, to OUT\n"},
+    {"render",
+     "usage: watchsaver-tool render MOVIE [--size WxH] [--frames N] [--out DIR] [--scale MODE]\n"
+     "                              [--budgets]\n"
+     "  plays any movie file headless at its own frame rate and writes DIR/frame-0001.png ...,\n"
+     "  one PNG per frame shown (defaults: 640x480, 1 frame, the current folder); --scale is\n"
+     "  noborder (the default), showall, exactfit or noscale; --budgets prints what the movie\n"
+     "  used of each of the player's budgets: budget KEY USED LIMIT\n"},
+    {"simulate",
+     "usage: watchsaver-tool simulate [--start \"YYYY-MM-DD HH:MM:SS[.fff]\"] [--screen WxH]\n"
+     "                                [--until S] [--input FILE|-] [--clock FILE]\n"
+     "                                [--snapshot T=FILE.png]... [--trace gotos]\n"
+     "  runs the saver itself on the simulated platform (a virtual clock, scripted input) and\n"
+     "  prints a trace, one event a line: T EVENT [ARGS]\n"
+     "  input lines: T move|down|up|wheel X Y, T key CODE, T monitor off|on\n"
+     "  clock lines: T set YYYY-MM-DD HH:MM:SS[.fff]\n"},
+    {"bench",
+     "usage: watchsaver-tool bench [--quick]\n"
+     "  prints performance figures, one KEY VALUE a line; --quick takes fewer runs of each\n"},
+};
+
 int WriteForm(const std::vector<std::string>& args) {
   if (args.size() != 1) throw ToolError("form takes one argument: OUT");
   WriteFileAtomically(args[0], saver::EmbeddedForm());
@@ -90,6 +122,19 @@ int main(int argc, char** argv) {
     if (command == "--version") {
       std::printf("watchsaver-tool %s\n", WS_VERSION);
       return 0;
+    }
+    for (const CommandHelp& h : kCommandHelp) {
+      if (command != h.name) continue;
+      for (const std::string& a : args) {
+        if (a == "--help" || a == "-h") {
+          std::fputs(h.text, stdout);
+          return 0;
+        }
+        if (a == "--version") {
+          std::printf("watchsaver-tool %s\n", WS_VERSION);
+          return 0;
+        }
+      }
     }
     if (command == "form") return WriteForm(args);
     if (command == "movie") return WriteMovie(args);

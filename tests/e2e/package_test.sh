@@ -6,9 +6,10 @@
 #             XScreenSaver configuration, the copyright file and the changelog where they
 #             belong; the package names its run-time dependencies; lintian finds no error
 #             and no warning
-#   install   dpkg installs the package, the saver runs from its installed path under Xvfb,
-#             and dpkg removes it again (skipped where the test may not change the system:
-#             not root, or a copy of the package is installed already)
+#   install   apt-get installs the package, the saver runs from its installed path under Xvfb,
+#             MATE's screen saver lists, runs and ends the installed hack (mate_test.sh), and
+#             dpkg removes it again (skipped where the test may not change the system: not
+#             root, or a copy of the package is installed already)
 . "$(dirname "$0")/lib.sh"
 BUILD=$1
 shift
@@ -37,8 +38,11 @@ pass "package $(basename "$DEB")"
 if [ "$CASE" = install ]; then
   # dpkg installs the package, the saver runs from its installed path, and dpkg removes it.
   installed() { dpkg-query -W -f='${Status}' watchsaver 2>/dev/null | grep -q "install ok installed"; }
-  if ! timeout 120 dpkg -i "$DEB" >"$E2E_TMP/dpkg.out" 2>&1; then
-    fail "dpkg -i failed: $(tail -3 "$E2E_TMP/dpkg.out")"
+  # As a user installs it: apt resolves what it depends on (nothing to fetch on a machine that
+  # has it all).
+  if ! DEBIAN_FRONTEND=noninteractive timeout 300 apt-get install -y -q --no-install-recommends \
+      "$DEB" >"$E2E_TMP/dpkg.out" 2>&1; then
+    fail "apt-get install failed: $(tail -3 "$E2E_TMP/dpkg.out")"
     timeout 120 dpkg -r watchsaver >/dev/null 2>&1
     finish
   fi
@@ -49,7 +53,9 @@ if [ "$CASE" = install ]; then
   done
   [ "$(man -w watchsaver 2>/dev/null)" = /usr/share/man/man1/watchsaver.1.gz ] \
     || fail "man does not find the installed page of watchsaver"
-  pass "dpkg -i installs the package"
+  # MATE's screen saver lists the installed hack, runs it and ends it.
+  bash "$(dirname "$0")/mate_test.sh" || fail "MATE's screen saver and the installed hack"
+  pass "apt-get install installs the package"
 
   start_xvfb 1024x768x24
   xdotool mousemove 1 1
@@ -99,11 +105,23 @@ done
 pass "package holds ${#EXPECT[@]} paths"
 
 # The packaged programs run from where the package puts them.
+version=$(dpkg-deb -f "$DEB" Version)
+version=${version%-*}  # the program's own, without the package's revision
 if [ -x "$E2E_TMP/root/usr/bin/watchsaver-tool" ]; then
   timeout 20 "$E2E_TMP/root/usr/bin/watchsaver-tool" --version >"$E2E_TMP/version.out" 2>&1 \
     && pass "packaged watchsaver-tool runs: $(head -1 "$E2E_TMP/version.out")" \
     || fail "packaged watchsaver-tool --version failed: $(cat "$E2E_TMP/version.out")"
 fi
+for f in "$E2E_TMP/root/usr/bin/watchsaver" "$E2E_TMP/root/usr/libexec/xscreensaver/watchsaver-hack"
+do
+  [ -x "$f" ] || continue
+  name=$(basename "$f")
+  help=$(env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$f" --help 2>&1) \
+    && [[ "$help" == "usage: $name"* ]] && pass "packaged $name --help" \
+    || fail "packaged $name --help: $help"
+  [ "$(env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$f" --version 2>&1)" = "$name $version" ] \
+    && pass "packaged $name --version" || fail "packaged $name --version"
+done
 if [ -x "$E2E_TMP/root/usr/libexec/xscreensaver/watchsaver-hack" ]; then
   env -u XSCREENSAVER_WINDOW timeout 20 "$E2E_TMP/root/usr/libexec/xscreensaver/watchsaver-hack" \
     >/dev/null 2>"$E2E_TMP/hack.err"
@@ -111,10 +129,15 @@ if [ -x "$E2E_TMP/root/usr/libexec/xscreensaver/watchsaver-hack" ]; then
   [ $st = 2 ] && grep -q 'no window to draw into' "$E2E_TMP/hack.err" \
     && pass "packaged watchsaver-hack runs" || fail "packaged watchsaver-hack: status $st"
 fi
-# Every dependency that the package names exists in this system's package database.
+# Every dependency that the package names exists in this system's package database, and they
+# are the libraries the programs run on, nothing of a 2D graphics stack or a font, nothing that
+# only building needs.
 depends=$(dpkg-deb -f "$DEB" Depends)
-for d in libx11-6 libxext6 libxfixes3 libjpeg62-turbo libpng16-16 zlib1g; do
+for d in libx11-6 libxext6 libxfixes3 libwayland-client0 libjpeg62-turbo libpng16-16 zlib1g; do
   grep -q "$d" <<<"$depends" || fail "Depends lacks $d: $depends"
+done
+for d in cairo freetype fontconfig fonts- pixman -dev; do
+  grep -q -- "$d" <<<"$depends" && fail "Depends names $d: $depends"
 done
 [ "$(dpkg-deb -f "$DEB" Package)" = watchsaver ] || fail "package name is not watchsaver"
 names=" $(tr ',' '\n' <<<"$depends" | sed -E 's/^ *//; s/[ (].*//' | tr '\n' ' ') "

@@ -96,6 +96,15 @@ check 'grep -q "^3601.050 goto Veloria/seconde 43$" "$work/t5"' "the hands did n
 printf '1 monitor dim\n' >"$work/bad-monitor"
 expect_error "a bad monitor line" "line 1" simulate --input "$work/bad-monitor" --until 2
 
+# Every command answers --help with its own usage and --version with the version.
+for c in form movie render simulate bench; do
+  out=$("$tool" "$c" --help)
+  st=$?
+  check '[ "$st" = 0 ] && [ "$(head -n 1 <<<"$out" | cut -d" " -f1-3)" = "usage: watchsaver-tool $c" ]' \
+    "$c --help did not print its usage"
+  check '[ "$("$tool" "$c" --version)" = "$("$tool" --version)" ]' "$c --version"
+done
+
 "$tool" simulate --screen 640x480 --until 0.25 --trace gotos >"$work/t4"
 check '[ "$(grep -c " goto " "$work/t4")" = 58 ]' "expected 2 ticks of 29 go-tos"
 check 'grep -q "^0.100 goto Veloria2/heure shadow" "$work/t4"' "Veloria2 commands are not sent"
