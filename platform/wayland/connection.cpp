@@ -14,12 +14,6 @@
 namespace ws::platform::wayland {
 namespace {
 
-volatile sig_atomic_t g_stop = 0;
-
-void OnStopSignal(int) {
-  g_stop = 1;
-}
-
 void OnPing(void*, xdg_wm_base* shell, uint32_t serial) {
   xdg_wm_base_pong(shell, serial);
 }
@@ -70,25 +64,9 @@ constexpr wl_seat_listener kSeatListener = {OnSeatCapabilities, OnSeatName};
 }  // namespace
 
 Connection::Connection(std::initializer_list<int> stop_signals, Listener listener)
-    : listener_(std::move(listener)) {
-  sigset_t stops;
-  sigemptyset(&stops);
-  for (int s : stop_signals) {
-    struct sigaction sa {};
-    sa.sa_handler = OnStopSignal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(s, &sa, nullptr);
-    sigaddset(&stops, s);
-  }
-  // Held back while the program works, let in while it waits: a signal arriving between a
-  // check of the flag and the wait cannot be missed.
-  sigprocmask(SIG_BLOCK, &stops, &saved_mask_);
-  wait_mask_ = saved_mask_;
-  for (int s : stop_signals) sigdelset(&wait_mask_, s);
-
+    : stops_(stop_signals), listener_(std::move(listener)) {
   display_ = wl_display_connect(nullptr);
   if (!display_) {
-    sigprocmask(SIG_SETMASK, &saved_mask_, nullptr);
     const char* name = std::getenv("WAYLAND_DISPLAY");
     throw WaylandError(std::string("cannot connect to the Wayland compositor \"") +
                        (name ? name : "wayland-0") + "\"");
@@ -115,7 +93,6 @@ Connection::~Connection() {
   if (compositor_) wl_compositor_destroy(compositor_);
   if (registry_) wl_registry_destroy(registry_);
   if (display_) wl_display_disconnect(display_);
-  sigprocmask(SIG_SETMASK, &saved_mask_, nullptr);
 }
 
 void Connection::OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface,
@@ -173,7 +150,7 @@ std::vector<const Connection::Output*> Connection::outputs() const {
 }
 
 bool Connection::stop_requested() const {
-  return g_stop != 0;
+  return StopRequested();
 }
 
 uint64_t Connection::NowMs() {
@@ -205,7 +182,7 @@ void Connection::Dispatch() {
   if (wl_display_prepare_read(display_) == 0) {
     pollfd p{wl_display_get_fd(display_), POLLIN, 0};
     const timespec zero{};
-    if (ppoll(&p, 1, &zero, &wait_mask_) > 0 && (p.revents & POLLIN)) {
+    if (ppoll(&p, 1, &zero, stops_.wait_mask()) > 0 && (p.revents & POLLIN)) {
       wl_display_read_events(display_);
     } else {
       wl_display_cancel_read(display_);
@@ -216,7 +193,7 @@ void Connection::Dispatch() {
 }
 
 void Connection::Wait(std::optional<uint64_t> deadline_ms) {
-  if (g_stop) return;
+  if (StopRequested()) return;
   if (wl_display_prepare_read(display_) != 0) return;  // messages wait: handle them first
   Flush();
   timespec limit{};
@@ -229,7 +206,7 @@ void Connection::Wait(std::optional<uint64_t> deadline_ms) {
     timeout = &limit;
   }
   pollfd p[2] = {{wl_display_get_fd(display_), POLLIN, 0}, {also_fd_, POLLIN, 0}};
-  const int ready = ppoll(p, also_fd_ >= 0 ? 2 : 1, timeout, &wait_mask_);
+  const int ready = ppoll(p, also_fd_ >= 0 ? 2 : 1, timeout, stops_.wait_mask());
   if (ready > 0 && (p[0].revents & (POLLIN | POLLHUP | POLLERR))) {
     if (wl_display_read_events(display_) < 0) CheckError();
   } else {

@@ -5,7 +5,6 @@
 // arrives, and reads the compositor's messages only when there are some.
 #pragma once
 
-#include <signal.h>
 #include <wayland-client.h>
 
 #include <cstdint>
@@ -15,7 +14,9 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+
 #include <vector>
+#include "platform/stop_signals.h"
 
 struct xdg_wm_base;
 
@@ -87,6 +88,7 @@ class Connection {
   void OutputsChanged();
   void CheckError();
 
+  StopSignals stops_;  // first made, last gone
   wl_display* display_ = nullptr;
   wl_registry* registry_ = nullptr;
   wl_compositor* compositor_ = nullptr;
@@ -96,8 +98,6 @@ class Connection {
   std::vector<std::unique_ptr<Output>> outputs_;
   Listener listener_;
   int also_fd_ = -1;
-  sigset_t wait_mask_{};
-  sigset_t saved_mask_{};
 };
 
 }  // namespace ws::platform::wayland

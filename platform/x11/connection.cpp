@@ -11,12 +11,6 @@
 namespace ws::platform::x11 {
 namespace {
 
-volatile sig_atomic_t g_stop = 0;
-
-void OnStopSignal(int) {
-  g_stop = 1;
-}
-
 // Xlib's handlers are the process's: one connection's errors are kept here.
 struct Errors {
   int trapping = 0;             // ErrorTraps alive
@@ -41,30 +35,14 @@ int OnXError(Display* dpy, XErrorEvent* e) {
 int OnXIOError(Display*) {
   std::fprintf(stderr, "%s: lost the connection to the X server\n", program_invocation_short_name);
   std::fflush(stderr);
-  std::_Exit(g_stop ? 0 : 1);
+  std::_Exit(StopRequested() ? 0 : 1);
 }
 
 }  // namespace
 
-Connection::Connection(std::initializer_list<int> stop_signals) {
-  sigset_t stops;
-  sigemptyset(&stops);
-  for (int s : stop_signals) {
-    struct sigaction sa {};
-    sa.sa_handler = OnStopSignal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(s, &sa, nullptr);
-    sigaddset(&stops, s);
-  }
-  // Held back while the program works, let in while it looks at the connection: a signal
-  // arriving between a check of the flag and the wait cannot be missed.
-  sigprocmask(SIG_BLOCK, &stops, &saved_mask_);
-  wait_mask_ = saved_mask_;
-  for (int s : stop_signals) sigdelset(&wait_mask_, s);
-
+Connection::Connection(std::initializer_list<int> stop_signals) : stops_(stop_signals) {
   dpy_ = XOpenDisplay(nullptr);
   if (!dpy_) {
-    sigprocmask(SIG_SETMASK, &saved_mask_, nullptr);
     const char* name = XDisplayName(nullptr);
     throw X11Error(std::string("cannot open display \"") + (name ? name : "") + "\"");
   }
@@ -75,11 +53,10 @@ Connection::Connection(std::initializer_list<int> stop_signals) {
 Connection::~Connection() {
   XCloseDisplay(dpy_);
   g_errors.seen.clear();
-  sigprocmask(SIG_SETMASK, &saved_mask_, nullptr);
 }
 
 bool Connection::stop_requested() const {
-  return g_stop != 0;
+  return StopRequested();
 }
 
 uint64_t Connection::NowMs() {
@@ -102,7 +79,7 @@ void Connection::ReadIfReady() {
   }
   pollfd pfd{ConnectionNumber(dpy_), POLLIN, 0};
   const timespec zero{};
-  if (ppoll(&pfd, 1, &zero, &wait_mask_) > 0 && pfd.revents != 0) {
+  if (ppoll(&pfd, 1, &zero, stops_.wait_mask()) > 0 && pfd.revents != 0) {
     XEventsQueued(dpy_, QueuedAfterReading);
   }
 }
@@ -119,7 +96,7 @@ void Connection::Drain(const std::function<void(XEvent&)>& handle) {
 void Connection::Wait(std::optional<uint64_t> deadline_ms) {
   Flush();
   idle_seen_ = false;
-  if (g_stop || XEventsQueued(dpy_, QueuedAlready) > 0) return;
+  if (StopRequested() || XEventsQueued(dpy_, QueuedAlready) > 0) return;
   timespec limit{};
   const timespec* timeout = nullptr;
   if (deadline_ms) {
@@ -132,7 +109,7 @@ void Connection::Wait(std::optional<uint64_t> deadline_ms) {
   }
   pollfd pfd[2] = {{ConnectionNumber(dpy_), POLLIN, 0}, {also_fd_, POLLIN, 0}};
   // 0: the time is up and nothing came; -1 (EINTR): a stop signal, seen by the caller.
-  const int ready = ppoll(pfd, also_fd_ >= 0 ? 2 : 1, timeout, &wait_mask_);
+  const int ready = ppoll(pfd, also_fd_ >= 0 ? 2 : 1, timeout, stops_.wait_mask());
   idle_seen_ = ready == 0 || (ready > 0 && pfd[0].revents == 0);
 }
 

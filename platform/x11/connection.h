@@ -4,7 +4,6 @@
 #pragma once
 
 #include <X11/Xlib.h>
-#include <signal.h>
 
 #include <cstdint>
 #include <functional>
@@ -12,6 +11,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+
+#include "platform/stop_signals.h"
 
 namespace ws::platform::x11 {
 
@@ -75,12 +76,11 @@ class Connection {
   // when it has data.
   void ReadIfReady();
 
+  StopSignals stops_;  // first made, last gone
   Display* dpy_ = nullptr;
   unsigned long flushed_before_ = 0;  // the number of the first request not yet flushed
   bool idle_seen_ = false;            // the last wait ended with nothing on the connection
   int also_fd_ = -1;
-  sigset_t wait_mask_{};  // the signal mask while waiting: the stop signals let through
-  sigset_t saved_mask_{};
 };
 
 // Catches the errors of the requests made during its life instead of reporting them, for a

@@ -5,12 +5,7 @@
 # package_test.sh after installing the package, as an unprivileged user (made for it when run
 # as root).
 #   mate_test.sh
-if [ "$(id -u)" = 0 ]; then
-  user=ws-wayland-test
-  id "$user" >/dev/null 2>&1 || useradd --system --create-home --shell /bin/bash "$user" \
-    || { echo "FAIL: cannot make the user $user" >&2; exit 1; }
-  exec runuser -u "$user" -- bash "$0" "$@"
-fi
+. "$(dirname "$0")/as_user.sh" "$@"
 . "$(dirname "$0")/lib.sh"
 HACK=/usr/libexec/xscreensaver/watchsaver-hack
 for c in mate-screensaver mate-screensaver-command gsettings dbus-daemon; do

@@ -16,12 +16,7 @@
 #   resize       the output changes size while the saver runs: covered again, laid out anew
 #   scale        an output of scale 2: the picture at the output's real pixels, not enlarged
 #   swayidle     swayidle starts it after its timeout, a key ends it, and it starts again
-if [ "$(id -u)" = 0 ]; then
-  user=ws-wayland-test
-  id "$user" >/dev/null 2>&1 || useradd --system --create-home --shell /bin/bash "$user" \
-    || { echo "FAIL: cannot make the user $user" >&2; exit 1; }
-  exec runuser -u "$user" -- bash "$0" "$@"
-fi
+. "$(dirname "$0")/as_user.sh" "$@"
 . "$(dirname "$0")/lib.sh"
 SAVER=$1 WLHELPER=$2 TOOL=$3 CASE=$4
 for f in "$SAVER" "$WLHELPER" "$TOOL"; do
