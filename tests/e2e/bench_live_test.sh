@@ -21,7 +21,7 @@ while read -r key low high; do
     echo "FAIL: no $key" >&2
     status=1
   elif ! awk -v v="$value" -v lo="$low" -v hi="$high" \
-      'BEGIN { exit !(v ~ /^[0-9]+(\.[0-9]+)?$/ && v + 0 >= lo && v + 0 <= hi) }'; then
+      'BEGIN { exit !(v ~ /^-?[0-9]+(\.[0-9]+)?$/ && v + 0 >= lo && v + 0 <= hi) }'; then
     echo "FAIL: $key is $value, not a number from $low to $high" >&2
     status=1
   fi
@@ -33,5 +33,8 @@ live_wakeups_per_s_640x480 0 100000
 live_peak_mb_640x480 1 1000
 live_first_frame_ms_640x480 1 30000
 live_xclock_cpu_ms_per_s 0 1000
+live_xserver_cpu_ms_per_s_640x480 -1000 1000
+live_xserver_xclock_cpu_ms_per_s_640x480 -1000 1000
+live_xserver_vs_xclock_640x480 -1000000 1000000
 KEYS
 exit $status
