@@ -163,6 +163,12 @@ FullScreenPlatform::DisplayShape FullScreenPlatform::DisplayShape::Now() {
           GetSystemMetrics(SM_CMONITORS)};
 }
 
+bool FullScreenPlatform::DisplayShape::ChangedAtAGlance() const {
+  return GetSystemMetrics(SM_CXVIRTUALSCREEN) != virtual_width ||
+         GetSystemMetrics(SM_CYVIRTUALSCREEN) != virtual_height ||
+         GetSystemMetrics(SM_CMONITORS) != monitors;
+}
+
 void FullScreenPlatform::FollowDisplay() {
   display_ = DisplayShape::Now();
   const RECT now{0, 0, display_.width, display_.height};
@@ -437,11 +443,12 @@ void FullScreenPlatform::HandleNativeEvents() {
 void FullScreenPlatform::WaitForNative(std::optional<uint64_t> deadline_ms) {
   queue_empty_ = !WaitForMessages(deadline_ms, display_asleep() ? kAsleepMaxWaitMs : kMaxWaitMs);
   // Not every system tells of a display change (Wine does not): the loop looks for one itself,
-  // every ten seconds (under Wine each look is some twenty calls to its server, each a wakeup).
+  // every ten seconds, at three metrics (under Wine each read is a few calls to its server, each
+  // a wakeup), and at all of them when one of those moved.
   const uint64_t now = NowMs();
   if (shown_ && now >= next_display_look_ms_) {
     next_display_look_ms_ = now + kDisplayLookMs;
-    if (!(DisplayShape::Now() == display_)) FollowDisplay();
+    if (display_.ChangedAtAGlance() && !(DisplayShape::Now() == display_)) FollowDisplay();
   }
 }
 
@@ -466,9 +473,10 @@ void FullScreenPlatform::Present() {
   if (fresh || !painted_) dirty_.assign(1, gfx::IntRect{0, 0, fb.width, fb.height});
   painted_ = true;
   if (dirty_.empty()) return;
-  HDC dc = GetDC(player_);
-  for (const gfx::IntRect& r : dirty_) PutPixels(dc, fb, r, child_w_, child_h_);
-  ReleaseDC(player_, dc);
+  // The player's window has a device context of its own (CS_OWNDC), taken once: under Wine
+  // each GetDC is a call to its server, a wakeup.
+  if (!player_dc_) player_dc_ = GetDC(player_);
+  for (const gfx::IntRect& r : dirty_) PutPixels(player_dc_, fb, r, child_w_, child_h_);
 }
 
 }  // namespace ws::platform::win32

@@ -84,6 +84,10 @@ class FullScreenPlatform final : public EventLoopPlatform {
   struct DisplayShape {
     int width = 0, height = 0, x = 0, y = 0, virtual_width = 0, virtual_height = 0, monitors = 0;
     static DisplayShape Now();
+    // Whether the virtual screen's size or the number of monitors differs from this shape's:
+    // what a change of resolution or of monitors moves, in three metrics of the seven (under
+    // Wine each read is a few calls to its server).
+    bool ChangedAtAGlance() const;
     friend bool operator==(const DisplayShape&, const DisplayShape&) = default;
   };
 
@@ -94,6 +98,7 @@ class FullScreenPlatform final : public EventLoopPlatform {
   std::vector<std::unique_ptr<WindowData>> window_data_;
   HWND window_ = nullptr;
   HPOWERNOTIFY power_notify_ = nullptr;  // the display's power, told to window_
+  HDC player_dc_ = nullptr;              // player_'s own (CS_OWNDC), kept
   HWND player_ = nullptr;
   std::vector<HWND> monitors_;
   RECT primary_{};  // the primary monitor, virtual-screen pixels
