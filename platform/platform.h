@@ -5,6 +5,8 @@
 // the same on all of them.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,6 +20,11 @@ namespace ws::platform {
 
 // The window's layout unit: 10 twips (a twip is 1/1440 inch), the stored description's scale.
 inline constexpr float kTwipsPerLayoutUnit = 10.0f;
+
+// A window's size in twips as whole pixels, the nearest, at least one.
+inline int TwipsToPixels(float twips, float twips_per_pixel) {
+  return std::max(1, static_cast<int>(std::lround(twips / twips_per_pixel)));
+}
 
 enum class WindowState : uint8_t { Normal, Minimized, Maximized };
 

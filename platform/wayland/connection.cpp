@@ -142,21 +142,28 @@ void Connection::OutputsChanged() {
   if (listener_.outputs_changed) listener_.outputs_changed();
 }
 
+namespace {
+// Described, with a mode: an output the saver can cover.
+bool Usable(const Connection::Output& o) {
+  return o.described && o.width > 0 && o.height > 0;
+}
+}  // namespace
+
+const Connection::Output* Connection::output(uint32_t name) const {
+  for (const std::unique_ptr<Output>& o : outputs_)
+    if (o->name == name && Usable(*o)) return o.get();
+  return nullptr;
+}
+
 std::vector<const Connection::Output*> Connection::outputs() const {
   std::vector<const Output*> out;
   for (const std::unique_ptr<Output>& o : outputs_)
-    if (o->described && o->width > 0 && o->height > 0) out.push_back(o.get());
+    if (Usable(*o)) out.push_back(o.get());
   return out;
 }
 
 bool Connection::stop_requested() const {
   return StopRequested();
-}
-
-uint64_t Connection::NowMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec / 1'000'000);
 }
 
 void Connection::CheckError() {
@@ -199,7 +206,7 @@ void Connection::Wait(std::optional<uint64_t> deadline_ms) {
   timespec limit{};
   const timespec* timeout = nullptr;
   if (deadline_ms) {
-    const uint64_t now = NowMs();
+    const uint64_t now = MonotonicMs();
     const uint64_t ms = *deadline_ms > now ? *deadline_ms - now : 0;
     limit.tv_sec = static_cast<time_t>(ms / 1000);
     limit.tv_nsec = static_cast<long>(ms % 1000) * 1'000'000;

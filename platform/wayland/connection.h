@@ -14,8 +14,9 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-
 #include <vector>
+
+#include "platform/monotonic_clock.h"
 #include "platform/stop_signals.h"
 
 struct xdg_wm_base;
@@ -62,6 +63,8 @@ class Connection {
   wl_seat* seat() const { return seat_; }
   // The outputs described so far, in the order the compositor announced them.
   std::vector<const Output*> outputs() const;
+  // The described output of that global name; null when there is none.
+  const Output* output(uint32_t name) const;
 
   bool stop_requested() const;
   // Handles every message that has arrived (reading the connection only when it has data);
@@ -76,8 +79,6 @@ class Connection {
   void Flush();
   // A descriptor of the program's own that also ends a wait (-1: none).
   void AlsoWaitFor(int fd) { also_fd_ = fd; }
-
-  static uint64_t NowMs();
 
  private:
   friend struct OutputEvents;

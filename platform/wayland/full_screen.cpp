@@ -28,10 +28,6 @@ constexpr uint64_t kShownCheckMs = 10'000;
 // How long the first configure of the windows may take.
 constexpr uint64_t kConfigureMs = 5000;
 
-int TwipsToPixels(float twips) {
-  return std::max(1, static_cast<int>(std::lround(twips / FullScreenPlatform::kTwipsPerPixel)));
-}
-
 int16_t ButtonCode(uint32_t button) {
   switch (button) {
     case BTN_LEFT:
@@ -71,11 +67,7 @@ struct WaylandEvents {
   static void ShellConfigure(void* data, xdg_surface* s, uint32_t serial) {
     P::Cover& c = CoverOf(data);
     xdg_surface_ack_configure(s, serial);
-    const auto* o = [&]() -> const Connection::Output* {
-      for (const Connection::Output* out : c.platform->conn_.outputs())
-        if (out->name == c.output_name) return out;
-      return nullptr;
-    }();
+    const Connection::Output* o = c.platform->conn_.output(c.output_name);
     c.scale = o ? o->scale : 1;
     const int w = c.asked_w > 0 ? c.asked_w * c.scale : (o ? o->width : 0);
     const int h = c.asked_h > 0 ? c.asked_h * c.scale : (o ? o->height : 0);
@@ -195,7 +187,7 @@ constexpr wl_keyboard_listener kKeyboardListener = {
 }  // namespace
 
 FullScreenPlatform::FullScreenPlatform()
-    : EventLoopPlatform(kTwipsPerPixel / kTwipsPerLayoutUnit, &Connection::NowMs),
+    : EventLoopPlatform(kTwipsPerPixel / kTwipsPerLayoutUnit, &MonotonicMs),
       conn_({SIGTERM, SIGINT}, Connection::Listener{[this] { outputs_changed_ = true; },
                                                     [this](uint32_t caps) { FollowSeat(caps); }}) {
   conn_.Roundtrip();  // the outputs' descriptions and the seat's devices, for the members here
@@ -301,11 +293,8 @@ std::pair<float, float> FullScreenPlatform::WindowPixels(wl_surface* surface, do
   double x = sx * c->scale, y = sy * c->scale;
   if (c != p && p) {
     // Another output: measured from the saver window's corner, through the compositor's space.
-    const Connection::Output *mine = nullptr, *theirs = nullptr;
-    for (const Connection::Output* o : conn_.outputs()) {
-      if (o->name == c->output_name) mine = o;
-      if (o->name == p->output_name) theirs = o;
-    }
+    const Connection::Output* mine = conn_.output(c->output_name);
+    const Connection::Output* theirs = conn_.output(p->output_name);
     if (mine && theirs) {
       x += static_cast<double>(mine->x - theirs->x) * p->scale;
       y += static_cast<double>(mine->y - theirs->y) * p->scale;
@@ -324,11 +313,11 @@ float FullScreenPlatform::ScreenHeightTwips() const {
 }
 void FullScreenPlatform::SetWindowWidth(float twips) {
   // The window covers its output whatever it is told; the size is what the layout reads back.
-  window_w_ = TwipsToPixels(twips);
+  window_w_ = TwipsToPixels(twips, kTwipsPerPixel);
   full_redraw_ = true;
 }
 void FullScreenPlatform::SetWindowHeight(float twips) {
-  window_h_ = TwipsToPixels(twips);
+  window_h_ = TwipsToPixels(twips, kTwipsPerPixel);
   full_redraw_ = true;
 }
 float FullScreenPlatform::GetWindowWidth() const {
@@ -368,13 +357,13 @@ void FullScreenPlatform::HideCursorOver(uint32_t serial) {
 void FullScreenPlatform::ShowWindow() {
   for (const Connection::Output* o : conn_.outputs()) covers_.push_back(MakeCover(*o));
   // Nothing may be drawn before the compositor has said each window's size.
-  const uint64_t limit = Connection::NowMs() + kConfigureMs;
+  const uint64_t limit = MonotonicMs() + kConfigureMs;
   for (;;) {
     conn_.Roundtrip();
     const bool all = std::all_of(covers_.begin(), covers_.end(),
                                  [](const std::unique_ptr<Cover>& c) { return c->configured; });
     if (all) break;
-    if (Connection::NowMs() > limit) throw WaylandError("the compositor did not lay out the saver");
+    if (MonotonicMs() > limit) throw WaylandError("the compositor did not lay out the saver");
   }
   shown_ = true;
   full_redraw_ = true;
@@ -423,15 +412,11 @@ void FullScreenPlatform::HandleNativeEvents() {
   if (clock_watch_.Changed()) NoteClockChange();
   // A frame the compositor has not shown for a while: it shows nothing now.
   const Cover* c = primary();
-  if (c && c->frame && Connection::NowMs() - c->frame_asked_ms > kUnshownMs) SetDisplayAsleep(true);
+  if (c && c->frame && MonotonicMs() - c->frame_asked_ms > kUnshownMs) SetDisplayAsleep(true);
 }
 
 void FullScreenPlatform::WaitForNative(std::optional<uint64_t> deadline_ms) {
   conn_.Wait(deadline_ms);
-}
-
-std::optional<uint64_t> FullScreenPlatform::DisplayCheckDeadline() const {
-  return std::nullopt;  // the compositor's frame callback wakes the loop
 }
 
 void FullScreenPlatform::FollowOutputs() {
@@ -565,7 +550,7 @@ void FullScreenPlatform::Commit(Cover& c, int index, const std::vector<gfx::IntR
   wl_surface_attach(c.surface, b.buffer, 0, 0);
   for (const gfx::IntRect& r : damage)
     wl_surface_damage_buffer(c.surface, r.x0, r.y0, r.Width(), r.Height());
-  const uint64_t now = Connection::NowMs();
+  const uint64_t now = MonotonicMs();
   if (!c.frame && (now - c.committed_ms < kAnimatingMs || now - c.frame_asked_ms >= kShownCheckMs ||
                    c.frame_asked_ms == 0)) {
     c.frame = wl_surface_frame(c.surface);

@@ -58,10 +58,6 @@ class FullScreenPlatform final : public EventLoopPlatform {
   void SetChildBounds(int x, int y, int width, int height) override;
   [[noreturn]] void EndProgram() override;
 
-  // The primary output's size, in pixels.
-  int screen_width_px() const { return screen_w_; }
-  int screen_height_px() const { return screen_h_; }
-
  private:
   // A buffer of the compositor's shared memory: 32-bit pixels, 0x??RRGGBB, the player's own.
   struct Buffer {
@@ -106,7 +102,6 @@ class FullScreenPlatform final : public EventLoopPlatform {
   void WaitForNative(std::optional<uint64_t> deadline_ms) override;
   void Present() override;
   bool PresentPending() const override;
-  std::optional<uint64_t> DisplayCheckDeadline() const override;
   // The saver window's next frame into its free buffer, committed; false when it must wait.
   bool PresentPrimary(Cover& c);
   void PresentPlain(Cover& c);

@@ -362,7 +362,7 @@ void FullScreenPlatform::SetWindowState(WindowState state) {
 void FullScreenPlatform::SetWindowWidth(float twips) {
   RECT r;
   GetWindowRect(window_, &r);
-  const int w = std::max(1, static_cast<int>(std::lround(twips / twips_per_px_x_)));
+  const int w = TwipsToPixels(twips, twips_per_px_x_);
   SetWindowPos(window_, nullptr, 0, 0, w, r.bottom - r.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -370,7 +370,7 @@ void FullScreenPlatform::SetWindowWidth(float twips) {
 void FullScreenPlatform::SetWindowHeight(float twips) {
   RECT r;
   GetWindowRect(window_, &r);
-  const int h = std::max(1, static_cast<int>(std::lround(twips / twips_per_px_y_)));
+  const int h = TwipsToPixels(twips, twips_per_px_y_);
   SetWindowPos(window_, nullptr, 0, 0, r.right - r.left, h,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -59,12 +59,6 @@ bool Connection::stop_requested() const {
   return StopRequested();
 }
 
-uint64_t Connection::NowMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec / 1'000'000);
-}
-
 void Connection::Flush() {
   if (NextRequest(dpy_) == flushed_before_) return;
   XFlush(dpy_);
@@ -100,7 +94,7 @@ void Connection::Wait(std::optional<uint64_t> deadline_ms) {
   timespec limit{};
   const timespec* timeout = nullptr;
   if (deadline_ms) {
-    const uint64_t now = NowMs();
+    const uint64_t now = MonotonicMs();
     if (*deadline_ms <= now) return;
     const uint64_t ms = *deadline_ms - now;
     limit.tv_sec = static_cast<time_t>(ms / 1000);

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/monotonic_clock.h"
 #include "platform/stop_signals.h"
 
 namespace ws::platform::x11 {
@@ -67,9 +68,6 @@ class Connection {
 
   // The first error that the server reported since the last call, if any.
   std::optional<XErrorSeen> TakeError();
-
-  // Milliseconds of the monotonic clock.
-  static uint64_t NowMs();
 
  private:
   // Looks at the connection without waiting (letting a pending stop signal in) and reads it

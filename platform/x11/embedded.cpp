@@ -70,7 +70,7 @@ int RunEmbedded(std::optional<unsigned long> target, Hack& hack) {
   for (;;) {
     conn.Drain(handle);
     if (conn.stop_requested() || gone || WindowGone(conn)) break;
-    hack.Advance(Connection::NowMs());
+    hack.Advance(MonotonicMs());
     dirty.clear();
     bool fresh = false;
     gfx::FrameBuffer& image = presenter.Target(width, height, fresh);

@@ -74,10 +74,6 @@ bool IsWheel(unsigned button) {
   return button >= 4 && button <= 7;
 }
 
-int TwipsToPixels(float twips) {
-  return std::max(1, static_cast<int>(std::lround(twips / FullScreenPlatform::kTwipsPerPixel)));
-}
-
 // A window that lies over everything by itself, as screen savers' windows do: no window
 // manager frames, moves or stacks it. Every window of the saver is made here.
 Window CreateCoverWindow(Display* dpy, Window root, Visual* visual, int depth,
@@ -119,7 +115,7 @@ Cursor MakeBlankCursor(Display* dpy, Window window) {
 }  // namespace
 
 FullScreenPlatform::FullScreenPlatform()
-    : EventLoopPlatform(kTwipsPerPixel / kTwipsPerLayoutUnit, &Connection::NowMs),
+    : EventLoopPlatform(kTwipsPerPixel / kTwipsPerLayoutUnit, &MonotonicMs),
       conn_({SIGTERM, SIGINT}),
       dpy_(conn_.display()) {
   const int screen = conn_.screen();
@@ -219,13 +215,13 @@ void FullScreenPlatform::SetWindowState(WindowState state) {
 }
 
 void FullScreenPlatform::SetWindowWidth(float twips) {
-  window_w_ = TwipsToPixels(twips);
+  window_w_ = TwipsToPixels(twips, kTwipsPerPixel);
   XResizeWindow(dpy_, window_, static_cast<unsigned>(window_w_), static_cast<unsigned>(window_h_));
   full_redraw_ = true;
 }
 
 void FullScreenPlatform::SetWindowHeight(float twips) {
-  window_h_ = TwipsToPixels(twips);
+  window_h_ = TwipsToPixels(twips, kTwipsPerPixel);
   XResizeWindow(dpy_, window_, static_cast<unsigned>(window_w_), static_cast<unsigned>(window_h_));
   full_redraw_ = true;
 }
