@@ -198,6 +198,25 @@ drawn_difference() {
   echo $((d * 100 / a))
 }
 
+# ends_within SECONDS WHAT: the saver ($PID) ends within SECONDS, with status 0.
+ends_within() {
+  if wait_exit "$PID" "$1"; then
+    [ "$EXIT_STATUS" = 0 ] && pass "$2 ends the saver within $1 s, status 0" \
+      || fail "$2: exit status $EXIT_STATUS"
+  else
+    fail "$2: still running $1 s later"
+  fi
+}
+
+# alone_difference SHOT WxH: SHOT (a screen of that size) against what the saver shows on such a
+# screen by itself, $TOOL's simulated picture 2 s after start (the hands may differ by a few
+# seconds): drawn_difference's percentage.
+alone_difference() {
+  timeout 60 "$TOOL" simulate --screen "$2" --until 2 --snapshot "2=$E2E_TMP/alone-$2.png" \
+    >/dev/null || { echo 999; return; }
+  drawn_difference "$1" "$E2E_TMP/alone-$2.png"
+}
+
 finish() {
   [ -e "$E2E_TMP/failed" ] && E2E_FAILED=1
   if [ "$E2E_FAILED" -ne 0 ]; then

@@ -116,9 +116,7 @@ kill -0 "$PID" 2>/dev/null || { fail "the saver ended by itself at start"; finis
 laid_out_as_alone() {
   local size=${2%%+*}
   timeout 20 convert "$E2E_TMP/$1.png" -crop "$2" +repage "$E2E_TMP/$1-$size.png"
-  timeout 60 "$TOOL" simulate --screen "$size" --until 2 --snapshot "2=$E2E_TMP/alone-$size.png" \
-    >/dev/null || { echo 999; return; }
-  drawn_difference "$1-$size" "$E2E_TMP/alone-$size.png"
+  alone_difference "$1-$size" "$size"
 }
 
 # The saver's windows, "X,Y WxH" each, sorted, on one line.

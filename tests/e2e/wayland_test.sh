@@ -92,23 +92,6 @@ start_saver() {
   kill -0 "$PID" 2>/dev/null || { fail "the saver ended at start: $(cat "$E2E_TMP/saver.err")"; finish; }
 }
 
-ends_within() {  # SECONDS WHAT
-  if wait_exit "$PID" "$1"; then
-    [ "$EXIT_STATUS" = 0 ] && pass "$2 ends the saver, status 0" \
-      || fail "$2: exit status $EXIT_STATUS"
-  else
-    fail "$2: still running $1 s later"
-  fi
-}
-
-# laid_out_as_alone SHOT WxH: the screenshot is what the saver shows on a screen of that size by
-# itself (the simulated platform's picture; the hands may differ by a few seconds): in percent.
-laid_out_as_alone() {
-  timeout 60 "$TOOL" simulate --screen "$2" --until 2 --snapshot "2=$E2E_TMP/alone-$2.png" \
-    >/dev/null || { echo 999; return; }
-  drawn_difference "$1" "$E2E_TMP/alone-$2.png"
-}
-
 # alike_pairs SHOT: of the pairs of pixels side by side, not both white, that start at an even
 # column and at an odd one, how many per thousand are alike.
 alike_pairs() {
@@ -126,7 +109,7 @@ covered_as_alone() {  # SHOT W H WHAT
     p=$(pixel "$1" $xy)
     [ "$p" = FFFFFF ] || fail "$4: corner ($xy) is $p, not white"
   done
-  d=$(laid_out_as_alone "$1" "${w}x$h")
+  d=$(alone_difference "$1" "${w}x$h")
   [ "$d" -le 20 ] && pass "$4: covered and laid out as on a ${w}x$h screen ($d % differs)" \
     || fail "$4: not laid out as on a ${w}x$h screen ($d % differs)"
 }

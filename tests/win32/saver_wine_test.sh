@@ -82,14 +82,6 @@ movie_shows() {  # SHOT GEOMETRY
   return 1
 }
 
-ends_within() {  # SECONDS WHAT
-  if wait_exit "$PID" "$1"; then
-    [ "$EXIT_STATUS" = 0 ] && pass "$2 ends the saver within $1 s, status 0" \
-      || fail "$2: exit status $EXIT_STATUS"
-  else
-    fail "$2: still running $1 s later"
-  fi
-}
 
 still_running() {  # WHAT
   if kill -0 "$PID" 2>/dev/null; then pass "$1"; return 0; fi
