@@ -12,6 +12,8 @@
 #   click-band   a click in the band ends it
 #   wheel-band   a wheel step in the band ends it
 #   resting      a resting pointer does not end it
+#   shapes       4:3, 21:9 and portrait outputs: covered and laid out, a click beside the stage
+#                ends it
 #   two-outputs  both outputs covered, the watch on the first, the other white
 #   resize       the output changes size while the saver runs: covered again, laid out anew
 #   scale        an output of scale 2: the picture at the output's real pixels, not enlarged
@@ -151,6 +153,28 @@ case "$CASE" in
     sleep 3
     kill -0 "$PID" 2>/dev/null && pass "still running 5 s after start under the resting pointer" \
       || fail "ended without the pointer moving"
+    ;;
+  shapes)
+    # 4:3, 21:9 and portrait (16:9 is every other case's): covered and laid out as on such a
+    # screen, and a click where the stage leaves the output bare (the margin, a band beside,
+    # a band above) ends it.
+    for shape in "1024x768 2 384" "2560x1080 100 540" "1080x1920 540 100"; do
+      read -r size x y <<<"$shape"
+      w=${size%x*} h=${size#*x}
+      start_sway 1 "output HEADLESS-1 resolution $size"
+      start_pointer "$w" "$h"
+      pointer move "$x" "$y"
+      start_saver
+      shot "shape-$size"
+      covered_as_alone "shape-$size" "$w" "$h" "$size"
+      pointer down && pointer up
+      ends_within 1 "$size: a click beside the stage"
+      exec 7>&-
+      kill "${E2E_PIDS[@]}" 2>/dev/null
+      sleep 0.5
+      rm -rf "$E2E_TMP/run" "$E2E_TMP/pointer.in"
+      POINTER_DONE=0
+    done
     ;;
   two-outputs)
     start_sway 2 "output HEADLESS-1 resolution 1280x720 position 0 0" \
