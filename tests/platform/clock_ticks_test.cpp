@@ -2,9 +2,11 @@
 // every tick still runs, in order, with the clock reading of its own deadline.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/clock_ticks.h"
@@ -14,15 +16,17 @@ namespace ws::platform {
 namespace {
 
 // The loop's clock, and a wall clock that runs with it from an offset that does not put the
-// ends of its seconds on the timer's grid.
+// ends of its seconds on the timer's grid; g_wall_step_ms is where the wall clock was set to
+// since.
 uint64_t g_now_ms = 0;
+int64_t g_wall_step_ms = 0;
 constexpr uint64_t kWallOffsetMs = 1'800'000'000'000 + 430;
 
 uint64_t LoopNow() {
   return g_now_ms;
 }
 LocalReading WallAt(uint64_t loop_ms) {
-  const uint64_t wall = loop_ms + kWallOffsetMs;
+  const uint64_t wall = loop_ms + kWallOffsetMs + static_cast<uint64_t>(g_wall_step_ms);
   const auto second = static_cast<std::time_t>(wall / 1000);
   return LocalReading{second, static_cast<long>(wall % 1000) * 1'000'000, LocalTimeAt(second)};
 }
@@ -162,6 +166,41 @@ TEST(ClockTicks, ATickThatChangedOnlyTheChildIsSleptAfterWhenTheSameCallsWouldCh
     EXPECT_EQ(begun, loop.wakes);  // asked around each tick that ran on time, not the others
     EXPECT_EQ(asked, loop.wakes);
   }
+}
+
+TEST(ClockTicks, AfterTheWallClockIsSetTheNextTickReadsItOnTime) {
+  // The wall clock is set at 1250, while the ticks sleep until the second that ends at 1570
+  // is over: forward by 2.4 s (its second now ends at 1170, already past) or back by 0.8 s.
+  struct Case {
+    const char* name;
+    int64_t step_ms;
+    bool noted;  // the platform heard of it (its wall-clock watch woke the loop)
+  };
+  for (const Case& c : {Case{"forward, noted", 2400, true}, Case{"back, noted", -800, true},
+                        Case{"forward, not noted", 2400, false}}) {
+    SCOPED_TRACE(c.name);
+    g_now_ms = 0;
+    g_wall_step_ms = 0;
+    Loop loop;
+    std::vector<std::pair<uint64_t, int>> seen;  // when each tick ran, and the second it read
+    loop.ticks.Start(100, [&] { seen.emplace_back(g_now_ms, loop.ticks.Time().second); });
+    loop.queue.Add(0, 1250, [&] {
+      g_wall_step_ms = c.step_ms;
+      if (c.noted) loop.ticks.NoteChange();
+    });
+    loop.RunUntil(2000);
+    // The first tick that ran after the clock was set: when, and the second it read.
+    const auto first =
+        std::find_if(seen.begin(), seen.end(), [](const auto& s) { return s.first > 1250; });
+    ASSERT_NE(first, seen.end());
+    if (c.noted) {
+      EXPECT_EQ(first->first, 1300u);  // on time
+      EXPECT_EQ(first->second, TimeOfDayFrom(WallAt(1300).local).second);
+    } else {
+      EXPECT_EQ(first->first, 1600u);  // unheard of, the ticks sleep out the old second
+    }
+  }
+  g_wall_step_ms = 0;
 }
 
 TEST(ClockTicks, OnlyOneTimerIsClockDriven) {
