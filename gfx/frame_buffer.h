@@ -33,6 +33,24 @@ inline bool Contains(const IntRect& outer, const IntRect& inner) {
   return inner.Empty() || (outer.x0 <= inner.x0 && outer.y0 <= inner.y0 && inner.x1 <= outer.x1 &&
                            inner.y1 <= outer.y1);
 }
+// Calls use(part) for each rectangle of `r` less `hole` (at most four: the rows above the hole,
+// the rows below it, and left and right of it in between).
+template <typename Use>
+inline void ForEachPartOutside(const IntRect& r, const IntRect& hole, Use&& use) {
+  if (r.Empty()) return;
+  const IntRect h = Intersect(r, hole);
+  if (h.Empty()) {
+    use(r);
+    return;
+  }
+  const IntRect parts[4] = {{r.x0, r.y0, r.x1, h.y0},
+                            {r.x0, h.y1, r.x1, r.y1},
+                            {r.x0, h.y0, h.x0, h.y1},
+                            {h.x1, h.y0, r.x1, h.y1}};
+  for (const IntRect& part : parts)
+    if (!part.Empty()) use(part);
+}
+
 // Whether the point (x, y), in pixels with fractions, lies in `r`.
 inline bool Contains(const IntRect& r, float x, float y) {
   return x >= static_cast<float>(r.x0) && x < static_cast<float>(r.x1) &&

@@ -40,7 +40,7 @@ void CopyPixels(const FrameBuffer& src, IntRect rect, uint32_t* dst, int dst_wid
                 int dst_stride, int dst_x, int dst_y, const PixelMasks& masks, uint32_t back_rgb) {
   if (!src.pixels || !dst) return;
   // Clip to the source, then to the destination.
-  const IntRect c = Intersect(Intersect(rect, {0, 0, src.width, src.height}),
+  const IntRect c = Intersect(Intersect(rect, Bounds(src)),
                               {-dst_x, -dst_y, dst_width - dst_x, dst_height - dst_y});
   if (c.Empty()) return;
   const int x0 = c.x0, y0 = c.y0, x1 = c.x1, y1 = c.y1;
@@ -57,11 +57,14 @@ void CopyPixels(const FrameBuffer& src, IntRect rect, uint32_t* dst, int dst_wid
   // itself: a run of opaque pixels needs no more than its alpha dropped and its channels
   // placed, a loop the compiler turns into vector code. Runs are looked at in blocks.
   constexpr int kBlock = 64;
+  const int n = x1 - x0;
   for (int y = y0; y < y1; ++y) {
-    const uint32_t* s = src.pixels + static_cast<ptrdiff_t>(y) * src.stride;
-    uint32_t* d = dst + static_cast<ptrdiff_t>(y + dst_y) * dst_stride + dst_x;
-    for (int b0 = x0; b0 < x1; b0 += kBlock) {
-      const int b1 = std::min(b0 + kBlock, x1);
+    // The row's first pixel in each: s[i] goes to d[i].
+    const uint32_t* s =
+        src.pixels + static_cast<ptrdiff_t>(y - src.y0) * src.stride + (x0 - src.x0);
+    uint32_t* d = dst + static_cast<ptrdiff_t>(y + dst_y) * dst_stride + (x0 + dst_x);
+    for (int b0 = 0; b0 < n; b0 += kBlock) {
+      const int b1 = std::min(b0 + kBlock, n);
       uint32_t alpha = 0xff000000u;
       for (int x = b0; x < b1; ++x) alpha &= s[x];
       if (alpha != 0xff000000u) {

@@ -12,9 +12,9 @@ struct PixelMasks {
   uint32_t red = 0x00ff0000, green = 0x0000ff00, blue = 0x000000ff;
 };
 
-// Copies `rect` (coordinates of `src`) of `src` to `dst` at (dst_x + rect.x0, dst_y + rect.y0).
-// The rectangle is clipped to `src` and to the dst_width x dst_height destination; stride
-// counts pixels.
+// Copies `rect` (coordinates of the view that `src` holds part of) of `src` to `dst` at
+// (dst_x + rect.x0, dst_y + rect.y0). The rectangle is clipped to what `src` holds and to the
+// dst_width x dst_height destination; stride counts pixels.
 void CopyPixels(const FrameBuffer& src, IntRect rect, uint32_t* dst, int dst_width, int dst_height,
                 int dst_stride, int dst_x, int dst_y, const PixelMasks& masks, uint32_t back_rgb);
 

@@ -189,6 +189,11 @@ std::optional<uint32_t> swfPlay::BackgroundRgb() const {
   return (uint32_t{bg.r} << 16) | (uint32_t{bg.g} << 8) | bg.b;
 }
 
+std::optional<gfx::IntRect> swfPlay::PaintedArea() const {
+  if (!BackgroundRgb()) return std::nullopt;
+  return engine_->StageArea();
+}
+
 void swfPlay::PaintOverBackground(gfx::FrameBuffer& target, std::vector<gfx::IntRect>& dirty) {
   dirty.clear();
   if (width_px_ <= 0 || height_px_ <= 0 || !target.pixels) return;

@@ -69,6 +69,7 @@ class swfPlay final : public Automation, public platform::ChildWindow {
   bool TakesPointerAt(float x, float y) const override;
   void Paint(gfx::FrameBuffer& target, bool fresh, std::vector<gfx::IntRect>& dirty) override;
   std::optional<uint32_t> BackgroundRgb() const override;
+  std::optional<gfx::IntRect> PaintedArea() const override;
   void PaintOverBackground(gfx::FrameBuffer& target, std::vector<gfx::IntRect>& dirty) override;
   // Whether the go-tos since BeginCalls would change nothing made again.
   void BeginCalls() override;

@@ -65,14 +65,20 @@ class ChildWindow {
   // it) pointer input is the window's, as in the margin around the child.
   virtual bool TakesPointerAt(float /*x*/, float /*y*/) const { return true; }
   // Draws what changed into `target`, the platform's image of the child's size (the image
-  // that is shown where the platform can lend it), and puts in `dirty` what it drew. `target`
-  // holds what the last call drew unless `fresh` (a new image, or one the platform could not
-  // keep), in which case the child draws all of it. Every pixel the player draws is opaque:
-  // each rectangle it redraws starts from the movie's background colour.
+  // that is shown where the platform can lend it) or of its PaintedArea(), and puts in `dirty`
+  // what it drew. `target` holds what the last call drew unless `fresh` (a new image, or one
+  // the platform could not keep), in which case the child draws all of it. Every pixel the
+  // player draws is opaque: each rectangle it redraws starts from the movie's background
+  // colour. What of `dirty` lies beyond `target` has that colour.
   virtual void Paint(gfx::FrameBuffer& target, bool fresh, std::vector<gfx::IntRect>& dirty) = 0;
   // The one opaque colour (0xRRGGBB) that every rectangle the child redraws starts from, if it
   // has one.
   virtual std::optional<uint32_t> BackgroundRgb() const { return std::nullopt; }
+  // Where the child draws anything but BackgroundRgb(), when it has one: a platform may lend
+  // it an image of this part alone (gfx::FrameBuffer's origin at its corner) and show that
+  // colour beyond it. The bands that a stage of another shape leaves beside it are never
+  // drawn otherwise. Not known: the whole child.
+  virtual std::optional<gfx::IntRect> PaintedArea() const { return std::nullopt; }
   // For a platform that has just filled all of the child's area on the screen with
   // BackgroundRgb(): draws into `target` only what differs from that colour and puts it in
   // `dirty`. `target`'s other pixels are left as they are: it need not hold anything before,

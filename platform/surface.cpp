@@ -42,12 +42,18 @@ void Surface::Free() {
   frame_ = {};
 }
 
-bool Surface::Reserve(int width, int height) {
+bool Surface::Reserve(const gfx::IntRect& area) {
+  const int width = area.Width(), height = area.Height();
   if (width <= 0 || height <= 0) {
     Free();
     return true;
   }
-  if (memory_ && width == frame_.width && height == frame_.height) return false;
+  if (memory_ && width == frame_.width && height == frame_.height) {
+    if (frame_.x0 == area.x0 && frame_.y0 == area.y0) return false;
+    frame_.x0 = area.x0;  // what it holds was drawn for another part of the view
+    frame_.y0 = area.y0;
+    return true;
+  }
   Free();  // one buffer at a time
   const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
 #if defined(__linux__)
@@ -63,7 +69,7 @@ bool Surface::Reserve(int width, int height) {
 #endif
   memory_ = memory;
   bytes_ = bytes;
-  frame_ = {static_cast<uint32_t*>(memory), width, height, width};
+  frame_ = {static_cast<uint32_t*>(memory), width, height, width, area.x0, area.y0};
   return true;
 }
 

@@ -1,7 +1,7 @@
 // Pixels that a platform lends the player to draw into when it cannot lend the shown image
-// itself: one buffer of the player's size. Nothing writes it before the player's first full
-// redraw; on Linux its pages come in one step, large pages where the system allows them,
-// rather than by one fault per page while the first frame is drawn.
+// itself: one buffer of the player's size, or of the part of it that the player paints. Nothing
+// writes it before the player's first full redraw; on Linux its pages come in one step, large pages
+// where the system allows them, rather than by one fault per page while the first frame is drawn.
 #pragma once
 
 #include <cstddef>
@@ -20,7 +20,10 @@ class Surface {
 
   // A buffer of width x height pixels (sizes below one count as none); true when it is new
   // and its contents undefined, false when it holds what was drawn into it before.
-  bool Reserve(int width, int height);
+  bool Reserve(int width, int height) { return Reserve(gfx::IntRect{0, 0, width, height}); }
+  // The same for the part `area` of a larger view: the buffer's frame holds the view's pixels
+  // from (area.x0, area.y0) on. Moved to another part, it holds nothing of it.
+  bool Reserve(const gfx::IntRect& area);
   gfx::FrameBuffer& frame() { return frame_; }
   const gfx::FrameBuffer& frame() const { return frame_; }
 

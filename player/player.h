@@ -97,8 +97,9 @@ class Player {
   virtual void PointerLeave() = 0;
 
   // Draws what changed since the last call (everything on the first call and after
-  // SetViewSize or ForceRedraw) into `target`, which must have the view's size and keep its
-  // contents between calls. `dirty` receives the rectangles that were redrawn.
+  // SetViewSize or ForceRedraw) into `target`, which holds the view, or a part of it that
+  // holds StageArea() (its origin there), and keeps its contents between calls. `dirty`
+  // receives the rectangles that were redrawn; beyond the target they show Background().
   virtual void Render(FrameBuffer& target, Painter& painter, std::vector<IntRect>& dirty) = 0;
   virtual void ForceRedraw() = 0;
   // Like ForceRedraw, for a host that shows Background() over all of the view before it shows

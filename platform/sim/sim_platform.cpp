@@ -49,20 +49,40 @@ void SimPlatform::Present() {
   dirty_.clear();
   if (child_ == nullptr) return;
   const Bounds& b = child_bounds_;
-  const bool fresh = child_image_.Reserve(b.width, b.height);
-  const gfx::FrameBuffer& fb = child_image_.frame();
+  // As the X11 platform does: an image of the part the child paints, where it says which,
+  // and its background colour shown beyond it.
+  const gfx::IntRect whole{0, 0, b.width, b.height};
+  const std::optional<uint32_t> child_back = child_->BackgroundRgb();
+  const std::optional<gfx::IntRect> painted = child_->PaintedArea();
+  gfx::IntRect lent = whole;
+  if (child_back && painted && !gfx::Intersect(*painted, whole).Empty())
+    lent = gfx::Intersect(*painted, whole);
+  const bool fresh = child_image_.Reserve(lent);
   child_->Paint(child_image_.frame(), fresh, dirty_);
-  const gfx::PixelMasks masks;
   if (!keep) {
     // The screen lives elsewhere.
   } else if (all) {
-    gfx::CopyPixels(fb, {0, 0, fb.width, fb.height}, presented_.data(), w, h, w, b.x, b.y, masks,
-                    back_color_);
+    ShowChild(whole, child_back);
   } else {
-    for (const gfx::IntRect& r : dirty_)
-      gfx::CopyPixels(fb, r, presented_.data(), w, h, w, b.x, b.y, masks, back_color_);
+    for (const gfx::IntRect& r : dirty_) ShowChild(gfx::Intersect(r, whole), child_back);
   }
   if (present_hook_) present_hook_(dirty_);
+}
+
+void SimPlatform::ShowChild(const gfx::IntRect& r, std::optional<uint32_t> child_back) {
+  const int w = options_.screen_width, h = options_.screen_height;
+  const Bounds& b = child_bounds_;
+  const gfx::FrameBuffer& fb = child_image_.frame();
+  gfx::CopyPixels(fb, r, presented_.data(), w, h, w, b.x, b.y, gfx::PixelMasks{}, back_color_);
+  if (!child_back) return;
+  gfx::ForEachPartOutside(r, gfx::Bounds(fb), [&](const gfx::IntRect& part) {
+    const gfx::IntRect on_screen =
+        gfx::Intersect({part.x0 + b.x, part.y0 + b.y, part.x1 + b.x, part.y1 + b.y}, {0, 0, w, h});
+    for (int y = on_screen.y0; y < on_screen.y1; ++y) {
+      const auto row = presented_.begin() + static_cast<ptrdiff_t>(y) * w;
+      std::fill(row + on_screen.x0, row + on_screen.x1, *child_back);
+    }
+  });
 }
 
 void SimPlatform::Schedule(Micros at_us, std::function<void()> event, Phase phase) {

@@ -86,6 +86,9 @@ class SimPlatform : public Platform {
   bool shown() const { return shown_; }
   int cursor_count() const { return cursor_count_; }
   uint32_t back_color() const { return back_color_; }
+  // The part of the child that the image the player draws into holds (the stage, where the
+  // player says so; else all of it).
+  gfx::IntRect child_image_area() const { return gfx::Bounds(child_image_.frame()); }
   struct Bounds {
     int x = 0, y = 0, width = 0, height = 0;
   };
@@ -207,6 +210,9 @@ class SimPlatform : public Platform {
   bool child_dirty_ = false;
   bool present_all_ = true;
   Surface child_image_;  // the image the player draws into
+  // Puts `r` of the child (its pixels) on the screen: from its image, and beyond the image
+  // the child's background colour.
+  void ShowChild(const gfx::IntRect& r, std::optional<uint32_t> child_back);
   std::vector<uint32_t> presented_;
   std::vector<gfx::IntRect> dirty_;
   std::function<void(std::span<const gfx::IntRect>)> present_hook_;

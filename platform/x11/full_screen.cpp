@@ -248,7 +248,8 @@ void FullScreenPlatform::ShowWindow() {
   // Keyboard and pointer first: a saver that covered the screen without them would leave what
   // the user types going, unseen, to whatever holds them.
   TakeInput();
-  if (child_ && child_w_ > 0 && child_h_ > 0) presenter_->Prepare(child_w_, child_h_);
+  if (child_ && child_w_ > 0 && child_h_ > 0)
+    presenter_->Prepare(child_w_, child_h_, child_->PaintedArea().value_or(ChildArea()));
   // The other monitors first, so that the saver window lies over them where monitors overlap.
   for (const Window w : others_) XMapRaised(dpy_, w);
   XMapRaised(dpy_, window_);
@@ -446,20 +447,10 @@ bool FullScreenPlatform::IsOurs(Window w) const {
 }
 
 void FullScreenPlatform::ClearAround(const gfx::IntRect& keep) {
-  const auto clear = [this](int x0, int y0, int x1, int y1) {
-    if (x1 > x0 && y1 > y0) {
-      XClearArea(dpy_, window_, x0, y0, static_cast<unsigned>(x1 - x0),
-                 static_cast<unsigned>(y1 - y0), False);
-    }
-  };
-  if (keep.Empty()) {
-    clear(0, 0, window_w_, window_h_);
-    return;
-  }
-  clear(0, 0, window_w_, keep.y0);              // above
-  clear(0, keep.y1, window_w_, window_h_);      // below
-  clear(0, keep.y0, keep.x0, keep.y1);          // left
-  clear(keep.x1, keep.y0, window_w_, keep.y1);  // right
+  gfx::ForEachPartOutside({0, 0, window_w_, window_h_}, keep, [this](const gfx::IntRect& r) {
+    XClearArea(dpy_, window_, r.x0, r.y0, static_cast<unsigned>(r.Width()),
+               static_cast<unsigned>(r.Height()), False);
+  });
 }
 
 void FullScreenPlatform::Present() {
@@ -474,10 +465,15 @@ void FullScreenPlatform::Present() {
   if (has_child) {
     dirty_.clear();
     bool fresh = false;
-    gfx::FrameBuffer& target = presenter_->Target(child_w_, child_h_, fresh);
+    // The player's pixels hold only what the child paints other than its background colour,
+    // where it says so; the server fills in the rest.
+    const std::optional<uint32_t> back = child_->BackgroundRgb();
+    const gfx::IntRect painted = back ? child_->PaintedArea().value_or(ChildArea()) : ChildArea();
+    gfx::FrameBuffer& target =
+        presenter_->Target(child_w_, child_h_, painted, back.value_or(0), fresh);
     // A whole window's worth is the child's background filled in by the server and what the
     // child draws over it, where the child has one background colour; else all of its image.
-    const std::optional<uint32_t> child_back = full ? child_->BackgroundRgb() : std::nullopt;
+    const std::optional<uint32_t> child_back = full ? back : std::nullopt;
     if (child_back) {
       child_->PaintOverBackground(target, dirty_);
     } else {

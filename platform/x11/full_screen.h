@@ -83,6 +83,8 @@ class FullScreenPlatform final : public EventLoopPlatform {
   void Present() override;
   bool PresentPending() const override;
   // Fills the window outside `keep` (window pixels) with the background colour.
+  // All of the child, in its own pixels.
+  gfx::IntRect ChildArea() const { return {0, 0, child_w_, child_h_}; }
   void ClearAround(const gfx::IntRect& keep);
   void ApplyCursor(bool hidden);
   bool IsOurs(Window w) const;

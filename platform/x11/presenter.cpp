@@ -55,9 +55,14 @@ void Presenter::Release() {
   width_ = height_ = 0;
 }
 
-bool Presenter::Reserve(int width, int height) {
-  if (image_ && width == width_ && height == height_) return false;
+bool Presenter::Reserve(int width, int height, const gfx::IntRect& painted) {
+  if (image_ && width == width_ && height == height_ && painted == painted_) return false;
   Release();
+  painted_ = painted;
+  // What the player's pixels hold: where they go through the ring, the part it paints.
+  const gfx::IntRect whole{0, 0, width, height};
+  const gfx::IntRect part =
+      gfx::Intersect(painted, whole).Empty() ? whole : gfx::Intersect(painted, whole);
   const auto w = static_cast<unsigned>(width), h = static_cast<unsigned>(height);
   if (try_shm_) {
     // The ring's header: its size is set anew for each piece sent from the ring.
@@ -66,7 +71,8 @@ bool Presenter::Reserve(int width, int height) {
     if (image_) {
       // An eighth of a frame, a megabyte at least: a second hand's move is a few tens of
       // kilobytes, the largest frame of a change of watch a few hundred.
-      const size_t frame_bytes = static_cast<size_t>(RowBytes(width)) * h;
+      const size_t frame_bytes =
+          static_cast<size_t>(RowBytes(part.Width())) * static_cast<size_t>(part.Height());
       ring_bytes_ = (std::max<size_t>(size_t{1} << 20, frame_bytes / 8) + 4095) & ~size_t{4095};
       shm_info_.shmid = shmget(IPC_PRIVATE, ring_bytes_, IPC_CREAT | 0600);
       void* at = shm_info_.shmid >= 0 ? shmat(shm_info_.shmid, nullptr, 0) : nullptr;
@@ -120,7 +126,7 @@ bool Presenter::Reserve(int width, int height) {
   } else {
     // Not touched here: the first frame, drawn over a fill of the player's background colour,
     // touches only the pages it draws; ReadyImage backs the others after it.
-    drawn_.Reserve(width, height);
+    drawn_.Reserve(shm_ ? part : whole);
     target_ = drawn_.frame();
   }
   return true;
@@ -132,16 +138,19 @@ size_t Presenter::RowBytes(int width) const {
   return (bits + pad - 1) / pad * (pad / 8);
 }
 
-gfx::FrameBuffer& Presenter::Target(int width, int height, bool& fresh) {
-  fresh = Reserve(width, height) || unused_;
+gfx::FrameBuffer& Presenter::Target(int width, int height, const gfx::IntRect& painted,
+                                    uint32_t beyond_rgb, bool& fresh) {
+  fresh = Reserve(width, height, painted) || unused_;
   unused_ = false;
+  beyond_rgb_ = beyond_rgb;
   return target_;
 }
 
 void Presenter::ReadyImage() {
   if (!image_ || ready_) return;
   ready_ = true;
-  ReadyPages(target_.pixels, static_cast<size_t>(target_.stride) * 4 * height_);
+  ReadyPages(target_.pixels,
+             static_cast<size_t>(target_.stride) * 4 * static_cast<size_t>(target_.height));
   if (shm_) ReadyPages(shm_info_.shmaddr, ring_bytes_);
 }
 
@@ -186,10 +195,11 @@ void Presenter::PutThroughRing(const gfx::IntRect& r, int x, int y, uint32_t bac
     } else {
       // Any other pixel format: one pixel at a time.
       for (int py = y0; py < y1; ++py) {
-        const uint32_t* src = target_.pixels + static_cast<ptrdiff_t>(py) * target_.stride;
+        const uint32_t* src =
+            target_.pixels + static_cast<ptrdiff_t>(py - target_.y0) * target_.stride;
         for (int px = r.x0; px < r.x1; ++px) {
           XPutPixel(image_, px - r.x0, py - y0,
-                    gfx::PackRgb(gfx::OverBackground(src[px], back_rgb), masks_));
+                    gfx::PackRgb(gfx::OverBackground(src[px - target_.x0], back_rgb), masks_));
         }
       }
     }
@@ -202,33 +212,43 @@ void Presenter::PutThroughRing(const gfx::IntRect& r, int x, int y, uint32_t bac
 void Presenter::Put(std::span<const gfx::IntRect> rects, int x, int y, int clip_width,
                     int clip_height, uint32_t back_rgb) {
   if (!image_ || rects.empty()) return;
-  const bool copy32 = image_->bits_per_pixel == 32 && image_->byte_order == kNativeByteOrder;
   for (const gfx::IntRect& r : rects) {
     const gfx::IntRect c =
         gfx::Intersect(r, {0, 0, std::min(width_, clip_width), std::min(height_, clip_height)});
     if (c.Empty()) continue;
-    if (shm_) {
-      PutThroughRing(c, x, y, back_rgb);
-      continue;
-    }
-    const int x0 = c.x0, y0 = c.y0, x1 = c.x1, y1 = c.y1;
-    if (direct_) {
-      // Drawn in place.
-    } else if (copy32) {
-      gfx::CopyPixels(target_, {x0, y0, x1, y1}, reinterpret_cast<uint32_t*>(image_->data), width_,
-                      height_, image_->bytes_per_line / 4, 0, 0, masks_, back_rgb);
-    } else {
-      // Any other pixel format: one pixel at a time.
-      for (int py = y0; py < y1; ++py) {
-        const uint32_t* row = target_.pixels + static_cast<ptrdiff_t>(py) * target_.stride;
-        for (int px = x0; px < x1; ++px) {
-          XPutPixel(image_, px, py, gfx::PackRgb(gfx::OverBackground(row[px], back_rgb), masks_));
-        }
+    const gfx::IntRect held = gfx::Bounds(target_);
+    PutOne(gfx::Intersect(c, held), x, y, back_rgb);
+    gfx::ForEachPartOutside(c, held, [&](const gfx::IntRect& part) {
+      Fill(x + part.x0, y + part.y0, part.Width(), part.Height(), beyond_rgb_);
+    });
+  }
+}
+
+void Presenter::PutOne(const gfx::IntRect& c, int x, int y, uint32_t back_rgb) {
+  if (c.Empty()) return;
+  if (shm_) {
+    PutThroughRing(c, x, y, back_rgb);
+    return;
+  }
+  // Without the ring the player's pixels hold the whole image, from its corner.
+  const bool copy32 = image_->bits_per_pixel == 32 && image_->byte_order == kNativeByteOrder;
+  const int x0 = c.x0, y0 = c.y0, x1 = c.x1, y1 = c.y1;
+  if (direct_) {
+    // Drawn in place.
+  } else if (copy32) {
+    gfx::CopyPixels(target_, {x0, y0, x1, y1}, reinterpret_cast<uint32_t*>(image_->data), width_,
+                    height_, image_->bytes_per_line / 4, 0, 0, masks_, back_rgb);
+  } else {
+    // Any other pixel format: one pixel at a time.
+    for (int py = y0; py < y1; ++py) {
+      const uint32_t* row = target_.pixels + static_cast<ptrdiff_t>(py) * target_.stride;
+      for (int px = x0; px < x1; ++px) {
+        XPutPixel(image_, px, py, gfx::PackRgb(gfx::OverBackground(row[px], back_rgb), masks_));
       }
     }
-    XPutImage(dpy_, drawable_, gc_, image_, x0, y0, x + x0, y + y0, static_cast<unsigned>(x1 - x0),
-              static_cast<unsigned>(y1 - y0));
   }
+  XPutImage(dpy_, drawable_, gc_, image_, x0, y0, x + x0, y + y0, static_cast<unsigned>(x1 - x0),
+            static_cast<unsigned>(y1 - y0));
 }
 
 }  // namespace ws::platform::x11

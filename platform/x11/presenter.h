@@ -33,10 +33,20 @@ class Presenter {
 
   // The pixels the player draws into, width x height, kept while the size stays. `fresh` is
   // set when they are new and hold nothing yet. Never waits for the server.
-  gfx::FrameBuffer& Target(int width, int height, bool& fresh);
-  // Makes the buffers for width x height ahead of the first Target, while nothing else waits
-  // for the server (attaching shared memory takes a round trip).
-  void Prepare(int width, int height) { unused_ = Reserve(width, height) || unused_; }
+  gfx::FrameBuffer& Target(int width, int height, bool& fresh) {
+    return Target(width, height, {0, 0, width, height}, 0, fresh);
+  }
+  // The same for a player that draws nothing but `beyond_rgb` (0xRRGGBB) outside `painted`
+  // (a part of width x height): where the pixels go through the ring, it draws into a buffer
+  // of that part alone, and Put shows the colour wherever a rectangle reaches beyond it.
+  gfx::FrameBuffer& Target(int width, int height, const gfx::IntRect& painted, uint32_t beyond_rgb,
+                           bool& fresh);
+  // Makes the buffers for width x height (`painted` as Target takes it) ahead of the first
+  // Target, while nothing else waits for the server (attaching shared memory takes a round
+  // trip).
+  void Prepare(int width, int height, const gfx::IntRect& painted) {
+    unused_ = Reserve(width, height, painted) || unused_;
+  }
   // Backs every page of the player's pixels with memory now, once, keeping what they hold: for
   // after the first frame, which touches only what it draws, so that later frames find their
   // pages ready rather than fault them in one by one. The server may be reading the image:
@@ -63,8 +73,11 @@ class Presenter {
   uint64_t ring_waits() const { return ring_waits_; }
 
  private:
-  // An image of width x height, kept while the size stays; true when it is new.
-  bool Reserve(int width, int height);
+  // An image of width x height and the player's pixels of `painted` (all of it where they are
+  // not sent through the ring), kept while both stay; true when they are new.
+  bool Reserve(int width, int height, const gfx::IntRect& painted);
+  // The part of `r` (of the target) that the player's pixels hold, sent; the rest filled.
+  void PutOne(const gfx::IntRect& r, int x, int y, uint32_t back_rgb);
   void Release();
   // The player's pixels in `r` (of the target), copied into the ring and sent to the drawable
   // at (x, y) of it, in bands of rows that fit the ring.
@@ -92,6 +105,8 @@ class Presenter {
   Surface drawn_;                       // what the player draws when not direct
   gfx::FrameBuffer target_;
   int width_ = 0, height_ = 0;
+  gfx::IntRect painted_;     // as Target was last given it
+  uint32_t beyond_rgb_ = 0;  // shown where the player's pixels do not reach
   // The ring: its bytes, where the next piece goes, and the request that sent the last piece
   // (0: nothing sent since the server was last known to be done with it).
   size_t ring_bytes_ = 0, ring_at_ = 0;

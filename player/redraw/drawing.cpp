@@ -146,7 +146,7 @@ void Redraw::Render(FrameBuffer& target, Painter& painter, std::vector<IntRect>&
   dirty.clear();
   const bool full = full_redraw_;
   const bool over_background = full && over_background_;
-  FindDamage(target);
+  FindDamage();
   // Before what showed plain background is looked for: the backdrop shows where its picture
   // has the background's colour.
   UpdateBackdrop(painter, !damage_.Empty());
@@ -159,7 +159,7 @@ void Redraw::Render(FrameBuffer& target, Painter& painter, std::vector<IntRect>&
   diagnostics_.End();
 }
 
-void Redraw::FindDamage(const FrameBuffer& target) {
+void Redraw::FindDamage() {
   leaves_.clear();
   rects_.clear();
   outline_work_ = 0;
@@ -168,8 +168,9 @@ void Redraw::FindDamage(const FrameBuffer& target) {
   auto& removed = stage_.removed();
   for (const Instance::Drawn& r : removed) AddDrawnDamage(r);
   removed.clear();
-  const IntRect view{0, 0, std::min(view_.width, target.width),
-                     std::min(view_.height, target.height)};
+  // All of the view, though the target may hold only a part of it (the stage): beyond that,
+  // what the damage reaches shows the background, which the host shows itself.
+  const IntRect view{0, 0, view_.width, view_.height};
   if (full_redraw_) {
     damage_.Set(view);
     full_redraw_ = over_background_ = false;

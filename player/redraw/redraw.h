@@ -63,7 +63,7 @@ class Redraw {
   // drawing.cpp
   // A frame's redraw, in phases: the leaves and what changed as the damage region (all of the
   // view on a full redraw); ...
-  void FindDamage(const FrameBuffer& target);
+  void FindDamage();
   // ... less what showed plain background before and still does, in a frame that changes
   // much (or everything, over a background that the host has shown); ...
   void LeavePlainBackground(const Painter& painter, bool full, bool over_background);

@@ -53,6 +53,7 @@ TEST(CopyPixels, CopiesOnlyTheRectangleAndStaysInsideTheDestination) {
     IntRect rect;
     int dx, dy;
     std::vector<uint32_t> expect;  // a 3 x 3 destination with stride 4 (the 4th column is guard)
+    int ox = 0, oy = 0;            // the source holds the view from (ox, oy) on
   };
   const uint32_t G = 7;  // untouched
   const Case cases[] = {
@@ -65,9 +66,14 @@ TEST(CopyPixels, CopiesOnlyTheRectangleAndStaysInsideTheDestination) {
        {7, 8, G, G, 11, 12, G, G, G, G, G, G}},
       {"rectangle past both edges", {2, 1, 9, 9}, 0, 0, {G, G, G, G, G, G, 7, G, G, G, 11, G}},
       {"empty rectangle", {2, 2, 2, 3}, 0, 0, {G, G, G, G, G, G, G, G, G, G, G, G}},
+      // A source that holds a part of the view: rectangles are the view's, clipped to the part.
+      {"a part of the view", {2, 1, 4, 2}, -2, -1, {1, 2, G, G, G, G, G, G, G, G, G, G}, 2, 1},
+      {"reaching beyond the part", {0, 0, 3, 3}, 0, 0, {G, G, G, G, G, G, 1, G, G, G, 5, G}, 2, 1},
   };
   for (const Case& c : cases) {
     std::vector<uint32_t> dst(12, G);
+    fb.x0 = c.ox;
+    fb.y0 = c.oy;
     CopyPixels(fb, c.rect, dst.data(), 3, 3, 4, c.dx, c.dy, PixelMasks{}, 0xffffff);
     EXPECT_EQ(dst, c.expect) << c.name;
   }

@@ -304,6 +304,10 @@ TEST(SaverWindow, ADisplayChangeLaysTheWindowOutAgain) {
     // Drawn a change at a time, the picture is the one a fresh start draws at that size, pixel
     // for pixel: a layout left from before, or a part of the screen left bare, differs.
     EXPECT_EQ(PixelsDiffering(fresh, changed), 0u) << where << ": not what a fresh start draws";
+    // The image the player draws into holds its stage alone (the bands beside a 4:3 stage are
+    // shown in its background colour without it), and moved with it.
+    const gfx::IntRect stage = p.program.player().engine().StageArea();
+    EXPECT_EQ(p.platform.child_image_area(), stage) << where;
     // The pointer in the new layout's corner is the window's, and ends the saver.
     p.platform.ScheduleInput({InputEvent::Kind::Move, 7'500'000, w - 2, h - 2, 0});
     p.platform.SetUntil(8'000'000);
