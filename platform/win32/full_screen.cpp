@@ -118,6 +118,7 @@ FullScreenPlatform::~FullScreenPlatform() {
   for (HWND m : monitors_) DestroyWindow(m);
   if (window_) DestroyWindow(window_);
   if (back_brush_) DeleteObject(back_brush_);
+  if (child_back_brush_) DeleteObject(child_back_brush_);
 }
 
 HWND FullScreenPlatform::Create(Role role, DWORD style, DWORD ex_style, const RECT& r,
@@ -336,7 +337,7 @@ void FullScreenPlatform::PaintWindow(HWND hwnd, Role role) {
   HDC dc = BeginPaint(hwnd, &ps);
   if (role == Role::Player && painted_) {
     const gfx::IntRect r{ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom};
-    PutPixels(dc, image_.frame(), r, child_w_, child_h_);
+    ShowPixels(dc, image_.frame(), r, child_w_, child_h_, child_back_brush_);
   } else if (role == Role::Monitor) {
     FillRect(dc, &ps.rcPaint, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   } else {
@@ -466,17 +467,31 @@ void FullScreenPlatform::Present() {
   if (!shown_ || !child_dirty_ || !child_ || child_w_ <= 0 || child_h_ <= 0) return;
   child_dirty_ = false;
   dirty_.clear();
-  const bool fresh = image_.Reserve(child_w_, child_h_);
+  // The player's pixels hold only what it paints other than its background colour, where it
+  // says so; the bands beside that are filled with the colour.
+  const gfx::IntRect whole{0, 0, child_w_, child_h_};
+  gfx::IntRect lent = whole;
+  if (const std::optional<uint32_t> back = child_->BackgroundRgb()) {
+    const gfx::IntRect painted = gfx::Intersect(child_->PaintedArea().value_or(whole), whole);
+    if (!painted.Empty()) lent = painted;
+    if (!child_back_brush_ || *back != child_back_rgb_) {
+      if (child_back_brush_) DeleteObject(child_back_brush_);
+      child_back_brush_ = CreateSolidBrush(ToColorRef(*back));
+      child_back_rgb_ = *back;
+    }
+  }
+  const bool fresh = image_.Reserve(lent);
   gfx::FrameBuffer& fb = image_.frame();
   child_->Paint(fb, fresh, dirty_);
   // A new image is sent whole, the first time and after the player's window changed size.
-  if (fresh || !painted_) dirty_.assign(1, gfx::IntRect{0, 0, fb.width, fb.height});
+  if (fresh || !painted_) dirty_.assign(1, whole);
   painted_ = true;
   if (dirty_.empty()) return;
   // The player's window has a device context of its own (CS_OWNDC), taken once: under Wine
   // each GetDC is a call to its server, a wakeup.
   if (!player_dc_) player_dc_ = GetDC(player_);
-  for (const gfx::IntRect& r : dirty_) PutPixels(player_dc_, fb, r, child_w_, child_h_);
+  for (const gfx::IntRect& r : dirty_)
+    ShowPixels(player_dc_, fb, r, child_w_, child_h_, child_back_brush_);
 }
 
 }  // namespace ws::platform::win32

@@ -106,6 +106,8 @@ class FullScreenPlatform final : public EventLoopPlatform {
   WindowState state_ = WindowState::Normal;
   uint32_t back_rgb_ = 0xffffff;
   HBRUSH back_brush_ = nullptr;
+  HBRUSH child_back_brush_ = nullptr;  // the player's background colour, for the bands
+  uint32_t child_back_rgb_ = 0;
   bool shown_ = false;
   int cursor_count_ = 0;
 

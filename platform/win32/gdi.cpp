@@ -70,7 +70,7 @@ bool WaitForMessages(std::optional<uint64_t> deadline_ms, int max_ms) {
 }
 
 gfx::IntRect ClipToTarget(const gfx::FrameBuffer& fb, gfx::IntRect r, int target_w, int target_h) {
-  return gfx::Intersect(r, {0, 0, std::min(fb.width, target_w), std::min(fb.height, target_h)});
+  return gfx::Intersect(r, gfx::Intersect(gfx::Bounds(fb), {0, 0, target_w, target_h}));
 }
 
 void PutPixels(HDC dc, const gfx::FrameBuffer& fb, gfx::IntRect r, int target_w, int target_h) {
@@ -86,9 +86,21 @@ void PutPixels(HDC dc, const gfx::FrameBuffer& fb, gfx::IntRect r, int target_w,
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   const uint32_t* first_row =
-      fb.pixels + static_cast<size_t>(r.y0) * static_cast<size_t>(fb.stride);
+      fb.pixels + static_cast<size_t>(r.y0 - fb.y0) * static_cast<size_t>(fb.stride);
   SetDIBitsToDevice(dc, r.x0, r.y0, static_cast<DWORD>(r.Width()), static_cast<DWORD>(r.Height()),
-                    r.x0, 0, 0, static_cast<UINT>(r.Height()), first_row, &info, DIB_RGB_COLORS);
+                    r.x0 - fb.x0, 0, 0, static_cast<UINT>(r.Height()), first_row, &info,
+                    DIB_RGB_COLORS);
+}
+
+void ShowPixels(HDC dc, const gfx::FrameBuffer& fb, const gfx::IntRect& r, int target_w,
+                int target_h, HBRUSH beyond) {
+  PutPixels(dc, fb, r, target_w, target_h);
+  if (!beyond) return;
+  const gfx::IntRect in_target = gfx::Intersect(r, {0, 0, target_w, target_h});
+  gfx::ForEachPartOutside(in_target, gfx::Bounds(fb), [&](const gfx::IntRect& part) {
+    const RECT rc{part.x0, part.y0, part.x1, part.y1};
+    FillRect(dc, &rc, beyond);
+  });
 }
 
 }  // namespace ws::platform::win32

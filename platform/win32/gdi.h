@@ -33,13 +33,18 @@ uint64_t NowMs();
 // Wine each look is a call to its server).
 bool WaitForMessages(std::optional<uint64_t> deadline_ms, int max_ms);
 
-// The part of `r` that lies in the frame and in a target of target_w x target_h pixels whose
-// top-left corner shows the frame's (0, 0).
+// The part of `r` (pixels of the view that the frame holds all or part of) that the frame
+// holds and that lies in a target of target_w x target_h pixels showing the view from its
+// top-left corner.
 gfx::IntRect ClipToTarget(const gfx::FrameBuffer& fb, gfx::IntRect r, int target_w, int target_h);
 
-// Sends the rectangle `r` of the frame (clipped as above) to `dc` at the same place, with
-// SetDIBitsToDevice straight from the frame's rows: no copy. The player's pixels are opaque,
-// its background being drawn first, so their alpha byte is no concern of GDI's.
+// Sends the rectangle `r` of the view (clipped as above) from the frame to `dc` at the same
+// place, with SetDIBitsToDevice straight from the frame's rows: no copy. The player's pixels
+// are opaque, its background being drawn first, so their alpha byte is no concern of GDI's.
 void PutPixels(HDC dc, const gfx::FrameBuffer& fb, gfx::IntRect r, int target_w, int target_h);
+// PutPixels, and where `r` reaches beyond what the frame holds (within the target), `beyond`
+// filled in, when there is one.
+void ShowPixels(HDC dc, const gfx::FrameBuffer& fb, const gfx::IntRect& r, int target_w,
+                int target_h, HBRUSH beyond);
 
 }  // namespace ws::platform::win32

@@ -15,8 +15,9 @@
 #               covers nothing else, and ends when that window is destroyed
 #   preview-child  the same in a box that is itself a child window of a dialog-like window
 #   configure   "/c" shows a small message box that does not cover the screen; Enter ends it
-#   band        on 1920 x 1080, the pointer resting in the band beside the stage: a click there
-#               ends the saver; prints the time from the click to the end
+#   band        on 1920 x 1080, the bands beside the stage plain white and the movie on it; the
+#               pointer resting in a band: a click there ends the saver; prints the time from
+#               the click to the end
 #   band-wheel  on 1920 x 1080, a wheel step, then (a second saver) a move, in a band end it
 #   deactivate  another program taking the foreground ends the saver
 #   twice       a second saver started while one runs ends at once; the first goes on
@@ -211,6 +212,17 @@ case_band() {
   saver_window || return
   sleep 3
   still_running "running 3 s after its window showed, the pointer resting in the band" || return
+  # The bands beside the 4:3 stage are white from edge to edge (the player's pixels hold the
+  # stage alone; the bands are filled in), and the stage shows the movie.
+  screenshot wide
+  local band plain=1
+  for band in "230x1080+0+0 100" "230x1080+1690+0 1800"; do
+    set -- $band
+    [ "$(colours wide "$1")" = 1 ] && [ "$(pixel wide "$2" 540)" = FFFFFF ] \
+      || { plain=0; fail "the band $1 is not plain white"; }
+  done
+  [ "$(colours wide 400x400+760+340)" -gt 8 ] || { plain=0; fail "nothing of the movie on the stage"; }
+  [ $plain = 1 ] && pass "white bands beside the stage, the movie on it"
   xdotool click 1
   local ms
   if ms=$(exit_ms "$PID" 3) && [ -n "$ms" ]; then
