@@ -455,7 +455,7 @@ bool FullScreenPlatform::PresentPending() const {
     const bool is_primary = c->output_name == primary_output_;
     if (!is_primary && !c->drawn) return true;
     if (is_primary && (child_dirty_ || full_redraw_ || !c->drawn) && !c->frame &&
-        !c->buffers[(c->last + 1) % 2].busy)
+        NextBuffer(*c) >= 0)
       return true;
   }
   return false;
@@ -481,18 +481,32 @@ void FullScreenPlatform::PresentPlain(Cover& c) {
   c.drawn = true;
 }
 
+int FullScreenPlatform::NextBuffer(const Cover& c) {
+  // The buffer committed last, once the compositor has let go of it, holds the last frame whole:
+  // the next is drawn over it. The other one is made only while the compositor still reads it.
+  if (c.last >= 0) {
+    const Buffer& last = c.buffers[c.last];
+    if (!last.busy && last.width == c.width && last.height == c.height) return c.last;
+  }
+  const int other = (c.last + 1) % 2;
+  return c.buffers[other].busy ? -1 : other;
+}
+
 bool FullScreenPlatform::PresentPrimary(Cover& c) {
-  // One frame at a time, into the buffer the compositor is not reading.
+  // One frame at a time, into a buffer the compositor is not reading.
   if (c.frame) return false;
-  const int index = (c.last + 1) % 2;
+  const int index = NextBuffer(c);
+  if (index < 0) return false;
   Buffer& b = c.buffers[index];
-  if (b.busy) return false;
   const bool made = b.buffer == nullptr || b.width != c.width || b.height != c.height;
   if (!Reserve(b, c.width, c.height)) return false;
   const Buffer* a = c.last >= 0 ? &c.buffers[c.last] : nullptr;
+  const bool again = index == c.last;  // the last frame's buffer, drawn over
   const bool full =
       full_redraw_ || !c.drawn || made || !a || a->width != b.width || a->height != b.height;
-  if (!full && other_stale_) {
+  if (again) {
+    // It holds the last frame: only what changed since is drawn.
+  } else if (!full && other_stale_) {
     std::memcpy(b.pixels, a->pixels, b.bytes);
   } else if (!full) {
     // The other buffer has the last frame; this one lacks what that frame changed.
@@ -540,7 +554,9 @@ bool FullScreenPlatform::PresentPrimary(Cover& c) {
   c.drawn = true;
   if (dirty_.empty() && !made) return true;  // nothing changed: nothing to send
   Commit(c, index, dirty_);
-  other_stale_ = full;
+  // The buffer not drawn into lacks all of this frame and, when this one was drawn over again,
+  // the frames before it as well.
+  other_stale_ = full || again;
   last_dirty_ = dirty_;
   return true;
 }

@@ -2,10 +2,11 @@
 // (sway and the other wlroots ones, GNOME's, Plasma's): one full-screen xdg-shell toplevel on
 // every output, the saver window on the first output the compositor announces and plain ones
 // in the background colour on the others, laid out again when outputs come, go or change;
-// pixels in shared memory, two buffers for the saver window (the compositor reads one while the
-// player draws into the other, which first takes over what the last frame changed), only what
-// changed damaged, one frame at a time as the compositor shows them. Input from the seat goes
-// through the one input router; the pointer is hidden over every output.
+// pixels in shared memory, the saver window's frames drawn over the last one once the compositor
+// has let go of its buffer, and only while it still reads that one into a second buffer (which
+// first takes over what the last frame changed), only what changed damaged, one frame at a time as
+// the compositor shows them. Input from the seat goes through the one input router; the pointer is
+// hidden over every output.
 //
 // While frames come close together each waits for the compositor to have shown the one before
 // (its frame callback); a frame it does not show (an output powered down, a surface hidden) is
@@ -102,6 +103,9 @@ class FullScreenPlatform final : public EventLoopPlatform {
   void WaitForNative(std::optional<uint64_t> deadline_ms) override;
   void Present() override;
   bool PresentPending() const override;
+  // The buffer the saver window's next frame goes into: the last one again when the compositor
+  // has let go of it, else the other one; -1 when the compositor holds both.
+  static int NextBuffer(const Cover& c);
   // The saver window's next frame into its free buffer, committed; false when it must wait.
   bool PresentPrimary(Cover& c);
   void PresentPlain(Cover& c);

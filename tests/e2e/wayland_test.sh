@@ -18,6 +18,10 @@
 #   resize       the output changes size while the saver runs: covered again, laid out anew
 #   scale        an output of scale 2: the picture at the output's real pixels, not enlarged
 #   swayidle     swayidle starts it after its timeout, a key ends it, and it starts again
+#   weston       on weston (headless, its GL renderer on the processor), which lets go of a
+#                buffer as soon as it has read it: the saver draws each frame over the last one
+#                in one buffer, and seconds of such frames later its picture is the simulated
+#                platform's at that moment, pixel for pixel; SIGTERM ends it, status 0
 . "$(dirname "$0")/as_user.sh" "$@"
 . "$(dirname "$0")/lib.sh"
 SAVER=$1 WLHELPER=$2 TOOL=$3 CASE=$4
@@ -230,6 +234,46 @@ case "$CASE" in
       running && fail "a key did not end the saver (round $round)" \
         || pass "a key ended it (round $round)"
     done
+    ;;
+  weston)
+    for c in weston weston-screenshooter; do
+      command -v "$c" >/dev/null || { fail "$c is not installed"; finish; }
+    done
+    export XDG_RUNTIME_DIR=$E2E_TMP/run
+    mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+    # The screenshooter writes where it is run.
+    cd "$E2E_TMP" || finish
+    timeout 120 weston --backend=headless-backend.so --width=1920 --height=1080 --use-gl \
+      --debug --socket=wl-e2e >"$E2E_TMP/weston.log" 2>&1 &
+    E2E_PIDS+=($!)
+    for i in $(seq 1 100); do [ -S "$XDG_RUNTIME_DIR/wl-e2e" ] && break; sleep 0.1; done
+    export WAYLAND_DISPLAY=wl-e2e
+    start_program saver "$SAVER"
+    PID=$LAST_PID
+    sleep 6
+    kill -0 "$PID" 2>/dev/null || { fail "the saver ended at start: $(cat "$E2E_TMP/saver.err")"; finish; }
+    shm=$(awk '/^RssShmem/ { print $2 }' /proc/"$PID"/status)
+    [ "$shm" -le $((1920 * 1080 * 4 / 1024)) ] \
+      && pass "one buffer of shared memory ($shm kB): each frame drawn over the last" \
+      || fail "$shm kB of shared memory: more than one buffer"
+    # The picture at three tenths into a second, the simulated one at the same time of day: the
+    # hands stand where they stood at the whole second.
+    while [ "$(date +%N | cut -c1)" != 3 ]; do sleep 0.02; done
+    now=$(date +%s.%N)
+    timeout 20 weston-screenshooter >/dev/null 2>&1
+    shot=$(ls "$E2E_TMP"/wayland-screenshot-*.png 2>/dev/null | head -1)
+    if [ -z "$shot" ]; then
+      fail "weston took no screenshot"
+    else
+      start=$(date -d "@$((${now%.*} - 5)).${now#*.}" '+%F %T.%3N')
+      timeout 60 "$TOOL" simulate --start "$start" --screen 1920x1080 --until 5.1 \
+        --snapshot "5=$E2E_TMP/weston-alone.png" >/dev/null
+      d=$(timeout 20 compare -metric AE "$shot" "$E2E_TMP/weston-alone.png" null: 2>&1)
+      [ "${d%% *}" = 0 ] && pass "after seconds of frames, the picture of a saver alone at that time" \
+        || fail "$d pixels differ from the picture of a saver alone at that time"
+    fi
+    kill -TERM "$PID"
+    ends_within 2 "SIGTERM"
     ;;
   *)
     fail "unknown case $CASE"
