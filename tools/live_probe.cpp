@@ -9,6 +9,9 @@
 // long done before any screen saver starts: a server that has just started (Xvfb, which forks
 // its keymap compiler after drawing its screen) pays for the first write to every page of its
 // screen, about 30 ms at 1920x1080 on a slow virtual machine, and would charge it to PROGRAM.
+//   ws_live_probe first-frame-fresh PROGRAM [ARGS...]
+// the same without that drawing: the first frame on a server that has drawn nothing since it
+// started, that cost included.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -147,7 +150,7 @@ void DrawWholeScreenOnce(Display* dpy, Window root) {
   XSync(dpy, False);
 }
 
-int FirstFrame(char** program) {
+int FirstFrame(char** program, bool draw_screen_first) {
   Display* dpy = XOpenDisplay(nullptr);
   if (!dpy) {
     std::fprintf(stderr, "ws_live_probe: cannot open the display\n");
@@ -159,7 +162,7 @@ int FirstFrame(char** program) {
     return 2;
   }
   const Window root = DefaultRootWindow(dpy);
-  DrawWholeScreenOnce(dpy, root);
+  if (draw_screen_first) DrawWholeScreenOnce(dpy, root);
   ScreenReader reader(dpy, root);
   XDamageCreate(dpy, root, XDamageReportRawRectangles);
   // The server's clock at the start: the time stamp of a property change of our own. Damage
@@ -216,7 +219,9 @@ int FirstFrame(char** program) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 3 && std::strcmp(argv[1], "first-frame") == 0) return FirstFrame(argv + 2);
-  std::fprintf(stderr, "usage: ws_live_probe first-frame PROGRAM [ARGS...]\n");
+  if (argc >= 3 && std::strcmp(argv[1], "first-frame") == 0) return FirstFrame(argv + 2, true);
+  if (argc >= 3 && std::strcmp(argv[1], "first-frame-fresh") == 0)
+    return FirstFrame(argv + 2, false);
+  std::fprintf(stderr, "usage: ws_live_probe first-frame[-fresh] PROGRAM [ARGS...]\n");
   return 2;
 }

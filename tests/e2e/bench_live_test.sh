@@ -32,6 +32,7 @@ live_cpu_vs_xclock_640x480 0 1000000
 live_wakeups_per_s_640x480 0 100000
 live_peak_mb_640x480 1 1000
 live_first_frame_ms_640x480 1 30000
+live_first_frame_fresh_ms_640x480 1 30000
 live_xclock_cpu_ms_per_s 0 1000
 live_xserver_cpu_ms_per_s_640x480 -1000 1000
 live_xserver_xclock_cpu_ms_per_s_640x480 -1000 1000
