@@ -119,4 +119,13 @@ void WatchHack::Draw(gfx::FrameBuffer& target, bool fresh, std::vector<gfx::IntR
   if (player_->HasChanges()) player_->Render(target, *painter_, dirty);
 }
 
+std::optional<uint32_t> WatchHack::BackgroundRgb() const {
+  return player::OpaqueRgb(player_->Background());
+}
+
+std::optional<gfx::IntRect> WatchHack::PaintedArea() const {
+  if (!sized_ || !BackgroundRgb()) return std::nullopt;
+  return player_->StageArea();
+}
+
 }  // namespace ws::hack

@@ -44,6 +44,9 @@ class WatchHack final : public platform::Hack {
   // period later) and the clock driver's tick.
   void Advance(uint64_t now_ms) override;
   void Draw(gfx::FrameBuffer& target, bool fresh, std::vector<gfx::IntRect>& dirty) override;
+  std::optional<uint32_t> BackgroundRgb() const override;
+  // The stage, once Reshape has sized the view.
+  std::optional<gfx::IntRect> PaintedArea() const override;
   std::optional<uint64_t> NextDeadline() const override { return timers_.NextDeadline(); }
 
   int frame_period_ms() const { return clock_->period_ms(); }

@@ -184,9 +184,7 @@ void swfPlay::Paint(gfx::FrameBuffer& target, bool fresh, std::vector<gfx::IntRe
 }
 
 std::optional<uint32_t> swfPlay::BackgroundRgb() const {
-  const player::RGBA bg = engine_->Background();
-  if (bg.a != 255) return std::nullopt;
-  return (uint32_t{bg.r} << 16) | (uint32_t{bg.g} << 8) | bg.b;
+  return player::OpaqueRgb(engine_->Background());
 }
 
 std::optional<gfx::IntRect> swfPlay::PaintedArea() const {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,7 +74,12 @@ int RunEmbedded(std::optional<unsigned long> target, Hack& hack) {
     hack.Advance(MonotonicMs());
     dirty.clear();
     bool fresh = false;
-    gfx::FrameBuffer& image = presenter.Target(width, height, fresh);
+    // The hack's pixels hold only what it paints other than its background colour, where it
+    // says so; the server fills in the rest.
+    const gfx::IntRect whole{0, 0, width, height};
+    const std::optional<uint32_t> back = hack.BackgroundRgb();
+    const gfx::IntRect painted = back ? hack.PaintedArea().value_or(whole) : whole;
+    gfx::FrameBuffer& image = presenter.Target(width, height, painted, back.value_or(0), fresh);
     hack.Draw(image, fresh, dirty);
     if (present_all) dirty.assign(1, gfx::IntRect{0, 0, width, height});
     present_all = false;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,11 @@ struct RGBA {
   uint8_t r = 0, g = 0, b = 0, a = 255;
   friend bool operator==(const RGBA&, const RGBA&) = default;
 };
+// The colour as 0xRRGGBB, when it is opaque.
+inline std::optional<uint32_t> OpaqueRgb(const RGBA& c) {
+  if (c.a != 255) return std::nullopt;
+  return (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
+}
 
 // An axis-aligned rectangle in twips, as the format stores it.
 struct Rect {

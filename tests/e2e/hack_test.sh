@@ -66,6 +66,18 @@ awk -v d="$d" -v c="$d_crop" 'BEGIN { exit !(d < 0.08 && c > d * 2) }' \
   && pass "the picture shrinks with the window (difference $d, $d_crop uncut)" \
   || fail "the picture did not shrink with the window (difference $d, $d_crop uncut)"
 
+# A wide window (screens of 21:9): the stage in the middle, the bands beside it in the movie's
+# white, filled by the server around the hack's pixels of the stage alone (the window itself is
+# black).
+xdotool windowsize "$WIN" 640 270
+sleep 1.5
+screenshot wide
+[ "$(colours wide 130x270+0+0)" = 1 ] && [ "$(pixel wide 20 135)" = FFFFFF ] \
+  && [ "$(colours wide 130x270+510+0)" = 1 ] && [ "$(pixel wide 620 135)" = FFFFFF ] \
+  && [ "$(colours wide 300x250+170+10)" -gt 16 ] \
+  && pass "a wide window: white bands beside the stage, the movie on it" \
+  || fail "a wide window: bands $(pixel wide 20 135) and $(pixel wide 620 135), stage $(colours wide 300x250+170+10) colours"
+
 # Input is XScreenSaver's business: the hack ignores it.
 xdotool mousemove 100 100 click 1 key a mousemove 300 200
 sleep 1
