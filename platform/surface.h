@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "gfx/frame_buffer.h"
 
@@ -34,6 +35,16 @@ class Surface {
   size_t bytes_ = 0;
   gfx::FrameBuffer frame_;
 };
+
+// The part of a window of `whole` (its pixels) that a platform lends the one who draws into it
+// (a child window, a hack): where it has one background colour and says where it paints
+// anything else (`painted`), that part within `whole`, when some of it is; else all of it.
+inline gfx::IntRect LentPart(const gfx::IntRect& whole, const std::optional<uint32_t>& background,
+                             const std::optional<gfx::IntRect>& painted) {
+  if (!background || !painted) return whole;
+  const gfx::IntRect part = gfx::Intersect(*painted, whole);
+  return part.Empty() ? whole : part;
+}
 
 // Asks the system to back `bytes` at `memory` with pages now, in one step, rather than on first
 // touch, one fault a page. Where it cannot, the pages come on first touch as usual.

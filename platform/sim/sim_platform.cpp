@@ -53,11 +53,7 @@ void SimPlatform::Present() {
   // and its background colour shown beyond it.
   const gfx::IntRect whole{0, 0, b.width, b.height};
   const std::optional<uint32_t> child_back = child_->BackgroundRgb();
-  const std::optional<gfx::IntRect> painted = child_->PaintedArea();
-  gfx::IntRect lent = whole;
-  if (child_back && painted && !gfx::Intersect(*painted, whole).Empty())
-    lent = gfx::Intersect(*painted, whole);
-  const bool fresh = child_image_.Reserve(lent);
+  const bool fresh = child_image_.Reserve(LentPart(whole, child_back, child_->PaintedArea()));
   child_->Paint(child_image_.frame(), fresh, dirty_);
   if (!keep) {
     // The screen lives elsewhere.

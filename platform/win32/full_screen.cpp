@@ -470,17 +470,13 @@ void FullScreenPlatform::Present() {
   // The player's pixels hold only what it paints other than its background colour, where it
   // says so; the bands beside that are filled with the colour.
   const gfx::IntRect whole{0, 0, child_w_, child_h_};
-  gfx::IntRect lent = whole;
-  if (const std::optional<uint32_t> back = child_->BackgroundRgb()) {
-    const gfx::IntRect painted = gfx::Intersect(child_->PaintedArea().value_or(whole), whole);
-    if (!painted.Empty()) lent = painted;
-    if (!child_back_brush_ || *back != child_back_rgb_) {
-      if (child_back_brush_) DeleteObject(child_back_brush_);
-      child_back_brush_ = CreateSolidBrush(ToColorRef(*back));
-      child_back_rgb_ = *back;
-    }
+  const std::optional<uint32_t> back = child_->BackgroundRgb();
+  if (back && (!child_back_brush_ || *back != child_back_rgb_)) {
+    if (child_back_brush_) DeleteObject(child_back_brush_);
+    child_back_brush_ = CreateSolidBrush(ToColorRef(*back));
+    child_back_rgb_ = *back;
   }
-  const bool fresh = image_.Reserve(lent);
+  const bool fresh = image_.Reserve(LentPart(whole, back, child_->PaintedArea()));
   gfx::FrameBuffer& fb = image_.frame();
   child_->Paint(fb, fresh, dirty_);
   // A new image is sent whole, the first time and after the player's window changed size.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/surface.h"
 #include "platform/x11/connection.h"
 #include "platform/x11/presenter.h"
 
@@ -78,8 +79,8 @@ int RunEmbedded(std::optional<unsigned long> target, Hack& hack) {
     // says so; the server fills in the rest.
     const gfx::IntRect whole{0, 0, width, height};
     const std::optional<uint32_t> back = hack.BackgroundRgb();
-    const gfx::IntRect painted = back ? hack.PaintedArea().value_or(whole) : whole;
-    gfx::FrameBuffer& image = presenter.Target(width, height, painted, back.value_or(0), fresh);
+    gfx::FrameBuffer& image = presenter.Target(
+        width, height, LentPart(whole, back, hack.PaintedArea()), back.value_or(0), fresh);
     hack.Draw(image, fresh, dirty);
     if (present_all) dirty.assign(1, gfx::IntRect{0, 0, width, height});
     present_all = false;

@@ -18,6 +18,7 @@
 
 #include "platform/key_codes.h"
 #include "platform/local_clock.h"
+#include "platform/surface.h"
 #include "platform/x11/monitors.h"
 
 namespace ws::platform::x11 {
@@ -249,7 +250,8 @@ void FullScreenPlatform::ShowWindow() {
   // the user types going, unseen, to whatever holds them.
   TakeInput();
   if (child_ && child_w_ > 0 && child_h_ > 0)
-    presenter_->Prepare(child_w_, child_h_, child_->PaintedArea().value_or(ChildArea()));
+    presenter_->Prepare(child_w_, child_h_,
+                        LentPart(ChildArea(), child_->BackgroundRgb(), child_->PaintedArea()));
   // The other monitors first, so that the saver window lies over them where monitors overlap.
   for (const Window w : others_) XMapRaised(dpy_, w);
   XMapRaised(dpy_, window_);
@@ -468,9 +470,9 @@ void FullScreenPlatform::Present() {
     // The player's pixels hold only what the child paints other than its background colour,
     // where it says so; the server fills in the rest.
     const std::optional<uint32_t> back = child_->BackgroundRgb();
-    const gfx::IntRect painted = back ? child_->PaintedArea().value_or(ChildArea()) : ChildArea();
     gfx::FrameBuffer& target =
-        presenter_->Target(child_w_, child_h_, painted, back.value_or(0), fresh);
+        presenter_->Target(child_w_, child_h_, LentPart(ChildArea(), back, child_->PaintedArea()),
+                           back.value_or(0), fresh);
     // A whole window's worth is the child's background filled in by the server and what the
     // child draws over it, where the child has one background colour; else all of its image.
     const std::optional<uint32_t> child_back = full ? back : std::nullopt;
